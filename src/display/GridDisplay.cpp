@@ -1,0 +1,71 @@
+#include "display/GridDisplay.hpp"
+
+namespace morvale {
+
+namespace {
+
+void DrawLattice(Canvas& canvas)
+{
+    for (int i = 0; i <= 20; ++i) {
+        for (int j = 0; j <= 20; ++j) {
+            if (i < 20 && j < 20) {
+                canvas.SetPixel(20 * i + 19, 20 * j + 19, colours::Lime);
+            } else {
+                canvas.SetPixel(20 * i + 20, 20 * j + 20, colours::Lime);
+            }
+        }
+    }
+}
+
+void DrawAgentsIn(const World& world, Canvas& canvas, Rgb colour)
+{
+    for (std::int32_t i = 0; i < world.Population && i < MaxAgents; ++i) {
+        const Agent& agent = world.Agents[static_cast<std::size_t>(i)];
+        canvas.SetPixel(agent.x + GridOrigin, agent.y + GridOrigin, colour);
+    }
+}
+
+} // namespace
+
+void PlotResource(const World& world, WindowOps& window)
+{
+    Canvas& canvas = window.ClientCanvas();
+    DrawLattice(canvas);
+    for (std::int32_t x = 0; x < GridSize; ++x) {
+        const auto& column = world.ResourceGrid[static_cast<std::size_t>(x)];
+        for (std::int32_t y = 0; y < GridSize; ++y) {
+            PlotCell(canvas, x, y, column[static_cast<std::size_t>(y)]);
+        }
+    }
+}
+
+void PlotAgents(const World& world, WindowOps& window)
+{
+    DrawAgentsIn(world, window.ClientCanvas(), colours::White);
+}
+
+void FindAgents(World& world, WindowOps& window)
+{
+    while (world.FindAgentsOn != 0) {
+        window.ProcessMessages();
+        window.Sleep(BlinkHoldMilliseconds);
+        window.SetPanelColour(PanelId::FindAgents, colours::Yellow);
+        window.ProcessMessages();
+        for (world.CurrentAgent = 0; world.CurrentAgent < world.Population; ++world.CurrentAgent) {
+            const Agent& agent = world.Agents[static_cast<std::size_t>(world.CurrentAgent)];
+            window.ClientCanvas().SetPixel(agent.x + GridOrigin, agent.y + GridOrigin,
+                                           colours::Black);
+        }
+        window.Sleep(BlinkHoldMilliseconds);
+        window.SetPanelColour(PanelId::FindAgents, colours::Fuchsia);
+        window.ProcessMessages();
+        for (world.CurrentAgent = 0; world.CurrentAgent < world.Population; ++world.CurrentAgent) {
+            const Agent& agent = world.Agents[static_cast<std::size_t>(world.CurrentAgent)];
+            window.ClientCanvas().SetPixel(agent.x + GridOrigin, agent.y + GridOrigin,
+                                           colours::White);
+        }
+        window.SetPanelColour(PanelId::FindAgents, colours::Silver);
+    }
+}
+
+} // namespace morvale

@@ -1,0 +1,116 @@
+#include "engine/RunLoop.hpp"
+
+#include "display/GridDisplay.hpp"
+#include "engine/MoveRules.hpp"
+#include "engine/RunSetup.hpp"
+#include "world/Int32.hpp"
+#include "world/StrToInt.hpp"
+
+#include <algorithm>
+
+namespace morvale {
+
+namespace {
+
+inline constexpr std::int32_t PhaseLength = 200;
+
+void ShowSettingsInForce(World& world, WindowOps& window)
+{
+    window.SetTrackBarPosition(TrackBarId::InitialPopulation, world.Population);
+    window.SetEditText(EditId::InitialPopulation, IntToStr(world.Population));
+    window.SetTrackBarPosition(TrackBarId::Ration, world.Ration);
+    window.SetEditText(EditId::Ration, IntToStr(world.Ration));
+}
+
+void BeginIteration(World& world)
+{
+    ++world.Iterations;
+    world.DirectedTurn = world.DirectedTurn == 0 ? 1 : 0;
+    ++world.PhaseCounter;
+    if (world.PhaseCounter == PhaseLength) {
+        world.OutwardPhase = world.OutwardPhase == 0 ? 1 : 0;
+        world.PhaseCounter = 1;
+    }
+}
+
+// Pause, single step and delay; only a displayed run obeys them.
+void ObeyDisplayControls(World& world, WindowOps& window)
+{
+    while (world.Paused != 0) {
+        window.ProcessMessages();
+    }
+    if (world.StepRequested != 0) {
+        world.Paused = 1;
+        world.StepRequested = 0;
+    }
+    const std::int32_t delay = StrToInt(window.EditText(EditId::Delay));
+    window.Sleep(std::max(delay, 0));
+}
+
+void Die(World& world, Agent& agent, std::int32_t& cellFood)
+{
+    cellFood = 0;
+    agent.alive = 0;
+    --world.Living;
+    agent.deathIteration = world.Iterations;
+    const long double iteration = world.Iterations;
+    world.SurvivalSum += iteration;
+    world.SurvivalSquareSum += iteration * iteration;
+}
+
+} // namespace
+
+void StepAgent(World& world, WindowOps& window)
+{
+    Agent& agent = world.Agents[static_cast<std::size_t>(world.CurrentAgent)];
+    if (agent.alive == 0) {
+        return;
+    }
+    const std::int32_t x = agent.x;
+    const std::int32_t y = agent.y;
+    std::int32_t& cellFood =
+        world.ResourceGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+    if (WrapSub(cellFood, world.Ration) < 0) {
+        Die(world, agent, cellFood);
+        return;
+    }
+    cellFood = WrapSub(cellFood, world.Ration);
+    MoveRules[static_cast<std::size_t>(world.MoveChoice)].rule(world, x, y);
+    world.OccupancyGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = -1;
+    if (world.DisplayOn != 0) {
+        PlotCell(window.ClientCanvas(), x, y, cellFood);
+    }
+    agent.x = world.TargetX;
+    agent.y = world.TargetY;
+    world.OccupancyGrid[static_cast<std::size_t>(agent.x)][static_cast<std::size_t>(agent.y)] =
+        world.CurrentAgent;
+    if (world.DisplayOn != 0) {
+        window.ClientCanvas().SetPixel(agent.x + GridOrigin, agent.y + GridOrigin, colours::White);
+    }
+}
+
+void RunLoop(World& world, WindowOps& window)
+{
+    RandomizeTieBreaks(world);
+    ShowSettingsInForce(world, window);
+    window.ProcessMessages();
+    world.SurvivalSum = 0;
+    world.SurvivalSquareSum = 0;
+    while (world.Living > 0) {
+        BeginIteration(world);
+        window.ProcessMessages();
+        if (world.StopRequested != 0) {
+            return;
+        }
+        if (world.DisplayOn != 0) {
+            ObeyDisplayControls(world, window);
+        }
+        // The population is read afresh: a handler may have changed it in this iteration's pump.
+        for (world.CurrentAgent = 0; world.CurrentAgent < std::min(world.Population, MaxAgents);
+             ++world.CurrentAgent) {
+            StepAgent(world, window);
+        }
+    }
+}
+
+} // namespace morvale

@@ -1,0 +1,96 @@
+#include "engine/RunSetup.hpp"
+
+#include "world/Int32.hpp"
+
+#include <algorithm>
+
+namespace morvale {
+
+void RandomizeTieBreaks(World& world)
+{
+    for (auto& column : world.TieBreakGrid) {
+        for (auto& cell : column) {
+            cell = RandomBelow(world, TieBreakRange);
+        }
+    }
+}
+
+void ClearOccupancy(World& world)
+{
+    for (auto& column : world.OccupancyGrid) {
+        column.fill(-1);
+    }
+}
+
+void ClearAgents(World& world)
+{
+    for (Agent& agent : world.Agents) {
+        agent.x = 0;
+        agent.y = 0;
+        agent.alive = 0;
+    }
+}
+
+void ClearStatsGrid(World& world)
+{
+    for (auto& row : world.StatsGrid) {
+        row.fill(0);
+    }
+}
+
+void PlaceAgents(World& world)
+{
+    SeedFromClock(world);
+    const std::int32_t count = std::min(world.Population, MaxAgents);
+    for (std::int32_t i = 0; i < count; ++i) {
+        Agent& agent = world.Agents[static_cast<std::size_t>(i)];
+        agent.x = RandomBelow(world, GridSize);
+        agent.y = RandomBelow(world, GridSize);
+        agent.alive = 1;
+        world.OccupancyGrid[static_cast<std::size_t>(agent.x)][static_cast<std::size_t>(agent.y)] =
+            i;
+    }
+}
+
+void ComputeTotalFood(World& world)
+{
+    std::uint32_t total = 0;
+    for (const auto& column : world.ResourceGrid) {
+        for (const std::int32_t cell : column) {
+            total += static_cast<std::uint32_t>(cell);
+        }
+    }
+    world.TotalFood = static_cast<std::int32_t>(total);
+}
+
+void ComputeMaxFood(World& world)
+{
+    std::int32_t best = 0;
+    for (const auto& column : world.ResourceGrid) {
+        for (const std::int32_t cell : column) {
+            best = std::max(best, cell);
+        }
+    }
+    world.MaxGlobalFood = best;
+}
+
+void ComputeMinFood(World& world)
+{
+    std::int32_t least = 0;
+    for (const auto& column : world.ResourceGrid) {
+        for (const std::int32_t cell : column) {
+            least = std::min(least, cell);
+        }
+    }
+    world.MinGlobalFood = least;
+}
+
+std::int32_t EfficiencyOf(std::int32_t beginFood, std::int32_t presentFood, std::int32_t previous)
+{
+    if (beginFood == 0) {
+        return previous;
+    }
+    return WrapDiv(WrapMul(WrapSub(beginFood, presentFood), 100), beginFood);
+}
+
+} // namespace morvale

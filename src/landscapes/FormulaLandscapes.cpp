@@ -1,0 +1,100 @@
+// The landscapes that are closed formulas or plain random fields. Each writes every cell,
+// visiting x in the outer loop and y in the inner one, so draws go to cells in that order.
+#include "landscapes/ResourceGenerators.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+namespace morvale {
+
+namespace {
+
+template <typename CellValue> void FillEachCell(World& world, CellValue value)
+{
+    for (std::int32_t x = 0; x < GridSize; ++x) {
+        auto& column = world.ResourceGrid[static_cast<std::size_t>(x)];
+        for (std::int32_t y = 0; y < GridSize; ++y) {
+            column[static_cast<std::size_t>(y)] = value(x, y);
+        }
+    }
+}
+
+double SineOf(std::int32_t t)
+{
+    return std::sin(0.025 * t);
+}
+
+std::int32_t SineTerm(std::int32_t x, std::int32_t y, double factor)
+{
+    return std::abs(static_cast<std::int32_t>((SineOf(x) + SineOf(y)) * factor));
+}
+
+// Distance from the centre scaled to food units; 4/51 makes the distances 51, 102, 153 and
+// 204 come out as exact whole numbers.
+double ScaledDistance(std::int32_t x, std::int32_t y)
+{
+    const std::int32_t dx = x - 200;
+    const std::int32_t dy = y - 200;
+    return std::sqrt(static_cast<double>(dx * dx + dy * dy)) * (4.0 / 51.0);
+}
+
+} // namespace
+
+void FillZero(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [](std::int32_t, std::int32_t) { return 0; });
+}
+
+void FillRandom(World& world, WindowOps& /*window*/)
+{
+    SeedFromClock(world);
+    FillEachCell(world, [&world](std::int32_t, std::int32_t) { return RandomBelow(world, 24); });
+}
+
+void FillUniform(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [](std::int32_t, std::int32_t) { return 11; });
+}
+
+void FillIncline(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [](std::int32_t x, std::int32_t y) { return (x + y) / 33; });
+}
+
+void FillSine(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [](std::int32_t x, std::int32_t y) { return SineTerm(x, y, 14.0); });
+}
+
+void FillNoisySine(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [&world](std::int32_t x, std::int32_t y) {
+        return SineTerm(x, y, 10.0) + RandomBelow(world, 8);
+    });
+}
+
+void FillInvertedSine(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [](std::int32_t x, std::int32_t y) { return 19 - SineTerm(x, y, 10.0); });
+}
+
+void FillCone(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [](std::int32_t x, std::int32_t y) {
+        return static_cast<std::int32_t>(24.0 - ScaledDistance(x, y));
+    });
+}
+
+void FillFunnel(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [](std::int32_t x, std::int32_t y) {
+        return static_cast<std::int32_t>(ScaledDistance(x, y));
+    });
+}
+
+void FillUniformlyOne(World& world, WindowOps& /*window*/)
+{
+    FillEachCell(world, [](std::int32_t, std::int32_t) { return 1; });
+}
+
+} // namespace morvale

@@ -1,0 +1,74 @@
+#include "landscapes/Patches.hpp"
+
+#include "landscapes/ResourceGenerators.hpp"
+#include "world/Errors.hpp"
+#include "world/StrToInt.hpp"
+
+#include <cmath>
+
+namespace morvale {
+
+std::int32_t PatchCoordinate(World& world, long double deviate, std::int32_t& bad)
+{
+    // A deviate beyond 32 bits (an enormous width) cannot become an index: replace it.
+    constexpr long double lowest = -2147483647.0L;
+    constexpr long double highest = 2147483647.0L;
+    std::int32_t coordinate = -1;
+    bool representable = false;
+    if (deviate >= 0 && deviate <= highest) {
+        coordinate = static_cast<std::int32_t>(deviate);
+        representable = true;
+    } else if (deviate < 0 && deviate - 1 >= lowest) {
+        coordinate = static_cast<std::int32_t>(deviate - 1);
+        representable = true;
+    }
+    if (representable) {
+        if (coordinate < 0) {
+            coordinate += GridSize;
+        }
+        if (coordinate > GridSize - 1) {
+            coordinate -= GridSize;
+        }
+    }
+    if (!representable || coordinate < 0 || coordinate > GridSize - 1) {
+        coordinate = RandomBelow(world, GridSize);
+        ++bad;
+    }
+    return coordinate;
+}
+
+void FillPatches(World& world, WindowOps& window)
+{
+    SeedFromClock(world);
+    const std::int32_t count = StrToInt(window.EditText(EditId::Patches));
+    const std::int32_t width = StrToInt(window.EditText(EditId::Width));
+    if (count == 0) {
+        throw DivisionByZeroError();
+    }
+    const std::int32_t share = PatchFoodTotal / count;
+    if (share <= 0) {
+        // Nothing would be placed: a negative count makes no patch at all, and a count above
+        // the food total would only draw centres that the agents' placement reseeds away.
+        if (count > 0) {
+            window.SetEditText(EditId::BadIndices, "0");
+        }
+        return;
+    }
+    const long double spread =
+        static_cast<long double>(width) / std::sqrt(static_cast<double>(count));
+    for (std::int32_t patch = 0; patch < count; ++patch) {
+        std::int32_t bad = 0;
+        const std::int32_t centreX = RandomBelow(world, GridSize);
+        const std::int32_t centreY = RandomBelow(world, GridSize);
+        for (std::int32_t placement = 0; placement < share; ++placement) {
+            const std::int32_t x =
+                PatchCoordinate(world, GaussianDeviate(world, centreX, spread), bad);
+            const std::int32_t y =
+                PatchCoordinate(world, GaussianDeviate(world, centreY, spread), bad);
+            ++world.ResourceGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+        }
+        window.SetEditText(EditId::BadIndices, IntToStr(bad));
+    }
+}
+
+} // namespace morvale

@@ -1,0 +1,59 @@
+#include "landscapes/Seasons.hpp"
+
+#include "landscapes/ResourceGenerators.hpp"
+
+#include <algorithm>
+
+namespace morvale {
+
+void LoadSeasonGrid(const Picture& bitmap, Grid& seasonGrid)
+{
+    const int rows = std::min(bitmap.Height(), int{GridSize});
+    const int columns = std::min(bitmap.Width(), int{GridSize});
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < columns; ++x) {
+            seasonGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] =
+                row[3 * static_cast<std::size_t>(x) + 2] / 20;
+        }
+    }
+}
+
+void ConvertSeasonBitmaps(World& world)
+{
+    for (int season = 0; season < SeasonCount; ++season) {
+        LoadSeasonGrid(world.SeasonBitmaps[static_cast<std::size_t>(season)],
+                       world.SeasonGrids[static_cast<std::size_t>(season)]);
+    }
+}
+
+namespace {
+
+void CopySeason(World& world, Season season)
+{
+    world.ResourceGrid = world.SeasonGrids[static_cast<std::size_t>(season)];
+}
+
+} // namespace
+
+void FillFall(World& world, WindowOps& /*window*/)
+{
+    CopySeason(world, Season::Fall);
+}
+
+void FillWinter(World& world, WindowOps& /*window*/)
+{
+    CopySeason(world, Season::Winter);
+}
+
+void FillSpring(World& world, WindowOps& /*window*/)
+{
+    CopySeason(world, Season::Spring);
+}
+
+void FillSummer(World& world, WindowOps& /*window*/)
+{
+    CopySeason(world, Season::Summer);
+}
+
+} // namespace morvale

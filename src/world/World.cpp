@@ -1,0 +1,23 @@
+#include "world/World.hpp"
+
+namespace morvale {
+
+const Clock& World::DefaultClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
+std::unique_ptr<World> MakeWorld()
+{
+    return std::make_unique<World>();
+}
+
+void SeedFromClock(World& world)
+{
+    const std::int64_t seconds =
+        world.SeedSecondOverride ? *world.SeedSecondOverride : world.SeedClock->UnixSeconds();
+    world.Generator.Seed(static_cast<std::uint32_t>(seconds));
+}
+
+} // namespace morvale
