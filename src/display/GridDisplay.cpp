@@ -44,6 +44,17 @@ void PlotAgents(const World& world, WindowOps& window)
     DrawAgentsIn(world, window.ClientCanvas(), colours::White);
 }
 
+void DrawPicture(Canvas& canvas, const Picture& picture, int left, int top)
+{
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint8_t* pixel = row + 3 * static_cast<std::size_t>(x);
+            canvas.SetPixel(left + x, top + y, Rgb{pixel[2], pixel[1], pixel[0]});
+        }
+    }
+}
+
 void FindAgents(World& world, WindowOps& window)
 {
     while (world.FindAgentsOn != 0) {

@@ -41,6 +41,9 @@ inline void PlotCell(Canvas& canvas, std::int32_t x, std::int32_t y, std::int32_
 void PlotResource(const World& world, WindowOps& window);
 void PlotAgents(const World& world, WindowOps& window);
 
+// Draws a picture at its own size with its top-left corner at client pixel (left, top).
+void DrawPicture(Canvas& canvas, const Picture& picture, int left, int top);
+
 // Blinks the agents while FindAgentsOn is set; each pass ends with the agents white.
 void FindAgents(World& world, WindowOps& window);
 

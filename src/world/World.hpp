@@ -93,6 +93,8 @@ struct World {
 
     // The clock that SeedFromClock reads; never null.
     const Clock* SeedClock = &DefaultClock();
+    // The clock that times a sweep; separate so a fixed seed still measures real time.
+    const Clock* WallClock = &DefaultClock();
     // While set (by a sweep), SeedFromClock reads this second instead of the clock.
     std::optional<std::int64_t> SeedSecondOverride;
 

@@ -1,0 +1,24 @@
+// The ration sweep: runs without drawing for every ration from 1 to 100, counted into the
+// efficiency histogram and plotted block by block over a lattice of reference dots.
+// Runs on the thread that owns the world; pumps the window's events between runs.
+#pragma once
+
+#include "world/WindowOps.hpp"
+#include "world/World.hpp"
+
+#include <cstdint>
+
+namespace morvale {
+
+void MultipleRuns(World& world, WindowOps& window);
+void DrawStatsFrame(WindowOps& window);
+
+// The histogram cell a run is counted in: rations and efficiencies outside the table go to the
+// nearest row or column.
+std::int32_t StatsRow(std::int32_t ration);
+std::int32_t StatsColumn(std::int32_t efficiency);
+
+// Colours the 4 x 4 block of the histogram cell (row, column) by its count.
+void PlotStatsBlock(const World& world, WindowOps& window, std::int32_t row, std::int32_t column);
+
+} // namespace morvale
