@@ -1,0 +1,104 @@
+#include "CommandLine.hpp"
+
+#include "Commands.hpp"
+#include "world/Errors.hpp"
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+
+namespace morvale::cli {
+
+namespace {
+
+void AddCommonOptions(CLI::App& command, CommonOptions& options)
+{
+    command.add_option("--landscape", options.landscape,
+                       "landscape: index 0-14 or name (zero, random, uniform, incline, sine, "
+                       "noisy-sine, inverted-sine, cone, funnel, patches, uniformly-one, fall, "
+                       "winter, spring, summer)");
+    command.add_option("--move", options.move,
+                       "move rule: index 0-7 or name (maximum-food, stay-put, random, converge, "
+                       "diverge, in-and-maximum, out-and-maximum, daily-in-out-max)");
+    command.add_option("--seed", options.seed,
+                       "seconds that every clock-seeded draw reads instead of the clock");
+    command.add_option("--patches", options.patches, "number of food patches (default 1)");
+    command.add_option("--width", options.width, "width of the food patches (default 15)");
+    command.add_option("--fall", options.seasonFiles[0], "picture file for the Fall landscape")
+        ->check(CLI::ExistingFile);
+    command.add_option("--winter", options.seasonFiles[1], "picture file for the Winter landscape")
+        ->check(CLI::ExistingFile);
+    command.add_option("--spring", options.seasonFiles[2], "picture file for the Spring landscape")
+        ->check(CLI::ExistingFile);
+    command.add_option("--summer", options.seasonFiles[3], "picture file for the Summer landscape")
+        ->check(CLI::ExistingFile);
+}
+
+} // namespace
+
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                   bool stderrIsTerminal)
+{
+    CLI::App app{"Morvale without a window: single runs, ration sweeps and landscapes.",
+                 "morvale-cli"};
+    app.require_subcommand(1);
+
+    RunOptions run;
+    CLI::App* runCommand = app.add_subcommand("run", "one run from set-up to its statistics");
+    AddCommonOptions(*runCommand, run.common);
+    runCommand->add_option("--ration", run.ration,
+                           "food eaten per agent per iteration (default 1)");
+    runCommand->add_option("--population", run.population, "number of agents, 0-50 (default 10)")
+        ->check(CLI::Range(0, 50));
+    runCommand
+        ->add_option("--max-iterations", run.maxIterations,
+                     "stop the run after this iteration, as the Stop button would")
+        ->check(CLI::NonNegativeNumber);
+    runCommand->add_option("--save-resource", run.saveResource, "write the final food grid here");
+    runCommand->add_flag("--json", run.json, "print one JSON object");
+
+    LandscapeOptions landscape;
+    CLI::App* landscapeCommand = app.add_subcommand(
+        "landscape", "fill the food grid and report its total, maximum, minimum");
+    AddCommonOptions(*landscapeCommand, landscape.common);
+    landscapeCommand->add_option("--save-resource", landscape.saveResource,
+                                 "write the food grid here");
+    landscapeCommand->add_flag("--json", landscape.json, "print one JSON object");
+
+    SweepOptions sweep;
+    CLI::App* sweepCommand =
+        app.add_subcommand("sweep", "the multiple-runs experiment: rations 1 to 100");
+    AddCommonOptions(*sweepCommand, sweep.common);
+    sweepCommand
+        ->add_option("--population", sweep.population,
+                     "population track bar before the sweep, 0-50 (default 10)")
+        ->check(CLI::Range(0, 50));
+    sweepCommand->add_option("--increment", sweep.increment,
+                             "runs in one efficiency cell that end a ration (default 9)");
+    sweepCommand->add_option("--save-statistics", sweep.saveStatistics,
+                             "write the efficiency histogram here");
+    sweepCommand->add_flag("--json", sweep.json, "print one JSON object");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error, out, err);
+        return code == 0 ? 0 : 2;
+    }
+
+    try {
+        if (*runCommand) {
+            RunCommand(run, out);
+        } else if (*landscapeCommand) {
+            LandscapeCommand(landscape, out);
+        } else {
+            sweep.progress = stderrIsTerminal;
+            SweepCommand(sweep, out, err);
+        }
+    } catch (const MorvaleError& error) {
+        err << "morvale-cli: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace morvale::cli

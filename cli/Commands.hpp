@@ -1,0 +1,42 @@
+// The command line's commands, each on a headless form. They write their result to `out` and
+// progress to `err`; errors are thrown as MorvaleError for main to report.
+#pragma once
+
+#include "Session.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace morvale::cli {
+
+struct RunOptions {
+    CommonOptions common;
+    std::int32_t ration = 1;
+    std::int32_t population = 10;
+    std::optional<std::int32_t> maxIterations;
+    std::string saveResource;
+    bool json = false;
+};
+
+struct LandscapeOptions {
+    CommonOptions common;
+    std::string saveResource;
+    bool json = false;
+};
+
+struct SweepOptions {
+    CommonOptions common;
+    std::int32_t population = 10;
+    std::int32_t increment = 9;
+    std::string saveStatistics;
+    bool json = false;
+    bool progress = false;
+};
+
+void RunCommand(const RunOptions& options, std::ostream& out);
+void LandscapeCommand(const LandscapeOptions& options, std::ostream& out);
+void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace morvale::cli

@@ -1,0 +1,62 @@
+#include "Session.hpp"
+
+#include "Catalog.hpp"
+#include "landscapes/Seasons.hpp"
+#include "picture/PictureFile.hpp"
+#include "world/StrToInt.hpp"
+
+namespace morvale::cli {
+
+std::int64_t RememberingClock::UnixSeconds() const
+{
+    last_ = system_.UnixSeconds();
+    return *last_;
+}
+
+Session::Session(const CommonOptions& options) : world_(MakeWorld())
+{
+    const std::int32_t landscape = ParseLandscape(options.landscape);
+    const std::int32_t move = ParseMove(options.move);
+    std::array<Picture, SeasonCount> pictures;
+    for (std::size_t season = 0; season < pictures.size(); ++season) {
+        if (!options.seasonFiles[season].empty()) {
+            pictures[season] = LoadPictureFile(options.seasonFiles[season]);
+        }
+    }
+
+    if (options.seed) {
+        fixedClock_.emplace(*options.seed);
+        world_->SeedClock = &*fixedClock_;
+    } else {
+        world_->SeedClock = &realClock_;
+    }
+    form_ = std::make_unique<TForm1>(*world_, host_);
+    host_.Attach(*form_);
+    host_.SetPictureLoader(&LoadPictureFile);
+
+    form_->SelectItem(ComboBoxId::Resource, landscape);
+    form_->SelectItem(ComboBoxId::Move, move);
+    if (options.patches) {
+        form_->SetEditText(EditId::Patches, IntToStr(*options.patches));
+    }
+    if (options.width) {
+        form_->SetEditText(EditId::Width, IntToStr(*options.width));
+    }
+    // As the season buttons and "BMP to Array" would: load each picture given, then convert.
+    for (std::size_t season = 0; season < pictures.size(); ++season) {
+        if (!pictures[season].Empty()) {
+            world_->SeasonBitmaps[season] = std::move(pictures[season]);
+        }
+    }
+    ConvertSeasonBitmaps(*world_);
+}
+
+std::int64_t Session::SeedUsed() const
+{
+    if (fixedClock_) {
+        return fixedClock_->UnixSeconds();
+    }
+    return realClock_.LastSeconds().value_or(realClock_.UnixSeconds());
+}
+
+} // namespace morvale::cli

@@ -1,0 +1,10 @@
+// morvale-cli: the engine without a window, for scripted and batch experiments.
+#include "CommandLine.hpp"
+
+#include <iostream>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    return morvale::cli::RunCommandLine(argc, argv, std::cout, std::cerr, ::isatty(2) != 0);
+}
