@@ -3,6 +3,7 @@
 #include "display/GridDisplay.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/RunSetup.hpp"
+#include "engine/TieBreaks.hpp"
 #include "world/Int32.hpp"
 #include "world/StrToInt.hpp"
 
@@ -91,7 +92,11 @@ void StepAgent(World& world, WindowOps& window)
 
 void RunLoop(World& world, WindowOps& window)
 {
-    RandomizeTieBreaks(world);
+    if (world.ReferenceForms) {
+        RandomizeTieBreaks(world);
+    } else {
+        RandomizeTieBreaksOnDemand(world);
+    }
     ShowSettingsInForce(world, window);
     window.ProcessMessages();
     world.SurvivalSum = 0;

@@ -8,6 +8,8 @@ namespace morvale {
 
 void RandomizeTieBreaks(World& world)
 {
+    world.TieBreaksOnDemand = false;
+    world.TieBreaksDrawn.clear();
     for (auto& column : world.TieBreakGrid) {
         for (auto& cell : column) {
             cell = RandomBelow(world, TieBreakRange);

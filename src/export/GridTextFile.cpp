@@ -113,7 +113,10 @@ void WriteFileAtomically(const std::string& path, const std::string& contents)
     }
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporaryName = target.filename().string();
+    temporaryName.insert(0, 1, '.');
+    temporaryName.append(".XXXXXX");
+    std::string temporary = (folder / temporaryName).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         throw FileWriteError(path, ErrnoText());

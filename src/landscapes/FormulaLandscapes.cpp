@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace morvale {
 
@@ -38,6 +39,53 @@ double ScaledDistance(std::int32_t x, std::int32_t y)
     return std::sqrt(static_cast<double>(dx * dx + dy * dy)) * (4.0 / 51.0);
 }
 
+// The formula landscapes never change: compute each once per process and copy it after that.
+// Worlds share these grids only as constant data.
+template <typename CellValue> void FillFromCache(World& world, const Grid& cache, CellValue value)
+{
+    if (world.ReferenceForms) {
+        FillEachCell(world, value);
+    } else {
+        world.ResourceGrid = cache;
+    }
+}
+
+template <typename CellValue> std::unique_ptr<const Grid> ComputeOnce(CellValue value)
+{
+    auto grid = std::make_unique<Grid>();
+    for (std::int32_t x = 0; x < GridSize; ++x) {
+        for (std::int32_t y = 0; y < GridSize; ++y) {
+            (*grid)[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = value(x, y);
+        }
+    }
+    return grid;
+}
+
+std::int32_t InclineCell(std::int32_t x, std::int32_t y)
+{
+    return (x + y) / 33;
+}
+
+std::int32_t SineCell(std::int32_t x, std::int32_t y)
+{
+    return SineTerm(x, y, 14.0);
+}
+
+std::int32_t InvertedSineCell(std::int32_t x, std::int32_t y)
+{
+    return 19 - SineTerm(x, y, 10.0);
+}
+
+std::int32_t ConeCell(std::int32_t x, std::int32_t y)
+{
+    return static_cast<std::int32_t>(24.0 - ScaledDistance(x, y));
+}
+
+std::int32_t FunnelCell(std::int32_t x, std::int32_t y)
+{
+    return static_cast<std::int32_t>(ScaledDistance(x, y));
+}
+
 } // namespace
 
 void FillZero(World& world, WindowOps& /*window*/)
@@ -58,12 +106,14 @@ void FillUniform(World& world, WindowOps& /*window*/)
 
 void FillIncline(World& world, WindowOps& /*window*/)
 {
-    FillEachCell(world, [](std::int32_t x, std::int32_t y) { return (x + y) / 33; });
+    static const auto cache = ComputeOnce(&InclineCell);
+    FillFromCache(world, *cache, &InclineCell);
 }
 
 void FillSine(World& world, WindowOps& /*window*/)
 {
-    FillEachCell(world, [](std::int32_t x, std::int32_t y) { return SineTerm(x, y, 14.0); });
+    static const auto cache = ComputeOnce(&SineCell);
+    FillFromCache(world, *cache, &SineCell);
 }
 
 void FillNoisySine(World& world, WindowOps& /*window*/)
@@ -75,21 +125,20 @@ void FillNoisySine(World& world, WindowOps& /*window*/)
 
 void FillInvertedSine(World& world, WindowOps& /*window*/)
 {
-    FillEachCell(world, [](std::int32_t x, std::int32_t y) { return 19 - SineTerm(x, y, 10.0); });
+    static const auto cache = ComputeOnce(&InvertedSineCell);
+    FillFromCache(world, *cache, &InvertedSineCell);
 }
 
 void FillCone(World& world, WindowOps& /*window*/)
 {
-    FillEachCell(world, [](std::int32_t x, std::int32_t y) {
-        return static_cast<std::int32_t>(24.0 - ScaledDistance(x, y));
-    });
+    static const auto cache = ComputeOnce(&ConeCell);
+    FillFromCache(world, *cache, &ConeCell);
 }
 
 void FillFunnel(World& world, WindowOps& /*window*/)
 {
-    FillEachCell(world, [](std::int32_t x, std::int32_t y) {
-        return static_cast<std::int32_t>(ScaledDistance(x, y));
-    });
+    static const auto cache = ComputeOnce(&FunnelCell);
+    FillFromCache(world, *cache, &FunnelCell);
 }
 
 void FillUniformlyOne(World& world, WindowOps& /*window*/)

@@ -222,6 +222,13 @@ void TForm1::Update()
 void TForm1::ProcessMessages()
 {
     host_.PumpEvents();
+    // A loop that clears the stop flag as it starts (a Start whose own pump saw the close)
+    // must still end, or the program would go on without its window.
+    if (closing_) {
+        world_.StopRequested = 1;
+        world_.Paused = 0;
+        world_.FindAgentsOn = 0;
+    }
 }
 
 void TForm1::SetCursor(Cursor cursor)

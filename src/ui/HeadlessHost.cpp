@@ -41,7 +41,9 @@ void HeadlessHost::PumpEvents()
 
 void HeadlessHost::Sleep(std::int32_t milliseconds)
 {
-    sleeps_.push_back(milliseconds);
+    if (sleeps_.size() < RecordLimit) {
+        sleeps_.push_back(milliseconds);
+    }
     if (realSleep_ && milliseconds > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }

@@ -37,7 +37,9 @@ public:
 
     int Pumps() const { return pumps_; }
     int Repaints() const { return repaints_; }
+    // The first RecordLimit sleeps; a run that never ends must not grow memory for ever.
     const std::vector<std::int32_t>& Sleeps() const { return sleeps_; }
+    static constexpr std::size_t RecordLimit = 10000;
     const std::vector<std::string>& Sounds() const { return sounds_; }
     const std::vector<std::string>& Errors() const { return errors_; }
     const std::vector<Cursor>& Cursors() const { return cursors_; }

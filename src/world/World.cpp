@@ -10,7 +10,9 @@ const Clock& World::DefaultClock()
 
 std::unique_ptr<World> MakeWorld()
 {
-    return std::make_unique<World>();
+    auto world = std::make_unique<World>();
+    world->TieBreaksDrawn.reserve(static_cast<std::size_t>(GridSize) * GridSize);
+    return world;
 }
 
 void SeedFromClock(World& world)

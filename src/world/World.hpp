@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace morvale {
 
@@ -86,6 +87,15 @@ struct World {
     std::int32_t TargetX = 0;
     std::int32_t TargetY = 0;
     std::int32_t BestFood = 0;
+
+    // Tie-break values drawn on demand: while TieBreaksOnDemand is set, a cell of TieBreakGrid
+    // holding -1 has not been drawn yet; its draw continues the generator from TieBreakBase.
+    bool TieBreaksOnDemand = false;
+    std::uint64_t TieBreakBase = 0;
+    std::vector<std::int32_t> TieBreaksDrawn;
+
+    // Run with the plain, unoptimised forms of the engine (to check the fast ones against).
+    bool ReferenceForms = false;
 
     // Random sources.
     IntegerGenerator Generator;
