@@ -1,6 +1,7 @@
 #include "CommandLine.hpp"
 
 #include "Commands.hpp"
+#include "MpiSweep.hpp"
 #include "world/Errors.hpp"
 
 #include <CLI/CLI.hpp>
@@ -62,6 +63,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     AddCommonOptions(*landscapeCommand, landscape.common);
     landscapeCommand->add_option("--save-resource", landscape.saveResource,
                                  "write the food grid here");
+    landscapeCommand->add_option("--plot", landscape.plot, "draw the landscape into this PNG file");
     landscapeCommand->add_flag("--json", landscape.json, "print one JSON object");
 
     SweepOptions sweep;
@@ -76,26 +78,41 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                              "runs in one efficiency cell that end a ration (default 9)");
     sweepCommand->add_option("--save-statistics", sweep.saveStatistics,
                              "write the efficiency histogram here");
+    sweepCommand->add_flag("--independent", sweep.independent,
+                           "every run from a fresh world with its own seed; rations in parallel");
+    sweepCommand
+        ->add_option("--jobs", sweep.jobs,
+                     "worker threads of an independent sweep (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    sweepCommand->add_option("--runs-csv", sweep.runsCsv, "write one CSV row per run here");
+    sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file");
     sweepCommand->add_flag("--json", sweep.json, "print one JSON object");
 
+    // In an MPI job every rank parses the same arguments; only rank 0 speaks.
+    std::ostream quiet(nullptr);
+    std::ostream& output = MpiSession::Rank() == 0 ? out : quiet;
+    std::ostream& errors = MpiSession::Rank() == 0 ? err : quiet;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error, out, err);
+        const int code = app.exit(error, output, errors);
         return code == 0 ? 0 : 2;
+    }
+    if (MpiSession::Rank() != 0 && !(*sweepCommand && sweep.independent)) {
+        return 0;
     }
 
     try {
         if (*runCommand) {
-            RunCommand(run, out);
+            RunCommand(run, output);
         } else if (*landscapeCommand) {
-            LandscapeCommand(landscape, out);
+            LandscapeCommand(landscape, output);
         } else {
             sweep.progress = stderrIsTerminal;
-            SweepCommand(sweep, out, err);
+            SweepCommand(sweep, output, errors);
         }
     } catch (const MorvaleError& error) {
-        err << "morvale-cli: " << error.what() << '\n';
+        errors << "morvale-cli: " << error.what() << '\n';
         return 1;
     }
     return 0;

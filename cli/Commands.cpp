@@ -1,15 +1,23 @@
 #include "Commands.hpp"
 
 #include "Catalog.hpp"
+#include "MpiSweep.hpp"
+#include "RunTable.hpp"
 #include "engine/RunSetup.hpp"
+#include "engine/RunStatistics.hpp"
+#include "experiments/IndependentSweep.hpp"
 #include "export/GridTextFile.hpp"
 #include "landscapes/ResourceGenerators.hpp"
+#include "plot/Plots.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <thread>
 
 namespace morvale::cli {
 
@@ -97,6 +105,9 @@ void LandscapeCommand(const LandscapeOptions& options, std::ostream& out)
     if (!options.saveResource.empty()) {
         WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
     }
+    if (!options.plot.empty()) {
+        PlotLandscapePng(world.ResourceGrid, LandscapeName(world.ResourceChoice), options.plot);
+    }
     nlohmann::ordered_json result;
     result["landscape"] = LandscapeName(world.ResourceChoice);
     result["total_food"] = world.TotalFood;
@@ -106,48 +117,224 @@ void LandscapeCommand(const LandscapeOptions& options, std::ostream& out)
     Print(out, result, options.json);
 }
 
-void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err)
+namespace {
+
+std::string PlotTitle(const SweepOptions& options, std::int32_t increment)
 {
-    if (options.population < 0 || options.population > MaxAgents) {
-        throw MorvaleError("population must be from 0 to 50");
+    const std::int32_t landscape = ParseLandscape(options.common.landscape);
+    const std::int32_t move = ParseMove(options.common.move);
+    return LandscapeName(landscape) + ", " + MoveName(move) + ", population " +
+           std::to_string(options.population) + ", increment " + std::to_string(increment) +
+           (options.independent ? ", independent runs" : "");
+}
+
+void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
+                     const std::vector<RunRow>& rows)
+{
+    if (!options.saveStatistics.empty()) {
+        WriteFileAtomically(
+            options.saveStatistics,
+            FormatGridText(std::span(histogram.front().data(),
+                                     static_cast<std::size_t>(StatsSize) * StatsSize),
+                           StatsSize));
     }
+    if (!options.runsCsv.empty()) {
+        WriteFileAtomically(options.runsCsv, FormatRunTable(rows));
+    }
+}
+
+void ReportFailedRuns(const std::vector<RunRow>& rows, std::ostream& err)
+{
+    for (const RunRow& row : rows) {
+        if (!row.error.empty()) {
+            err << "morvale-cli: run " << row.run << " of ration " << row.ration << " (seed "
+                << row.seed << ") failed: " << row.error << '\n';
+        }
+    }
+}
+
+nlohmann::ordered_json SweepSummary(const SweepOptions& options, std::int32_t landscape,
+                                    std::int32_t move, std::int32_t increment, std::int64_t runs,
+                                    std::int64_t seconds, std::int64_t seed,
+                                    const StatsTable& histogram)
+{
+    nlohmann::ordered_json result;
+    result["kind"] = options.independent ? "independent" : "sequential";
+    result["landscape"] = LandscapeName(landscape);
+    result["move"] = MoveName(move);
+    result["population"] = options.population;
+    result["increment"] = increment;
+    result["runs"] = runs;
+    result["seconds"] = seconds;
+    result["seed"] = seed;
+    result["histogram"] = histogram;
+    return result;
+}
+
+// Shows rations done, runs so far and elapsed time on stderr, at most five times a second.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+    ~ProgressLine()
+    {
+        if (shown_) {
+            err_ << '\r' << std::string(60, ' ') << '\r' << std::flush;
+        }
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void Show(std::int32_t ration, std::int64_t runs)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!enabled_ || now - last_ < std::chrono::milliseconds(200)) {
+            return;
+        }
+        last_ = now;
+        shown_ = true;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started_);
+        err_ << "\rration " << ration << ", runs " << runs << ", " << elapsed.count() << " s   "
+             << std::flush;
+    }
+
+private:
+    std::ostream& err_;
+    bool enabled_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_ = started_ - std::chrono::seconds(1);
+};
+
+// The agents of the run just ended that died in it, their death iterations counted from the
+// run's first iteration.
+SurvivalSums SurvivalSinceStart(const World& world, std::int32_t runIterations)
+{
+    const long double start = world.Iterations - runIterations;
+    SurvivalSums sums;
+    for (std::int32_t i = 0; i < std::min(world.Population, MaxAgents); ++i) {
+        const Agent& agent = world.Agents[static_cast<std::size_t>(i)];
+        if (agent.alive == 0 && agent.deathIteration > start) {
+            const long double lived = agent.deathIteration - start;
+            sums.sum += lived;
+            sums.squareSum += lived * lived;
+        }
+    }
+    return sums;
+}
+
+void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)
+{
     Session session(options.common);
     World& world = session.GetWorld();
     TForm1& form = session.Form();
     form.SetTrackBarPosition(TrackBarId::InitialPopulation, options.population);
     form.SetEditText(EditId::Increment, IntToStr(options.increment));
 
-    const auto started = std::chrono::steady_clock::now();
-    if (options.progress) {
-        auto lastShown = started;
-        session.Host().EveryPump([&](TForm1&, int) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastShown < std::chrono::milliseconds(200)) {
-                return;
-            }
-            lastShown = now;
-            const double elapsed = std::chrono::duration<double>(now - started).count();
-            err << "\rration " << world.Ration << ", runs " << world.Runs << ", "
-                << static_cast<long>(elapsed) << " s   " << std::flush;
-        });
-    }
+    std::vector<RunRow> rows;
+    std::int32_t previousIterations = 0;
+    form.SetSweepRunObserver([&](const World& finished) {
+        RunRow row;
+        row.ration = finished.Ration;
+        row.run = rows.empty() || rows.back().ration != finished.Ration ? 1 : rows.back().run + 1;
+        row.seed = finished.SeedSecondOverride.value_or(0);
+        row.efficiency = finished.Efficiency;
+        // The sweep counts iterations across its runs; this run's share is the difference.
+        row.iterations = finished.Iterations - previousIterations;
+        row.beginFood = finished.BeginFood;
+        row.presentFood = finished.PresentFood;
+        // Survival counted from this run's start, as an independent run would count it.
+        const SurvivalSums sums = SurvivalSinceStart(finished, row.iterations);
+        row.meanSurvival = SurvivalMean(sums, finished.Population);
+        try {
+            row.stddevSurvival = SurvivalStdDev(sums, finished.Population);
+        } catch (const MorvaleError& error) {
+            row.error = error.what();
+        }
+        previousIterations = finished.Iterations;
+        rows.push_back(std::move(row));
+    });
+    ProgressLine progress(err, options.progress);
+    session.Host().EveryPump([&](TForm1&, int) { progress.Show(world.Ration, world.Runs); });
     form.ButtonMultipleRunsStartClick();
-    if (options.progress) {
-        err << '\r' << std::string(40, ' ') << '\r' << std::flush;
+
+    WriteSweepFiles(options, world.StatsGrid, rows);
+    if (!options.plot.empty()) {
+        PlotHistogramPng(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);
     }
-    if (!options.saveStatistics.empty()) {
-        WriteFileAtomically(options.saveStatistics, FormatStatsGrid(world));
+    Print(out,
+          SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
+                       FieldValue(form, EditId::SecondsElapsed), session.SeedUsed(),
+                       world.StatsGrid),
+          options.json);
+}
+
+IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session)
+{
+    World& world = session.GetWorld();
+    IndependentSweepSettings settings;
+    settings.landscape = world.ResourceChoice;
+    settings.move = world.MoveChoice;
+    settings.population = options.population;
+    settings.increment = options.increment;
+    settings.patchesText = session.Form().EditText(EditId::Patches);
+    settings.widthText = session.Form().EditText(EditId::Width);
+    settings.seasonGrids = world.SeasonGrids;
+    settings.seed = AgreeOnSeed(options.common.seed.value_or(world.SeedClock->UnixSeconds()));
+    return settings;
+}
+
+void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)
+{
+    Session session(options.common);
+    const IndependentSweepSettings settings = IndependentSettings(options, session);
+    const auto started = std::chrono::steady_clock::now();
+    SweepProgress progress;
+    IndependentSweepResult result;
+    {
+        ProgressLine line(err, options.progress && MpiSession::Rank() == 0);
+        auto sweep = std::async(std::launch::async, [&] {
+            if (MpiSession::Size() > 1) {
+                return RunDistributedSweep(settings, &progress);
+            }
+            const int jobs =
+                options.jobs > 0
+                    ? options.jobs
+                    : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+            return RunIndependentSweep(settings, jobs, &progress);
+        });
+        while (sweep.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            line.Show(progress.rationsDone.load(), progress.runs.load());
+        }
+        result = sweep.get();
     }
-    nlohmann::ordered_json result;
-    result["landscape"] = LandscapeName(world.ResourceChoice);
-    result["move"] = MoveName(world.MoveChoice);
-    result["population"] = options.population;
-    result["increment"] = world.Increment;
-    result["runs"] = world.Runs;
-    result["seconds"] = FieldValue(form, EditId::SecondsElapsed);
-    result["seed"] = session.SeedUsed();
-    result["histogram"] = world.StatsGrid;
-    Print(out, result, options.json);
+    if (MpiSession::Rank() != 0) {
+        return;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - started);
+    ReportFailedRuns(result.rows, err);
+    WriteSweepFiles(options, result.histogram, result.rows);
+    if (!options.plot.empty()) {
+        PlotHistogramPng(result.histogram, PlotTitle(options, settings.increment), options.plot);
+    }
+    Print(out,
+          SweepSummary(options, settings.landscape, settings.move, settings.increment, result.runs,
+                       seconds.count(), settings.seed, result.histogram),
+          options.json);
+}
+
+} // namespace
+
+void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err)
+{
+    if (options.population < 0 || options.population > MaxAgents) {
+        throw MorvaleError("population must be from 0 to 50");
+    }
+    if (options.independent) {
+        IndependentSweep(options, out, err);
+    } else {
+        SequentialSweep(options, out, err);
+    }
 }
 
 } // namespace morvale::cli

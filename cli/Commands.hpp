@@ -23,6 +23,7 @@ struct RunOptions {
 struct LandscapeOptions {
     CommonOptions common;
     std::string saveResource;
+    std::string plot;
     bool json = false;
 };
 
@@ -31,6 +32,10 @@ struct SweepOptions {
     std::int32_t population = 10;
     std::int32_t increment = 9;
     std::string saveStatistics;
+    std::string runsCsv;
+    std::string plot;
+    bool independent = false;
+    int jobs = 0; // 0: one per core
     bool json = false;
     bool progress = false;
 };

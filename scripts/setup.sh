@@ -10,6 +10,7 @@ packages=(
   libsndfile1-dev portaudio19-dev libasound2-dev
   fonts-comic-neue fonts-dejavu-core
   xvfb xauth xdotool imagemagick
+  libopenmpi-dev openmpi-bin
 )
 
 missing=()

@@ -10,22 +10,31 @@ namespace morvale {
 
 std::int64_t SurvivalMean(const World& world)
 {
-    if (world.Population == 0) {
-        return 0;
-    }
-    return static_cast<std::int64_t>(world.SurvivalSum /
-                                     static_cast<long double>(world.Population));
+    return SurvivalMean(SurvivalSums{world.SurvivalSum, world.SurvivalSquareSum}, world.Population);
 }
 
 std::int64_t SurvivalStdDev(const World& world)
 {
-    const long double population = world.Population;
-    if (world.Population == 0) {
+    return SurvivalStdDev(SurvivalSums{world.SurvivalSum, world.SurvivalSquareSum},
+                          world.Population);
+}
+
+std::int64_t SurvivalMean(const SurvivalSums& sums, std::int32_t population)
+{
+    if (population == 0) {
         return 0;
     }
-    const long double numerator =
-        world.SurvivalSquareSum - world.SurvivalSum * world.SurvivalSum / population;
-    if (world.Population == 1) {
+    return static_cast<std::int64_t>(sums.sum / static_cast<long double>(population));
+}
+
+std::int64_t SurvivalStdDev(const SurvivalSums& sums, std::int32_t populationCount)
+{
+    const long double population = populationCount;
+    if (populationCount == 0) {
+        return 0;
+    }
+    const long double numerator = sums.squareSum - sums.sum * sums.sum / population;
+    if (populationCount == 1) {
         if (numerator == 0) {
             return 0;
         }

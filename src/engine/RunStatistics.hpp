@@ -9,10 +9,20 @@
 
 namespace morvale {
 
-// SurvivalSum / Population truncated; 0 when Population is 0.
-std::int64_t SurvivalMean(const World& world);
+// Sums of the death iterations (and their squares) of the agents that died.
+struct SurvivalSums {
+    long double sum = 0;
+    long double squareSum = 0;
+};
+
+// sum / population truncated; 0 when the population is 0.
+std::int64_t SurvivalMean(const SurvivalSums& sums, std::int32_t population);
 // Integer square root of the truncated variance quotient; 0 for 0 / 0. A non-zero numerator
-// over Population - 1 = 0 raises FloatDivisionByZeroError.
+// over population - 1 = 0 raises FloatDivisionByZeroError.
+std::int64_t SurvivalStdDev(const SurvivalSums& sums, std::int32_t population);
+
+// The same for the world's run: SurvivalSum and SurvivalSquareSum over Population.
+std::int64_t SurvivalMean(const World& world);
 std::int64_t SurvivalStdDev(const World& world);
 
 void ClearStatsFields(WindowOps& window);

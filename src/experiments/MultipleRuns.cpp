@@ -12,8 +12,6 @@ namespace morvale {
 
 namespace {
 
-inline constexpr std::int32_t LastRation = 100;
-
 // Every run of a sweep seeds from its own second: the sweep's start plus the run's number less
 // one. Runs that share a second would otherwise repeat each other exactly.
 class SweepSeeds {
@@ -73,7 +71,7 @@ void Finish(World& world, WindowOps& window)
 
 std::int32_t StatsRow(std::int32_t ration)
 {
-    return std::clamp(ration, 1, LastRation) - 1;
+    return std::clamp(ration, FirstRation, LastRation) - 1;
 }
 
 std::int32_t StatsColumn(std::int32_t efficiency)
@@ -112,7 +110,7 @@ void DrawStatsFrame(WindowOps& window)
     }
 }
 
-void MultipleRuns(World& world, WindowOps& window)
+void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun)
 {
     window.Invalidate();
     world.StopRequested = 0;
@@ -135,6 +133,9 @@ void MultipleRuns(World& world, WindowOps& window)
         seeds.BeginRun(world.Runs);
         OneRun(world, window);
         const bool rationDone = RecordRun(world, window);
+        if (afterEachRun) {
+            afterEachRun(world);
+        }
         if (world.StopRequested != 0) {
             break;
         }

@@ -7,10 +7,17 @@
 #include "world/World.hpp"
 
 #include <cstdint>
+#include <functional>
 
 namespace morvale {
 
-void MultipleRuns(World& world, WindowOps& window);
+inline constexpr std::int32_t FirstRation = 1;
+inline constexpr std::int32_t LastRation = 100;
+
+// Called after every run of a sweep has been counted, with the world as the run left it.
+using SweepRunObserver = std::function<void(const World& world)>;
+
+void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun = {});
 void DrawStatsFrame(WindowOps& window);
 
 // The histogram cell a run is counted in: rations and efficiencies outside the table go to the

@@ -4,6 +4,7 @@
 // Owned by whoever owns the world it steers; GUI thread only.
 #pragma once
 
+#include "experiments/MultipleRuns.hpp"
 #include "ui/Controls.hpp"
 #include "ui/Host.hpp"
 #include "ui/Layout.hpp"
@@ -71,6 +72,9 @@ public:
     void FormShow();
     void FormClose();
 
+    // Told about every run of a sweep started from this form (the command line's run table).
+    void SetSweepRunObserver(SweepRunObserver observer) { sweepRunObserver_ = std::move(observer); }
+
     // State for the view and for tests.
     World& GetWorld() { return world_; }
     const Edit& EditControl(EditId id) const { return edits_[Index(id)]; }
@@ -117,6 +121,7 @@ private:
     Cursor cursor_ = Cursor::Default;
     bool closing_ = false;
     bool sweepRunning_ = false;
+    SweepRunObserver sweepRunObserver_;
 };
 
 } // namespace morvale

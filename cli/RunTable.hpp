@@ -1,0 +1,14 @@
+// The per-run table of a sweep as CSV: one row per run with a header, for pandas, R or a
+// spreadsheet. Built in memory and written whole.
+#pragma once
+
+#include "experiments/IndependentSweep.hpp"
+
+#include <string>
+#include <vector>
+
+namespace morvale::cli {
+
+std::string FormatRunTable(const std::vector<RunRow>& rows);
+
+} // namespace morvale::cli

@@ -1,0 +1,171 @@
+#include "experiments/IndependentSweep.hpp"
+
+#include "engine/RunLoop.hpp"
+#include "engine/RunSetup.hpp"
+#include "engine/RunStatistics.hpp"
+#include "experiments/MultipleRuns.hpp"
+#include "experiments/QuietWindow.hpp"
+#include "landscapes/ResourceGenerators.hpp"
+#include "world/Errors.hpp"
+
+#include <algorithm>
+#include <thread>
+
+namespace morvale {
+
+namespace {
+
+std::uint64_t SplitMix(std::uint64_t value)
+{
+    value += 0x9E3779B97F4A7C15ULL;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBULL;
+    return value ^ (value >> 31);
+}
+
+// Back to the state of a newly started program, keeping the grids' storage and the settings.
+void ResetToFreshWorld(World& world, const IndependentSweepSettings& settings, std::int64_t seed)
+{
+    for (Agent& agent : world.Agents) {
+        agent = Agent{};
+    }
+    world.Population = settings.population;
+    world.ResourceChoice = settings.landscape;
+    world.MoveChoice = settings.move;
+    world.Paused = 0;
+    world.StepRequested = 0;
+    world.StopRequested = 0;
+    world.DisplayOn = 0;
+    world.FindAgentsOn = 0;
+    world.DirectedTurn = 1;
+    world.OutwardPhase = 1;
+    world.Iterations = 0;
+    world.PhaseCounter = 0;
+    world.Efficiency = 0;
+    world.SurvivalSum = 0;
+    world.SurvivalSquareSum = 0;
+    world.Uniform = UniformSource{};
+    // Every clock-seeded draw of the run reads the run's own seed; so do the draws that would
+    // otherwise continue a fresh generator (Noisy Sine).
+    world.SeedSecondOverride = seed;
+    SeedFromClock(world);
+}
+
+RunRow OneIndependentRun(World& world, QuietWindow& window,
+                         const IndependentSweepSettings& settings, std::int32_t ration,
+                         std::int32_t run)
+{
+    RunRow row;
+    row.ration = ration;
+    row.run = run;
+    row.seed = DeriveRunSeed(settings.seed, ration, run);
+    ResetToFreshWorld(world, settings, row.seed);
+    world.Ration = ration;
+    try {
+        FillZero(world, window);
+        ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
+        world.Living = world.Population;
+        ClearOccupancy(world);
+        ClearAgents(world);
+        PlaceAgents(world);
+        ComputeTotalFood(world);
+        world.BeginFood = world.TotalFood;
+        RunLoop(world, window);
+        ComputeTotalFood(world);
+        world.PresentFood = world.TotalFood;
+        world.Efficiency = EfficiencyOf(world.BeginFood, world.PresentFood, world.Efficiency);
+        row.meanSurvival = SurvivalMean(world);
+        row.stddevSurvival = SurvivalStdDev(world);
+    } catch (const MorvaleError& error) {
+        row.error = error.what();
+    }
+    row.efficiency = world.Efficiency;
+    row.iterations = world.Iterations;
+    row.beginFood = world.BeginFood;
+    row.presentFood = world.PresentFood;
+    return row;
+}
+
+} // namespace
+
+std::int64_t DeriveRunSeed(std::int64_t sweepSeed, std::int32_t ration, std::int32_t run)
+{
+    const std::uint64_t mixed = SplitMix(SplitMix(SplitMix(static_cast<std::uint64_t>(sweepSeed)) ^
+                                                  static_cast<std::uint64_t>(ration)) ^
+                                         static_cast<std::uint64_t>(run));
+    return static_cast<std::int64_t>(mixed & 0xFFFFFFFFULL);
+}
+
+RationResult RunRation(World& world, const IndependentSweepSettings& settings, std::int32_t ration)
+{
+    QuietWindow window;
+    window.SetEditText(EditId::Patches, settings.patchesText);
+    window.SetEditText(EditId::Width, settings.widthText);
+    world.SeasonGrids = settings.seasonGrids;
+    const std::int32_t threshold = std::max(settings.increment, 1);
+    std::array<std::int32_t, StatsSize> counts{};
+    RationResult result;
+    for (std::int32_t run = 1;; ++run) {
+        RunRow row = OneIndependentRun(world, window, settings, ration, run);
+        const bool failed = !row.error.empty();
+        const std::int32_t count = ++counts[static_cast<std::size_t>(StatsColumn(row.efficiency))];
+        result.rows.push_back(std::move(row));
+        // A failed run would fail again the same way at every later run: end the ration.
+        if (failed || count >= threshold) {
+            break;
+        }
+    }
+    world.SeedSecondOverride.reset();
+    return result;
+}
+
+void AddToHistogram(StatsTable& histogram, const RationResult& ration)
+{
+    for (const RunRow& row : ration.rows) {
+        ++histogram[static_cast<std::size_t>(StatsRow(row.ration))]
+                   [static_cast<std::size_t>(StatsColumn(row.efficiency))];
+    }
+}
+
+IndependentSweepResult CollectSweep(std::vector<RationResult> rations)
+{
+    IndependentSweepResult result;
+    for (RationResult& ration : rations) {
+        AddToHistogram(result.histogram, ration);
+        result.runs += static_cast<std::int64_t>(ration.rows.size());
+        for (RunRow& row : ration.rows) {
+            result.rows.push_back(std::move(row));
+        }
+    }
+    return result;
+}
+
+IndependentSweepResult RunIndependentSweep(const IndependentSweepSettings& settings, int jobs,
+                                           SweepProgress* progress)
+{
+    std::vector<RationResult> rations(static_cast<std::size_t>(LastRation));
+    std::atomic<std::int32_t> nextRation{FirstRation};
+    auto worker = [&] {
+        auto world = MakeWorld();
+        for (std::int32_t ration = nextRation++; ration <= LastRation; ration = nextRation++) {
+            RationResult result = RunRation(*world, settings, ration);
+            if (progress != nullptr) {
+                progress->runs += static_cast<std::int64_t>(result.rows.size());
+                ++progress->rationsDone;
+            }
+            rations[static_cast<std::size_t>(ration - 1)] = std::move(result);
+        }
+    };
+    const int threads = std::clamp(jobs, 1, LastRation);
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i) {
+        workers.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& thread : workers) {
+        thread.join();
+    }
+    return CollectSweep(std::move(rations));
+}
+
+} // namespace morvale

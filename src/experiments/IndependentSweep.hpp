@@ -1,0 +1,79 @@
+// The ration sweep with independent runs: every run starts from a fresh world, as a single
+// run in a newly started program would, with its own seed derived from the sweep's seed, the
+// ration and the run's number. Rations are independent of each other, so they are handed out to
+// worker threads one at a time; results are stored by ration, so the outcome does not depend on
+// the number of workers or on which finished first.
+#pragma once
+
+#include "experiments/MultipleRuns.hpp"
+#include "world/World.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvale {
+
+struct IndependentSweepSettings {
+    std::int32_t landscape = 0;
+    std::int32_t move = 0;
+    std::int32_t population = 10;
+    std::int32_t increment = 9;
+    std::string patchesText = " 1";
+    std::string widthText = " 15";
+    std::array<Grid, SeasonCount> seasonGrids{};
+    std::int64_t seed = 0;
+};
+
+// One run's numbers. `error` is empty for a run that ended normally.
+struct RunRow {
+    std::int32_t ration = 0;
+    std::int32_t run = 0; // within its ration, from 1
+    std::int64_t seed = 0;
+    std::int32_t efficiency = 0;
+    std::int32_t iterations = 0;
+    std::int32_t beginFood = 0;
+    std::int32_t presentFood = 0;
+    std::int64_t meanSurvival = 0;
+    std::int64_t stddevSurvival = 0;
+    std::string error;
+};
+
+// The runs of one ration, in order; it ends with the run whose histogram cell reaches the
+// increment (at least one run).
+struct RationResult {
+    std::vector<RunRow> rows;
+};
+
+struct IndependentSweepResult {
+    StatsTable histogram{};
+    std::vector<RunRow> rows; // by ration, then run
+    std::int64_t runs = 0;
+};
+
+// The seed (as clock seconds) of run `run` of ration `ration`.
+std::int64_t DeriveRunSeed(std::int64_t sweepSeed, std::int32_t ration, std::int32_t run);
+
+// Runs all runs of one ration on `world`, which the call resets before every run.
+RationResult RunRation(World& world, const IndependentSweepSettings& settings, std::int32_t ration);
+
+// Counts each run into the histogram (row ration - 1, efficiency clamped to 0-99).
+void AddToHistogram(StatsTable& histogram, const RationResult& ration);
+
+// Progress for a watcher on another thread.
+struct SweepProgress {
+    std::atomic<std::int64_t> runs{0};
+    std::atomic<std::int32_t> rationsDone{0};
+};
+
+// The whole sweep on `jobs` threads (at least 1).
+IndependentSweepResult RunIndependentSweep(const IndependentSweepSettings& settings, int jobs,
+                                           SweepProgress* progress = nullptr);
+
+// Assembles the result from the rations' results (index ration - 1).
+IndependentSweepResult CollectSweep(std::vector<RationResult> rations);
+
+} // namespace morvale

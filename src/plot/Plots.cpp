@@ -1,0 +1,410 @@
+#include "plot/Plots.hpp"
+
+#include "display/GridDisplay.hpp"
+#include "world/Errors.hpp"
+
+#include <QByteArray>
+#include <QColor>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QRect>
+#include <QSaveFile>
+#include <QString>
+#include <cstdio>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace morvale {
+
+namespace {
+
+using namespace plot_layout;
+
+QRect HistogramCell(std::int32_t ration, std::int32_t efficiency)
+{
+    return QRect(HistogramLeft + (ration - 1) * HistogramCellPixels,
+                 HistogramTop + (StatsSize - 1 - efficiency) * HistogramCellPixels,
+                 HistogramCellPixels, HistogramCellPixels);
+}
+
+// QPainter needs a QGuiApplication to draw text. When the caller has none (the command line),
+// one lives for the duration of a single call, on the offscreen platform unless the user chose
+// another.
+class GuiSession {
+public:
+    explicit GuiSession(const std::string& path)
+    {
+        QCoreApplication* running = QCoreApplication::instance();
+        if (running != nullptr) {
+            if (qobject_cast<QGuiApplication*>(running) == nullptr) {
+                throw FileWriteError(path, "drawing text needs a QGuiApplication, and a "
+                                           "QCoreApplication is already running");
+            }
+            return;
+        }
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+        }
+        static int argc = 1;
+        static char name[] = "morvale-plot";
+        static char* argv[] = {name, nullptr};
+        // The platform's start-up notes (a missing XDG_RUNTIME_DIR for root, say) are noise to
+        // someone who asked for a picture; real failures still end in FileWriteError.
+        previousHandler_ = qInstallMessageHandler(&DropNotes);
+        owned_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    ~GuiSession()
+    {
+        if (owned_) {
+            owned_.reset();
+            qInstallMessageHandler(previousHandler_);
+        }
+    }
+    GuiSession(const GuiSession&) = delete;
+    GuiSession& operator=(const GuiSession&) = delete;
+
+private:
+    static void DropNotes(QtMsgType type, const QMessageLogContext& /*context*/,
+                          const QString& message)
+    {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::fputs(qPrintable(message + '\n'), stderr);
+        }
+    }
+
+    std::unique_ptr<QGuiApplication> owned_;
+    QtMessageHandler previousHandler_ = nullptr;
+};
+
+QColor ToQColor(Rgb colour)
+{
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+const QColor TextColour(32, 32, 32);
+const QColor FrameColour(64, 64, 64);
+
+QFont PlotFont(int pixelSize, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+constexpr int TitleFontPixels = 20;
+constexpr int LabelFontPixels = 16;
+constexpr int TickFontPixels = 13;
+constexpr int TickLength = 5;
+
+void DrawTitle(QPainter& painter, const std::string& title, int width)
+{
+    painter.setFont(PlotFont(TitleFontPixels, true));
+    painter.setPen(TextColour);
+    const QRect area(10, 14, width - 20, 32);
+    const QString text = painter.fontMetrics().elidedText(QString::fromStdString(title),
+                                                          Qt::ElideRight, area.width());
+    painter.drawText(area, Qt::AlignCenter, text);
+}
+
+// A one-pixel frame just outside the rectangle, so it covers none of the drawn cells.
+void DrawFrameAround(QPainter& painter, const QRect& inside)
+{
+    painter.setPen(FrameColour);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(inside.adjusted(-1, -1, 0, 0));
+}
+
+void SavePng(const QImage& image, const std::string& path)
+{
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw FileWriteError(path, file.errorString().toStdString());
+    }
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        const std::string reason = file.error() != QFileDevice::NoError
+                                       ? file.errorString().toStdString()
+                                       : std::string("the PNG could not be encoded");
+        throw FileWriteError(path, reason);
+    }
+    if (!file.commit()) {
+        throw FileWriteError(path, file.errorString().toStdString());
+    }
+}
+
+// A perceptual ramp from dark violet through blue and green to yellow, dark for small counts
+// and light for large ones; interpolated linearly between its anchors.
+constexpr std::array<Rgb, 7> CountRamp{{
+    {68, 1, 84},
+    {68, 57, 131},
+    {49, 104, 142},
+    {33, 145, 140},
+    {53, 183, 121},
+    {144, 215, 67},
+    {253, 231, 37},
+}};
+
+QColor RampAt(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const double scaled = t * static_cast<double>(CountRamp.size() - 1);
+    const auto lower = std::min(static_cast<std::size_t>(scaled), CountRamp.size() - 2);
+    const double f = scaled - static_cast<double>(lower);
+    const Rgb a = CountRamp[lower];
+    const Rgb b = CountRamp[lower + 1];
+    const auto mix = [f](std::uint8_t from, std::uint8_t to) {
+        return static_cast<int>(std::lround(from + f * (to - from)));
+    };
+    return QColor(mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue));
+}
+
+// Counts 1 .. max spread over the ramp; 0 (and anything less) is empty.
+QColor CountColour(std::int32_t count, std::int32_t scaleMax)
+{
+    if (count <= 0) {
+        return ToQColor(HistogramEmptyColour);
+    }
+    return RampAt(static_cast<double>(count) / static_cast<double>(scaleMax));
+}
+
+// A round step (1, 2 or 5 times a power of ten) giving about five intervals up to `max`.
+std::int32_t TickStep(std::int32_t max)
+{
+    const double raw = static_cast<double>(max) / 5.0;
+    double magnitude = 1.0;
+    while (magnitude * 10.0 <= raw) {
+        magnitude *= 10.0;
+    }
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (factor * magnitude >= raw) {
+            return std::max(1, static_cast<std::int32_t>(factor * magnitude));
+        }
+    }
+    return std::max(1, static_cast<std::int32_t>(10.0 * magnitude));
+}
+
+void DrawHistogramAxes(QPainter& painter, const QRect& plot)
+{
+    painter.setFont(PlotFont(TickFontPixels));
+    const int labelHeight = painter.fontMetrics().height();
+    painter.setPen(FrameColour);
+
+    std::vector<std::int32_t> rations{1};
+    for (std::int32_t r = 10; r <= StatsSize; r += 10) {
+        rations.push_back(r);
+    }
+    for (const std::int32_t ration : rations) {
+        const int x = HistogramCell(ration, 0).center().x();
+        painter.setPen(FrameColour);
+        painter.drawLine(x, plot.bottom() + 2, x, plot.bottom() + 1 + TickLength);
+        painter.setPen(TextColour);
+        painter.drawText(QRect(x - 30, plot.bottom() + 4 + TickLength, 60, labelHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, QString::number(ration));
+    }
+    for (std::int32_t efficiency = 0; efficiency < StatsSize; efficiency += 10) {
+        const int y = HistogramCell(1, efficiency).center().y();
+        painter.setPen(FrameColour);
+        painter.drawLine(plot.left() - 1 - TickLength, y, plot.left() - 2, y);
+        painter.setPen(TextColour);
+        painter.drawText(QRect(plot.left() - 60 - TickLength, y - labelHeight / 2, 54, labelHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(efficiency));
+    }
+
+    painter.setFont(PlotFont(LabelFontPixels));
+    painter.setPen(TextColour);
+    painter.drawText(QRect(plot.left(), plot.bottom() + 30, plot.width(), 24), Qt::AlignCenter,
+                     QStringLiteral("Ration"));
+    painter.save();
+    painter.translate(26, plot.center().y());
+    painter.rotate(-90.0);
+    painter.drawText(QRect(-plot.height() / 2, -12, plot.height(), 24), Qt::AlignCenter,
+                     QStringLiteral("Efficiency (%)"));
+    painter.restore();
+}
+
+void DrawColourBar(QPainter& painter, const QRect& plot, std::int32_t maxCount)
+{
+    const std::int32_t scaleMax = std::max(maxCount, 1);
+    const QRect bar(plot.right() + 45, plot.top(), 24, plot.height() - 50);
+
+    for (int row = 0; row < bar.height(); ++row) {
+        const double t = static_cast<double>(bar.height() - 1 - row) /
+                         static_cast<double>(std::max(1, bar.height() - 1));
+        painter.setPen(RampAt(t));
+        painter.drawLine(bar.left(), bar.top() + row, bar.right(), bar.top() + row);
+    }
+    DrawFrameAround(painter, bar);
+
+    painter.setFont(PlotFont(LabelFontPixels));
+    painter.setPen(TextColour);
+    painter.drawText(QRect(bar.left() - 30, plot.top() - 28, bar.width() + 60, 22),
+                     Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Count"));
+
+    painter.setFont(PlotFont(TickFontPixels));
+    const int labelHeight = painter.fontMetrics().height();
+    const auto yOf = [&](std::int32_t count) {
+        const double t = static_cast<double>(count) / static_cast<double>(scaleMax);
+        return bar.bottom() - static_cast<int>(std::lround(t * (bar.height() - 1)));
+    };
+    const auto tick = [&](std::int32_t count) {
+        const int y = yOf(count);
+        painter.setPen(FrameColour);
+        painter.drawLine(bar.right() + 2, y, bar.right() + 1 + TickLength, y);
+        painter.setPen(TextColour);
+        painter.drawText(QRect(bar.right() + 9, y - labelHeight / 2, 120, labelHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::number(count));
+    };
+    const std::int32_t step = TickStep(scaleMax);
+    for (std::int64_t count = 0; count < scaleMax; count += step) {
+        // Leave room for the maximum's own label.
+        if (yOf(static_cast<std::int32_t>(count)) - yOf(scaleMax) >= labelHeight + 2) {
+            tick(static_cast<std::int32_t>(count));
+        }
+    }
+    tick(scaleMax);
+
+    const QRect empty(bar.left(), plot.bottom() - bar.width() + 1, bar.width(), bar.width());
+    painter.fillRect(empty, ToQColor(HistogramEmptyColour));
+    DrawFrameAround(painter, empty);
+    painter.setPen(TextColour);
+    painter.drawText(QRect(empty.right() + 9, empty.top(), 120, empty.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0 (empty)"));
+}
+
+QColor LandscapeColour(std::int32_t value)
+{
+    if (const auto colour = RampColour(value)) {
+        return ToQColor(*colour);
+    }
+    return ToQColor(LandscapeNegativeColour);
+}
+
+void DrawSwatch(QPainter& painter, const QRect& swatch, const QColor& colour, const QString& label)
+{
+    painter.fillRect(swatch, colour);
+    DrawFrameAround(painter, swatch);
+    painter.setPen(TextColour);
+    painter.drawText(QRect(swatch.right() + 7, swatch.top() - 4, 120, swatch.height() + 8),
+                     Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
+} // namespace
+
+void PlotHistogramPng(const StatsTable& histogram, const std::string& title,
+                      const std::string& path)
+{
+    const GuiSession session(path);
+
+    std::int32_t maxCount = 0;
+    for (const auto& row : histogram) {
+        for (const std::int32_t count : row) {
+            maxCount = std::max(maxCount, count);
+        }
+    }
+    const std::int32_t scaleMax = std::max(maxCount, 1);
+
+    QImage image(HistogramWidth, HistogramHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+        const QRect plot(HistogramLeft, HistogramTop, HistogramSide, HistogramSide);
+        for (std::int32_t ration = 1; ration <= StatsSize; ++ration) {
+            for (std::int32_t efficiency = 0; efficiency < StatsSize; ++efficiency) {
+                const std::int32_t count = histogram[static_cast<std::size_t>(ration - 1)]
+                                                    [static_cast<std::size_t>(efficiency)];
+                painter.fillRect(HistogramCell(ration, efficiency), CountColour(count, scaleMax));
+            }
+        }
+        DrawFrameAround(painter, plot);
+        DrawHistogramAxes(painter, plot);
+        DrawColourBar(painter, plot, maxCount);
+        DrawTitle(painter, title, HistogramWidth);
+    }
+    SavePng(image, path);
+}
+
+void PlotLandscapePng(const Grid& grid, const std::string& title, const std::string& path)
+{
+    const GuiSession session(path);
+
+    std::int32_t minFood = std::numeric_limits<std::int32_t>::max();
+    std::int32_t maxFood = std::numeric_limits<std::int32_t>::min();
+    std::int64_t totalFood = 0;
+    bool anyNegativeDigit = false;
+    QImage cells(GridSize, GridSize, QImage::Format_RGB32);
+    for (std::int32_t x = 0; x < GridSize; ++x) {
+        for (std::int32_t y = 0; y < GridSize; ++y) {
+            const std::int32_t value =
+                grid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+            minFood = std::min(minFood, value);
+            maxFood = std::max(maxFood, value);
+            totalFood += value;
+            anyNegativeDigit = anyNegativeDigit || value % 10 < 0;
+            cells.setPixel(x, y, LandscapeColour(value).rgb());
+        }
+    }
+
+    QImage image(LandscapeWidth, LandscapeHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+        const QRect map(LandscapeLeft, LandscapeTop, LandscapeSide, LandscapeSide);
+        painter.drawImage(map.topLeft(),
+                          cells.scaled(LandscapeSide, LandscapeSide, Qt::IgnoreAspectRatio,
+                                       Qt::FastTransformation));
+        DrawFrameAround(painter, map);
+        DrawTitle(painter, title, LandscapeWidth);
+
+        painter.setFont(PlotFont(LabelFontPixels));
+        painter.setPen(TextColour);
+        const int captionTop = map.bottom() + 14;
+        painter.drawText(QRect(map.left(), captionTop, map.width(), 22),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Last digit of food per cell"));
+
+        painter.setFont(PlotFont(TickFontPixels + 1));
+        const int swatchTop = captionTop + 32;
+        constexpr int SwatchSpacing = 62;
+        for (std::size_t digit = 0; digit < RampColours.size(); ++digit) {
+            const QRect swatch(map.left() + static_cast<int>(digit) * SwatchSpacing, swatchTop, 24,
+                               18);
+            DrawSwatch(painter, swatch, ToQColor(RampColours[digit]),
+                       QString::number(static_cast<int>(digit)));
+        }
+        if (anyNegativeDigit) {
+            const QRect swatch(map.left() + static_cast<int>(RampColours.size()) * SwatchSpacing,
+                               swatchTop, 24, 18);
+            DrawSwatch(painter, swatch, ToQColor(LandscapeNegativeColour),
+                       QStringLiteral("negative"));
+        }
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        painter.setFont(PlotFont(LabelFontPixels));
+        painter.setPen(TextColour);
+        painter.drawText(QRect(map.left(), swatchTop + 34, map.width(), 22),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Food per cell: minimum %1, maximum %2    Total food: %3")
+                             .arg(english.toString(minFood), english.toString(maxFood),
+                                  english.toString(static_cast<qlonglong>(totalFood))));
+    }
+    SavePng(image, path);
+}
+
+} // namespace morvale
