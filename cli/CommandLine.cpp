@@ -1,5 +1,6 @@
 #include "CommandLine.hpp"
 
+#include "Catalog.hpp"
 #include "Commands.hpp"
 #include "MpiSweep.hpp"
 #include "world/Errors.hpp"
@@ -36,14 +37,17 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options)
 
 } // namespace
 
-int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                   bool stderrIsTerminal)
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                   std::ostream& err)
 {
     CLI::App app{"Morvale without a window: single runs, ration sweeps and landscapes.",
                  "morvale-cli"};
     app.require_subcommand(1);
+    ParsedCommandLine parsed;
+    RunOptions& run = parsed.run;
+    LandscapeOptions& landscape = parsed.landscape;
+    SweepOptions& sweep = parsed.sweep;
 
-    RunOptions run;
     CLI::App* runCommand = app.add_subcommand("run", "one run from set-up to its statistics");
     AddCommonOptions(*runCommand, run.common);
     runCommand->add_option("--ration", run.ration,
@@ -57,7 +61,6 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     runCommand->add_option("--save-resource", run.saveResource, "write the final food grid here");
     runCommand->add_flag("--json", run.json, "print one JSON object");
 
-    LandscapeOptions landscape;
     CLI::App* landscapeCommand = app.add_subcommand(
         "landscape", "fill the food grid and report its total, maximum, minimum");
     AddCommonOptions(*landscapeCommand, landscape.common);
@@ -66,7 +69,6 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     landscapeCommand->add_option("--plot", landscape.plot, "draw the landscape into this PNG file");
     landscapeCommand->add_flag("--json", landscape.json, "print one JSON object");
 
-    SweepOptions sweep;
     CLI::App* sweepCommand =
         app.add_subcommand("sweep", "the multiple-runs experiment: rations 1 to 100");
     AddCommonOptions(*sweepCommand, sweep.common);
@@ -88,28 +90,61 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file");
     sweepCommand->add_flag("--json", sweep.json, "print one JSON object");
 
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error, out, err);
+        parsed.exitCode = code == 0 ? 0 : 2;
+        return parsed;
+    }
+    if (*runCommand) {
+        parsed.command = Command::Run;
+    } else if (*landscapeCommand) {
+        parsed.command = Command::Landscape;
+    } else {
+        parsed.command = Command::Sweep;
+    }
+    return parsed;
+}
+
+void CheckCommand(const ParsedCommandLine& parsed)
+{
+    const CommonOptions& common = parsed.command == Command::Run         ? parsed.run.common
+                                  : parsed.command == Command::Landscape ? parsed.landscape.common
+                                                                         : parsed.sweep.common;
+    ParseLandscape(common.landscape);
+    ParseMove(common.move);
+}
+
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                   bool stderrIsTerminal)
+{
     // In an MPI job every rank parses the same arguments; only rank 0 speaks.
     std::ostream quiet(nullptr);
     std::ostream& output = MpiSession::Rank() == 0 ? out : quiet;
     std::ostream& errors = MpiSession::Rank() == 0 ? err : quiet;
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error, output, errors);
-        return code == 0 ? 0 : 2;
+    ParsedCommandLine parsed = ParseCommandLine(argc, argv, output, errors);
+    if (parsed.exitCode) {
+        return *parsed.exitCode;
     }
-    if (MpiSession::Rank() != 0 && !(*sweepCommand && sweep.independent)) {
+    if (MpiSession::Rank() != 0 &&
+        !(parsed.command == Command::Sweep && parsed.sweep.independent)) {
         return 0;
     }
 
     try {
-        if (*runCommand) {
-            RunCommand(run, output);
-        } else if (*landscapeCommand) {
-            LandscapeCommand(landscape, output);
-        } else {
-            sweep.progress = stderrIsTerminal;
-            SweepCommand(sweep, output, errors);
+        CheckCommand(parsed);
+        switch (parsed.command) {
+        case Command::Run:
+            RunCommand(parsed.run, output);
+            break;
+        case Command::Landscape:
+            LandscapeCommand(parsed.landscape, output);
+            break;
+        case Command::Sweep:
+            parsed.sweep.progress = stderrIsTerminal;
+            SweepCommand(parsed.sweep, output, errors);
+            break;
         }
     } catch (const MorvaleError& error) {
         errors << "morvale-cli: " << error.what() << '\n';

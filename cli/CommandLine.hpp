@@ -2,9 +2,30 @@
 // Returns the process's exit code; messages go to `out` and `err`, nothing else is printed.
 #pragma once
 
+#include "Commands.hpp"
+
 #include <iosfwd>
+#include <optional>
 
 namespace morvale::cli {
+
+enum class Command { Run, Landscape, Sweep };
+
+// The arguments as understood, before anything runs.
+struct ParsedCommandLine {
+    Command command = Command::Run;
+    RunOptions run;
+    LandscapeOptions landscape;
+    SweepOptions sweep;
+    // Set when parsing ended the program: --help (0) or a bad argument (2, message printed).
+    std::optional<int> exitCode;
+};
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                   std::ostream& err);
+
+// Checks what parsing cannot: landscape and move names. Throws MorvaleError.
+void CheckCommand(const ParsedCommandLine& parsed);
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool stderrIsTerminal);
