@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Screenshots of the window on a virtual screen: at start, with the landscape list open, during
+# a run on the Cone landscape and after Stop. Builds nothing.
+# Usage: scripts/screenshots.sh <path of the built morvale> <output folder>
+# Needs xvfb-run (xvfb, xauth), xdotool and imagemagick's import.
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+    echo "usage: $0 <path of the built morvale> <output folder>" >&2
+    exit 2
+fi
+binary=$(realpath "$1")
+mkdir -p "$2"
+out=$(realpath "$2")
+
+# Start again inside a virtual X server; the rest of the script runs there.
+if [[ -z "${MORVALE_SCREENSHOTS_DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+        env MORVALE_SCREENSHOTS_DISPLAY=1 "$0" "$binary" "$out"
+fi
+
+MORVALE_MUTE=1 "$binary" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --name "^ Morvale 7\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$window" ]] && break
+    sleep 0.1
+done
+if [[ -z "$window" ]]; then
+    echo "$0: the window ' Morvale 7' did not appear" >&2
+    exit 1
+fi
+sleep 1
+
+shot() { import -window "$window" "$out/$1.png"; echo "$out/$1.png"; }
+# Pop-ups and dialogs are windows of their own: take the screen around the main window.
+screen_shot() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "$((WIDTH + 200))x$((HEIGHT + 200))+$X+$Y" +repage "$out/$1.png"
+    echo "$out/$1.png"
+}
+# Client coordinates of the window, as in the layout table.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+type_into() {
+    click "$1" "$2"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 50 "$3"
+    sleep 0.3
+}
+
+shot 1-start
+
+# The landscape list: open it for a look, close it, then step down to " Cone", the 8th item.
+click 508 325
+screen_shot 2-landscapes-open
+xdotool key Escape
+sleep 0.2
+for _ in $(seq 8); do
+    xdotool key Down
+    sleep 0.05
+done
+
+type_into 28 540 5        # ration
+type_into 356 540 50      # population
+type_into 652 89 10       # delay in milliseconds, so that the run can be watched
+
+click 491 40              # Start
+sleep 2
+shot 3-during-run
+click 803 40              # Stop
+sleep 1
+shot 4-after-stop
+
+click 796 300             # Save Resource
+if xdotool search --name "^Save Resource Grid\$" >/dev/null 2>&1; then
+    echo "save dialog: 'Save Resource Grid' is open"
+else
+    echo "save dialog: no window titled 'Save Resource Grid'" >&2
+fi
+screen_shot 5-save-dialog
+xdotool key Escape
+sleep 0.3

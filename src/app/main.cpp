@@ -1,0 +1,113 @@
+// The window program: checks that there is a display, then wires the world, the sound, the
+// host, the form and the window together and runs Qt's event loop until the window closes.
+#include "sound/SoundPlayer.hpp"
+#include "sound/WaveSoundPlayer.hpp"
+#include "ui/Form.hpp"
+#include "ui/qt/MainWindow.hpp"
+#include "ui/qt/QtHost.hpp"
+#include "world/World.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool HasEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Qt would abort with a long message about platform plugins; one plain line helps more.
+bool HasDisplay(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "-platform") {
+            return true;
+        }
+    }
+    return HasEnvironment("DISPLAY") || HasEnvironment("WAYLAND_DISPLAY") ||
+           HasEnvironment("QT_QPA_PLATFORM");
+}
+
+bool MuteRequested(const QStringList& arguments)
+{
+    const char* mute = std::getenv("MORVALE_MUTE");
+    return arguments.contains(QStringLiteral("--mute")) ||
+           (mute != nullptr && std::string_view(mute) == "1");
+}
+
+// Next to the program once built or installed; the source tree's folder serves a build tree
+// whose copy is missing.
+std::vector<std::filesystem::path> SoundFolders()
+{
+    const std::filesystem::path programFolder =
+        QCoreApplication::applicationDirPath().toStdString();
+    return {programFolder / "sounds", std::filesystem::path(MORVALE_SOURCE_SOUNDS_DIR)};
+}
+
+std::unique_ptr<morvale::SoundPlayer> MakeSoundPlayer(const QStringList& arguments)
+{
+    if (MuteRequested(arguments)) {
+        return std::make_unique<morvale::MuteSoundPlayer>();
+    }
+    return std::make_unique<morvale::WaveSoundPlayer>(SoundFolders());
+}
+
+int Usage(const QString& unknown)
+{
+    if (!unknown.isEmpty()) {
+        std::cerr << "morvale: unknown option '" << unknown.toStdString() << "'\n";
+    }
+    std::cerr << "usage: morvale [--mute]\n"
+                 "  --mute   play no sounds (also MORVALE_MUTE=1)\n";
+    return unknown.isEmpty() ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!HasDisplay(argc, argv)) {
+        std::cerr << "morvale: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it under "
+                     "Xvfb with 'xvfb-run -a ./morvale', or use morvale-cli for runs without a "
+                     "window\n";
+        return 1;
+    }
+    QApplication application(argc, argv);
+    // QApplication has taken its own options out already.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
+            return Usage({});
+        }
+        if (argument != QStringLiteral("--mute")) {
+            return Usage(argument);
+        }
+    }
+    application.setQuitOnLastWindowClosed(true);
+
+    try {
+        const std::unique_ptr<morvale::SoundPlayer> sound = MakeSoundPlayer(arguments);
+        const std::unique_ptr<morvale::World> world = morvale::MakeWorld();
+        morvale::QtHost host(*sound);
+        morvale::TForm1 form(*world, host);
+        morvale::MainWindow window(form, host);
+        host.Attach(window);
+        window.show();
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Morvale"), QString::fromUtf8(error.what()));
+    }
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "ui/qt/AppIcon.hpp"
+
+#include "display/GridDisplay.hpp"
+#include "ui/qt/QtColour.hpp"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <array>
+
+namespace morvale {
+
+namespace {
+
+// Ramp digits of a little hill: low food at the rim, rich in the middle.
+constexpr std::array<std::array<int, 4>, 4> Hill{{
+    {1, 3, 3, 1},
+    {3, 5, 6, 3},
+    {3, 6, 7, 4},
+    {1, 3, 4, 2},
+}};
+
+QPixmap DrawIcon(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(ToQColor(colours::FormBackground));
+    QPainter painter(&pixmap);
+    const int border = std::max(1, size / 16);
+    const int cell = (size - 2 * border) / 4;
+    const int origin = (size - 4 * cell) / 2;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const auto digit = static_cast<std::size_t>(
+                Hill[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+            painter.fillRect(origin + column * cell, origin + row * cell, cell, cell,
+                             ToQColor(RampColours[digit]));
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const double dot = std::max(2.0, cell * 0.7);
+    const double centre = origin + 1.5 * cell;
+    painter.drawEllipse(QRectF(centre - dot / 2, centre - dot / 2, dot, dot));
+    return pixmap;
+}
+
+} // namespace
+
+QIcon MakeAppIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64}) {
+        icon.addPixmap(DrawIcon(size));
+    }
+    return icon;
+}
+
+} // namespace morvale

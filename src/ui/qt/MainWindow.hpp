@@ -1,0 +1,81 @@
+// The program's one window: widgets built from the layout table, user input forwarded to the
+// form's handlers, and the form's state mirrored back into the widgets. Created by main() (or a
+// test) after the form it shows, and destroyed before it; GUI thread only.
+#pragma once
+
+#include "ui/Form.hpp"
+#include "ui/Host.hpp"
+#include "ui/Layout.hpp"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+
+namespace morvale {
+
+class CanvasWidget;
+
+class MainWindow final : public QWidget {
+public:
+    MainWindow(TForm1& form, Host& host);
+
+    TForm1& Form() { return form_; }
+
+    // Brings every widget in line with the form's controls. Widgets that already agree are not
+    // touched, and no widget signal reaches a handler on the way.
+    void MirrorForm();
+    // A running loop pumps far more often than a screen refreshes: changes of the canvas are
+    // collected and shown once per frame.
+    void ShowCanvasSoon();
+    // Paints the changes of the canvas before returning.
+    void ShowCanvasNow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct EditView {
+        QLineEdit* widget = nullptr;
+        std::string text;
+        Rgb colour;
+    };
+    struct PanelView {
+        QLabel* widget = nullptr;
+        Rgb colour;
+    };
+
+    void Build();
+    QWidget* AddLabel(const ControlSpec& entry, QWidget* parent);
+    QWidget* AddPanel(const ControlSpec& entry, QWidget* parent);
+    QWidget* AddButton(const ControlSpec& entry, QWidget* parent);
+    QWidget* AddEdit(const ControlSpec& entry, QWidget* parent);
+    QWidget* AddTrackBar(const ControlSpec& entry, QWidget* parent);
+    QWidget* AddComboBox(const ControlSpec& entry, QWidget* parent);
+    void MirrorEdits();
+    void MirrorPanels();
+
+    // Runs one user input on the form, then shows its outcome. The form shows its own errors;
+    // anything else is shown here, so that no exception unwinds through Qt's event loop.
+    void Forward(const std::function<void()>& input);
+
+    TForm1& form_;
+    Host& host_;
+    CanvasWidget* canvas_ = nullptr;
+    std::vector<EditView> edits_;
+    std::vector<QSlider*> trackBars_;
+    std::vector<PanelView> panels_;
+    std::vector<QComboBox*> comboBoxes_;
+    QTimer canvasTimer_;
+    bool shown_ = false;
+};
+
+} // namespace morvale
