@@ -99,9 +99,18 @@ mode_t NewFileMode()
 
 } // namespace
 
-void WriteFileAtomically(const std::string& path, const std::string& contents)
+void WriteFileAtomically(const std::string& requestedPath, const std::string& contents)
 {
     namespace fs = std::filesystem;
+    // Saving to a link writes the file it points to; the rename would replace the link itself.
+    std::string path = requestedPath;
+    std::error_code linkError;
+    if (fs::is_symlink(requestedPath, linkError)) {
+        const fs::path resolved = fs::weakly_canonical(requestedPath, linkError);
+        if (!linkError) {
+            path = resolved.string();
+        }
+    }
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {

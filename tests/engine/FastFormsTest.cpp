@@ -1,0 +1,115 @@
+// The engine's fast forms (tie-breaks on demand, cached landscapes, the lean maximum-food
+// search) against its plain reference forms: same seeds, same landscapes and rules, and every
+// statistic, grid cell, agent and the generator's final state must agree.
+#include "engine/MoveRules.hpp"
+#include "engine/RunLoop.hpp"
+#include "landscapes/ResourceGenerators.hpp"
+#include "support/FakeWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace morvale {
+namespace {
+
+struct Outcome {
+    std::unique_ptr<World> world;
+    FakeWindow window;
+};
+
+// A season grid with some structure, so runs on the season landscapes do something.
+void FillSeasons(World& world)
+{
+    for (auto& grid : world.SeasonGrids) {
+        for (std::int32_t x = 0; x < GridSize; ++x) {
+            for (std::int32_t y = 0; y < GridSize; ++y) {
+                grid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] =
+                    (x * 7 + y * 3) % 13;
+            }
+        }
+    }
+}
+
+std::unique_ptr<Outcome> RunOnce(bool reference, std::int32_t landscape, std::int32_t move,
+                                 std::int32_t ration, std::int64_t seed, std::int32_t lastIteration)
+{
+    auto outcome = std::make_unique<Outcome>();
+    outcome->world = MakeWorld();
+    World& world = *outcome->world;
+    FixedClock clock(seed);
+    world.SeedClock = &clock;
+    world.ReferenceForms = reference;
+    world.ResourceChoice = landscape;
+    world.MoveChoice = move;
+    world.Ration = ration;
+    world.Population = 12;
+    FillSeasons(world);
+    outcome->window.onPump = [&world, lastIteration](int) {
+        if (world.Iterations > lastIteration) {
+            world.StopRequested = 1;
+        }
+    };
+    SingleRun(world, outcome->window);
+    world.SeedClock = &World::DefaultClock();
+    return outcome;
+}
+
+void ExpectSameRun(const World& fast, const World& reference)
+{
+    EXPECT_EQ(fast.Iterations, reference.Iterations);
+    EXPECT_EQ(fast.BeginFood, reference.BeginFood);
+    EXPECT_EQ(fast.PresentFood, reference.PresentFood);
+    EXPECT_EQ(fast.Efficiency, reference.Efficiency);
+    EXPECT_EQ(fast.SurvivalSum, reference.SurvivalSum);
+    EXPECT_EQ(fast.SurvivalSquareSum, reference.SurvivalSquareSum);
+    EXPECT_EQ(fast.Generator.State(), reference.Generator.State());
+    EXPECT_TRUE(fast.ResourceGrid == reference.ResourceGrid);
+    EXPECT_TRUE(fast.OccupancyGrid == reference.OccupancyGrid);
+    for (std::size_t i = 0; i < MaxAgents; ++i) {
+        EXPECT_EQ(fast.Agents[i].x, reference.Agents[i].x) << "agent " << i;
+        EXPECT_EQ(fast.Agents[i].y, reference.Agents[i].y) << "agent " << i;
+        EXPECT_EQ(fast.Agents[i].alive, reference.Agents[i].alive) << "agent " << i;
+        EXPECT_EQ(fast.Agents[i].deathIteration, reference.Agents[i].deathIteration);
+    }
+    // Every tie-break value the fast form drew is the one the full set of draws holds.
+    for (std::size_t x = 0; x < GridSize; ++x) {
+        for (std::size_t y = 0; y < GridSize; ++y) {
+            const std::int32_t drawn = fast.TieBreakGrid[x][y];
+            if (drawn >= 0) {
+                ASSERT_EQ(drawn, reference.TieBreakGrid[x][y]) << "cell " << x << ", " << y;
+            }
+        }
+    }
+}
+
+class FastForms : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
+{
+    const std::int32_t landscape = GetParam();
+    for (std::int32_t move = 0; move < static_cast<std::int32_t>(MoveRuleCount); ++move) {
+        for (const auto& [ration, seed] : {std::pair{1, 11}, std::pair{3, 12}, std::pair{6, 13}}) {
+            SCOPED_TRACE(::testing::Message() << "move " << move << ", ration " << ration);
+            const auto fast = RunOnce(false, landscape, move, ration, seed, 400);
+            const auto reference = RunOnce(true, landscape, move, ration, seed, 400);
+            ExpectSameRun(*fast->world, *reference->world);
+            ASSERT_FALSE(HasFailure());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLandscapes, FastForms, ::testing::Range(0, 15),
+                         [](const ::testing::TestParamInfo<std::int32_t>& row) {
+                             std::string name(
+                                 ResourceGenerators[static_cast<std::size_t>(row.param)].cliName);
+                             for (char& c : name) {
+                                 if (c == '-') {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+} // namespace
+} // namespace morvale

@@ -1,0 +1,99 @@
+// The independent sweep: its results do not depend on the number of workers, every run starts
+// from a fresh world with its own seed, and each ration ends by the increment rule.
+#include "experiments/IndependentSweep.hpp"
+#include "landscapes/ResourceGenerators.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace morvale {
+namespace {
+
+IndependentSweepSettings SmallSweep(std::int32_t landscape, std::int32_t increment)
+{
+    IndependentSweepSettings settings;
+    settings.landscape = landscape;
+    settings.move = 0;
+    settings.population = 5;
+    settings.increment = increment;
+    settings.seed = 42;
+    return settings;
+}
+
+void ExpectSameRows(const IndependentSweepResult& a, const IndependentSweepResult& b)
+{
+    ASSERT_EQ(a.rows.size(), b.rows.size());
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        EXPECT_EQ(a.rows[i].ration, b.rows[i].ration);
+        EXPECT_EQ(a.rows[i].run, b.rows[i].run);
+        EXPECT_EQ(a.rows[i].seed, b.rows[i].seed);
+        EXPECT_EQ(a.rows[i].efficiency, b.rows[i].efficiency);
+        EXPECT_EQ(a.rows[i].iterations, b.rows[i].iterations);
+        EXPECT_EQ(a.rows[i].presentFood, b.rows[i].presentFood);
+    }
+    EXPECT_TRUE(a.histogram == b.histogram);
+}
+
+TEST(IndependentSweep, SameResultsWithOneOrThreeWorkers)
+{
+    // Random reseeds per run: the landscape itself depends on each run's seed.
+    const IndependentSweepSettings settings = SmallSweep(1, 2);
+    const IndependentSweepResult one = RunIndependentSweep(settings, 1);
+    const IndependentSweepResult three = RunIndependentSweep(settings, 3);
+    ExpectSameRows(one, three);
+    EXPECT_EQ(one.runs, static_cast<std::int64_t>(one.rows.size()));
+}
+
+TEST(IndependentSweep, EachRationEndsWhenItsCellReachesTheIncrement)
+{
+    const IndependentSweepResult result = RunIndependentSweep(SmallSweep(7, 2), 2);
+    std::int64_t total = 0;
+    for (std::int32_t ration = 1; ration <= 100; ++ration) {
+        const auto& row = result.histogram[static_cast<std::size_t>(ration - 1)];
+        std::int32_t runs = 0;
+        std::int32_t atIncrement = 0;
+        for (const std::int32_t count : row) {
+            runs += count;
+            EXPECT_LE(count, 2);
+            atIncrement += count == 2 ? 1 : 0;
+        }
+        EXPECT_EQ(atIncrement, 1) << "ration " << ration;
+        total += runs;
+    }
+    EXPECT_EQ(total, result.runs);
+    // The last run of each ration is the one that completed its cell.
+    for (std::size_t i = 0; i + 1 < result.rows.size(); ++i) {
+        if (result.rows[i].ration != result.rows[i + 1].ration) {
+            const RunRow& last = result.rows[i];
+            EXPECT_EQ(result.histogram[static_cast<std::size_t>(last.ration - 1)]
+                                      [static_cast<std::size_t>(last.efficiency)],
+                      2);
+        }
+    }
+}
+
+TEST(IndependentSweep, RunsHaveDistinctSeedsAndStartFromTheSameFood)
+{
+    const IndependentSweepResult result = RunIndependentSweep(SmallSweep(7, 3), 2);
+    std::set<std::int64_t> seeds;
+    for (const RunRow& row : result.rows) {
+        seeds.insert(row.seed);
+        EXPECT_EQ(row.beginFood, 1839705) << "a fresh cone every run";
+        EXPECT_TRUE(row.error.empty());
+    }
+    EXPECT_EQ(seeds.size(), result.rows.size());
+}
+
+TEST(IndependentSweep, ZeroIncrementTakesOneRunPerRation)
+{
+    const IndependentSweepResult result = RunIndependentSweep(SmallSweep(0, 0), 2);
+    EXPECT_EQ(result.runs, 100);
+    for (const RunRow& row : result.rows) {
+        EXPECT_EQ(row.run, 1);
+        EXPECT_EQ(row.efficiency, 0) << "nothing to eat on the zero landscape";
+    }
+}
+
+} // namespace
+} // namespace morvale

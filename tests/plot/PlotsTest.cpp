@@ -1,0 +1,184 @@
+// The PNG plots, written into a temporary folder and read back with QImage: the size, where the
+// cells land and in which colours, and that a failed write leaves nothing behind.
+#include "plot/Plots.hpp"
+
+#include "support/TemporaryFolder.hpp"
+#include "world/Errors.hpp"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace morvale {
+
+void PrintTo(Rgb colour, std::ostream* out)
+{
+    *out << "(" << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue} << ")";
+}
+
+namespace {
+
+using namespace plot_layout;
+
+// A rectangle of image pixels: columns [left, left + width), rows [top, top + height).
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where the cell of `ration` (1-100) and `efficiency` (0-99) must be: efficiency 0 at the bottom.
+PixelRect HistogramCell(int ration, int efficiency)
+{
+    return {HistogramLeft + (ration - 1) * HistogramCellPixels,
+            HistogramTop + (StatsSize - 1 - efficiency) * HistogramCellPixels, HistogramCellPixels,
+            HistogramCellPixels};
+}
+
+// Where cell [x][y] of the grid must be: x to the right, y downwards.
+PixelRect LandscapeCell(int x, int y)
+{
+    return {LandscapeLeft + x * LandscapeScale, LandscapeTop + y * LandscapeScale, LandscapeScale,
+            LandscapeScale};
+}
+
+QImage ReadPng(const std::string& path)
+{
+    QImage image(QString::fromStdString(path), "PNG");
+    EXPECT_FALSE(image.isNull()) << path << " is not a readable PNG";
+    return image;
+}
+
+Rgb At(const QImage& image, int x, int y)
+{
+    const QRgb pixel = image.pixel(x, y);
+    return {static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+            static_cast<std::uint8_t>(qBlue(pixel))};
+}
+
+Rgb CentreOf(const QImage& image, PixelRect cell)
+{
+    return At(image, cell.left + cell.width / 2, cell.top + cell.height / 2);
+}
+
+// Every pixel of the cell in one colour, and the pixels just outside it in `outside`.
+void ExpectCellDrawnAlone(const QImage& image, PixelRect cell, Rgb inside, Rgb outside)
+{
+    for (int y = cell.top; y < cell.top + cell.height; ++y) {
+        for (int x = cell.left; x < cell.left + cell.width; ++x) {
+            EXPECT_EQ(At(image, x, y), inside) << "pixel " << x << ", " << y;
+        }
+    }
+    const int midX = cell.left + cell.width / 2;
+    const int midY = cell.top + cell.height / 2;
+    EXPECT_EQ(At(image, cell.left - 1, midY), outside);
+    EXPECT_EQ(At(image, cell.left + cell.width, midY), outside);
+    EXPECT_EQ(At(image, midX, cell.top - 1), outside);
+    EXPECT_EQ(At(image, midX, cell.top + cell.height), outside);
+}
+
+TEST(PlotsTest, HistogramCellsSitAtTheirRationAndEfficiencyColouredByCount)
+{
+    auto table = std::make_unique<StatsTable>();
+    (*table)[80 - 1][15] = 40; // ration 80, efficiency 15 %
+    (*table)[30 - 1][60] = 1;
+    const TemporaryFolder folder;
+    const std::string path = folder.File("histogram.png");
+
+    PlotHistogramPng(*table, "Cone, maximum-food, population 10, increment 9", path);
+
+    const QImage image = ReadPng(path);
+    ASSERT_EQ(image.width(), HistogramWidth);
+    ASSERT_EQ(image.height(), HistogramHeight);
+    const Rgb high = CentreOf(image, HistogramCell(80, 15));
+    const Rgb low = CentreOf(image, HistogramCell(30, 60));
+    EXPECT_NE(high, HistogramEmptyColour);
+    EXPECT_NE(low, HistogramEmptyColour);
+    EXPECT_NE(high, low);
+    ExpectCellDrawnAlone(image, HistogramCell(80, 15), high, HistogramEmptyColour);
+    // Transposed, upside down or mirrored, the counted cell would land on one of these.
+    EXPECT_EQ(CentreOf(image, HistogramCell(15, 80)), HistogramEmptyColour);
+    EXPECT_EQ(CentreOf(image, HistogramCell(80, 84)), HistogramEmptyColour);
+    EXPECT_EQ(CentreOf(image, HistogramCell(21, 15)), HistogramEmptyColour);
+}
+
+TEST(PlotsTest, HistogramWithoutCountsDrawsEveryCellEmpty)
+{
+    const auto table = std::make_unique<StatsTable>();
+    const TemporaryFolder folder;
+    const std::string path = folder.File("empty.png");
+
+    PlotHistogramPng(*table, "No runs", path);
+
+    const QImage image = ReadPng(path);
+    ASSERT_EQ(image.width(), HistogramWidth);
+    for (const auto& [ration, efficiency] : {std::pair{1, 0}, {100, 99}, {1, 99}, {50, 50}}) {
+        EXPECT_EQ(CentreOf(image, HistogramCell(ration, efficiency)), HistogramEmptyColour)
+            << "ration " << ration << ", efficiency " << efficiency;
+    }
+}
+
+TEST(PlotsTest, LandscapeCellsTakeTheColourOfTheirLastDigit)
+{
+    auto grid = std::make_unique<Grid>();
+    (*grid)[300][50] = 15;
+    (*grid)[50][300] = 27;
+    (*grid)[0][0] = -3;
+    (*grid)[399][399] = 9;
+    const TemporaryFolder folder;
+    const std::string path = folder.File("landscape.png");
+
+    PlotLandscapePng(*grid, "Test landscape", path);
+
+    const QImage image = ReadPng(path);
+    ASSERT_EQ(image.width(), LandscapeWidth);
+    ASSERT_EQ(image.height(), LandscapeHeight);
+    ExpectCellDrawnAlone(image, LandscapeCell(300, 50), colours::Lime, colours::Black);
+    ExpectCellDrawnAlone(image, LandscapeCell(50, 300), colours::Red, colours::Black);
+    EXPECT_EQ(CentreOf(image, LandscapeCell(0, 0)), LandscapeNegativeColour);
+    EXPECT_EQ(CentreOf(image, LandscapeCell(399, 399)), colours::White);
+    EXPECT_EQ(CentreOf(image, LandscapeCell(399, 398)), colours::Black);
+}
+
+TEST(PlotsTest, WritingIntoAMissingFolderThrowsAndLeavesNothing)
+{
+    const auto table = std::make_unique<StatsTable>();
+    const auto grid = std::make_unique<Grid>();
+    const TemporaryFolder folder;
+    const std::string path = folder.File("missing/plot.png");
+
+    EXPECT_THROW(PlotHistogramPng(*table, "Histogram", path), FileWriteError);
+    EXPECT_THROW(PlotLandscapePng(*grid, "Landscape", path), FileWriteError);
+
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(PlotsTest, EachPlotReplacesTheFileWholeAndLeavesNoTemporaryFile)
+{
+    const auto table = std::make_unique<StatsTable>();
+    const auto grid = std::make_unique<Grid>();
+    const TemporaryFolder folder;
+    const std::string path = folder.File("plot.png");
+    WriteBytes(path, "an older file that is no PNG");
+
+    PlotLandscapePng(*grid, "First", path);
+    EXPECT_EQ(ReadPng(path).size(), QSize(LandscapeWidth, LandscapeHeight));
+    PlotHistogramPng(*table, "Second", path);
+    EXPECT_EQ(ReadPng(path).size(), QSize(HistogramWidth, HistogramHeight));
+
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"plot.png"});
+}
+
+} // namespace
+
+} // namespace morvale
