@@ -63,9 +63,18 @@ void QtHost::PumpEvents()
     }
     window_->MirrorForm();
     window_->ShowCanvasSoon();
+    const bool paused = window_->Form().GetWorld().Paused != 0;
+    // Asking the display server for events costs a system call or two; a run pumps once per
+    // iteration, many thousand times a second. Nobody clicks twice within a millisecond, so
+    // ask at most once per millisecond and return at once in between.
+    const auto now = std::chrono::steady_clock::now();
+    if (!paused && now - lastPoll_ < PollInterval) {
+        return;
+    }
+    lastPoll_ = now;
     // A paused run pumps in a tight loop until Resume or Step; waiting here for the next
     // event keeps it from burning a core and answers the user just as fast.
-    if (window_->Form().GetWorld().Paused != 0) {
+    if (paused) {
         pausedWake_.start();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return;
@@ -104,12 +113,14 @@ void QtHost::SetCursor(Cursor cursor)
 // depends on it), but no user event may run.
 void QtHost::Sleep(std::int32_t milliseconds)
 {
+    if (milliseconds <= 0) {
+        return;
+    }
+    // What was drawn before the pause should be on the screen during it (the blinking agents).
     if (window_ != nullptr) {
         window_->ShowCanvasNow();
     }
-    if (milliseconds > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void QtHost::PlaySound(std::string_view path)

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 
 namespace morvale {
 
@@ -35,6 +36,8 @@ public:
 private:
     SoundPlayer& sound_;
     MainWindow* window_ = nullptr;
+    static constexpr std::chrono::microseconds PollInterval{1000};
+    std::chrono::steady_clock::time_point lastPoll_;
     // Wakes a paused run's pump when no user event comes.
     QTimer pausedWake_;
     // Each dialog offers the file chosen in it last time.

@@ -199,7 +199,7 @@ TEST_F(QtWindowTest, CanvasPixelsReachTheScreenBeforeASleepAndOnUpdate)
     EXPECT_EQ(ScreenPixel(30, 40), ToQColor(colours::FormBackground));
 
     form.ClientCanvas().SetPixel(30, 40, colours::Red);
-    host.Sleep(0);
+    host.Sleep(1);
     EXPECT_EQ(ScreenPixel(30, 40), ToQColor(colours::Red));
 
     form.ClientCanvas().SetPixel(419, 419, colours::Aqua);

@@ -1,0 +1,52 @@
+// A displayed run in the real window: Cone, maximum food, ration 1, population 10, delay 0,
+// fixed seed, with every pump and repaint that a user's run makes. Needs a display: run it as
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/morvale_displayed_run_bench
+#include "sound/SoundPlayer.hpp"
+#include "ui/Form.hpp"
+#include "ui/qt/MainWindow.hpp"
+#include "ui/qt/QtHost.hpp"
+#include "world/World.hpp"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace morvale::bench {
+namespace {
+
+constexpr std::int32_t Cone = 7;
+
+void BM_DisplayedRunCone(benchmark::State& state)
+{
+    MuteSoundPlayer sound;
+    const auto world = MakeWorld();
+    FixedClock clock(1);
+    world->SeedClock = &clock;
+    QtHost host(sound);
+    TForm1 form(*world, host);
+    MainWindow window(form, host);
+    host.Attach(window);
+    window.show();
+    QApplication::processEvents();
+    form.SelectItem(ComboBoxId::Resource, Cone);
+    std::int64_t iterations = 0;
+    for (auto _ : state) {
+        form.ButtonStartClick();
+        iterations += world->Iterations;
+    }
+    state.counters["iterations_per_second"] =
+        benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
+    state.counters["iterations"] = world->Iterations;
+}
+BENCHMARK(BM_DisplayedRunCone)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+} // namespace morvale::bench
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
