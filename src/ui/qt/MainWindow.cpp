@@ -63,7 +63,8 @@ void SetPanelColour(QWidget* widget, Rgb colour)
 }
 
 // Step tells the form about the mouse going down and up around its click; the release is
-// reported after the click has been handled.
+// reported after the click has been handled. Any mouse button colours the panel; only the left
+// one clicks.
 class StepButton final : public QPushButton {
 public:
     StepButton(const QString& text, QWidget* parent, std::function<void()> onDown,
@@ -76,17 +77,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         QPushButton::mousePressEvent(event);
-        if (event->button() == Qt::LeftButton) {
-            onDown_();
-        }
+        onDown_();
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const bool left = event->button() == Qt::LeftButton;
         QPushButton::mouseReleaseEvent(event);
-        if (left) {
-            onUp_();
-        }
+        onUp_();
     }
 
 private:

@@ -164,6 +164,16 @@ TEST_F(QtWindowTest, StepButtonColoursItsPanelWhileHeldAndAfterRelease)
     EXPECT_EQ(PanelColour("PanelResume"), ToQColor(colours::Olive));
 }
 
+TEST_F(QtWindowTest, RightButtonOnStepColoursItsPanelButMakesNoClick)
+{
+    auto* step = Find<QPushButton>("ButtonStep");
+    QTest::mousePress(step, Qt::RightButton);
+    EXPECT_EQ(PanelColour("PanelStep"), ToQColor(colours::Lime));
+    QTest::mouseRelease(step, Qt::RightButton);
+    EXPECT_EQ(PanelColour("PanelStep"), ToQColor(colours::Red));
+    EXPECT_EQ(world->StepRequested, 0);
+}
+
 TEST_F(QtWindowTest, ErrorOfATypedValueIsShownAndTheHandlerStops)
 {
     QTest::keyClicks(Find<QLineEdit>("EditDelay"), QStringLiteral("x"));
