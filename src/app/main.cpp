@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -69,8 +70,10 @@ int Usage(const QString& unknown)
     if (!unknown.isEmpty()) {
         std::cerr << "morvale: unknown option '" << unknown.toStdString() << "'\n";
     }
-    std::cerr << "usage: morvale [--mute]\n"
-                 "  --mute   play no sounds (also MORVALE_MUTE=1)\n";
+    std::cerr
+        << "usage: morvale [--mute] [--seed S]\n"
+           "  --mute     play no sounds (also MORVALE_MUTE=1)\n"
+           "  --seed S   every clock-seeded draw reads S seconds (a sweep's run k: S + k - 1)\n";
     return unknown.isEmpty() ? 0 : 2;
 }
 
@@ -78,6 +81,11 @@ int Usage(const QString& unknown)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            return Usage({});
+        }
+    }
     if (!HasDisplay(argc, argv)) {
         std::cerr << "morvale: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it under "
                      "Xvfb with 'xvfb-run -a ./morvale', or use morvale-cli for runs without a "
@@ -87,11 +95,22 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // QApplication has taken its own options out already.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const QString& argument : arguments) {
+    std::optional<morvale::FixedClock> seedClock;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
         if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
             return Usage({});
         }
-        if (argument != QStringLiteral("--mute")) {
+        if (argument == QStringLiteral("--seed")) {
+            bool valid = false;
+            const qlonglong seed =
+                i + 1 < arguments.size() ? arguments[i + 1].toLongLong(&valid) : 0;
+            if (!valid) {
+                return Usage(argument);
+            }
+            seedClock.emplace(seed);
+            ++i;
+        } else if (argument != QStringLiteral("--mute")) {
             return Usage(argument);
         }
     }
@@ -100,6 +119,9 @@ int main(int argc, char** argv)
     try {
         const std::unique_ptr<morvale::SoundPlayer> sound = MakeSoundPlayer(arguments);
         const std::unique_ptr<morvale::World> world = morvale::MakeWorld();
+        if (seedClock) {
+            world->SeedClock = &*seedClock;
+        }
         morvale::QtHost host(*sound);
         morvale::TForm1 form(*world, host);
         morvale::MainWindow window(form, host);
