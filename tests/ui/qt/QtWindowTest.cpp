@@ -2,6 +2,7 @@
 // form's handlers, and what the handlers and the logic write shows in them after a pump.
 #include "sound/SoundPlayer.hpp"
 #include "ui/Form.hpp"
+#include "ui/HeadlessHost.hpp"
 #include "ui/qt/MainWindow.hpp"
 #include "ui/qt/QtColour.hpp"
 #include "ui/qt/QtHost.hpp"
@@ -84,6 +85,33 @@ protected:
     TForm1 form{*world, host};
     MainWindow window{form, host};
 };
+
+// The window's sweep and the command line's run the same code on different hosts: for the same
+// seed they build the same histogram.
+TEST_F(QtWindowTest, SweepInTheWindowMatchesTheHeadlessSweepForTheSameSeed)
+{
+    const auto sweepOn = [](TForm1& sweepForm) {
+        sweepForm.SelectItem(ComboBoxId::Resource, 7);
+        sweepForm.DragTrackBar(TrackBarId::InitialPopulation, 10);
+        sweepForm.TypeText(EditId::Increment, "1");
+    };
+    FixedClock clock(5);
+    world->SeedClock = &clock;
+    sweepOn(form);
+    QTest::mouseClick(Find<QPushButton>("ButtonMultipleRunsStart"), Qt::LeftButton);
+    ASSERT_EQ(world->Runs, 100);
+
+    const auto headlessWorld = MakeWorld();
+    headlessWorld->SeedClock = &clock;
+    HeadlessHost headless;
+    TForm1 headlessForm(*headlessWorld, headless);
+    headless.Attach(headlessForm);
+    sweepOn(headlessForm);
+    headlessForm.Click(ButtonId::MultipleRunsStart);
+
+    EXPECT_TRUE(world->StatsGrid == headlessWorld->StatsGrid);
+    world->SeedClock = &World::DefaultClock();
+}
 
 TEST_F(QtWindowTest, StartButtonRunsARunAndTheWindowShowsItsEnd)
 {
