@@ -14,7 +14,6 @@
 namespace morvale {
 namespace {
 
-constexpr std::size_t ZeroLandscape = 0;
 constexpr std::size_t UniformLandscape = 2;
 constexpr std::size_t StayPutRule = 1;
 
