@@ -1,6 +1,9 @@
 #include "MpiSweep.hpp"
 
+#include "experiments/SweepScheduler.hpp"
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,122 +21,104 @@ namespace {
 bool joined = false;
 
 constexpr int WorkTag = 1;
-constexpr int RowsTag = 2;
-constexpr int ErrorsTag = 3;
-constexpr int StopRation = 0;
-constexpr int FieldsPerRow = 9;
+constexpr int RowTag = 2;
+constexpr int ErrorTag = 3;
+constexpr std::int32_t StopRation = 0;
 
 bool StartedByMpirun()
 {
     return std::getenv("OMPI_COMM_WORLD_SIZE") != nullptr || std::getenv("PMI_SIZE") != nullptr;
 }
 
-void SendRation(const RationResult& result, std::int32_t ration)
+void SendOrder(int worker, const RunOrder& order)
 {
-    std::vector<std::int64_t> numbers{ration, static_cast<std::int64_t>(result.rows.size())};
-    std::string errors;
-    for (const RunRow& row : result.rows) {
-        numbers.insert(numbers.end(),
-                       {row.ration, row.run, row.seed, row.efficiency, row.iterations,
-                        row.beginFood, row.presentFood, row.meanSurvival, row.stddevSurvival});
-        errors += row.error + '\n';
-    }
-    MPI_Send(numbers.data(), static_cast<int>(numbers.size()), MPI_INT64_T, 0, RowsTag,
+    const std::array<std::int32_t, 2> numbers{order.ration, order.run};
+    MPI_Send(numbers.data(), 2, MPI_INT32_T, worker, WorkTag, MPI_COMM_WORLD);
+}
+
+void SendRow(const RunRow& row)
+{
+    const std::array<std::int64_t, 9> numbers{
+        row.ration,    row.run,         row.seed,         row.efficiency,    row.iterations,
+        row.beginFood, row.presentFood, row.meanSurvival, row.stddevSurvival};
+    MPI_Send(numbers.data(), static_cast<int>(numbers.size()), MPI_INT64_T, 0, RowTag,
              MPI_COMM_WORLD);
-    MPI_Send(errors.data(), static_cast<int>(errors.size()), MPI_CHAR, 0, ErrorsTag,
+    MPI_Send(row.error.data(), static_cast<int>(row.error.size()), MPI_CHAR, 0, ErrorTag,
              MPI_COMM_WORLD);
 }
 
-struct ReceivedRation {
-    int worker;
-    std::int64_t runs;
-};
-
-// Receives one ration's runs from whichever worker sends first.
-ReceivedRation ReceiveRation(std::vector<RationResult>& rations)
+// Receives one computed run from whichever worker sends first; returns that worker's rank.
+int ReceiveRow(RunRow& row)
 {
+    std::array<std::int64_t, 9> numbers{};
     MPI_Status status;
-    MPI_Probe(MPI_ANY_SOURCE, RowsTag, MPI_COMM_WORLD, &status);
-    int count = 0;
-    MPI_Get_count(&status, MPI_INT64_T, &count);
-    std::vector<std::int64_t> numbers(static_cast<std::size_t>(count));
-    MPI_Recv(numbers.data(), count, MPI_INT64_T, status.MPI_SOURCE, RowsTag, MPI_COMM_WORLD,
-             MPI_STATUS_IGNORE);
-    MPI_Probe(status.MPI_SOURCE, ErrorsTag, MPI_COMM_WORLD, &status);
+    MPI_Recv(numbers.data(), static_cast<int>(numbers.size()), MPI_INT64_T, MPI_ANY_SOURCE, RowTag,
+             MPI_COMM_WORLD, &status);
+    MPI_Status errorStatus;
+    MPI_Probe(status.MPI_SOURCE, ErrorTag, MPI_COMM_WORLD, &errorStatus);
     int length = 0;
-    MPI_Get_count(&status, MPI_CHAR, &length);
-    std::string errors(static_cast<std::size_t>(length), '\0');
-    MPI_Recv(errors.data(), length, MPI_CHAR, status.MPI_SOURCE, ErrorsTag, MPI_COMM_WORLD,
+    MPI_Get_count(&errorStatus, MPI_CHAR, &length);
+    row.error.assign(static_cast<std::size_t>(length), '\0');
+    MPI_Recv(row.error.data(), length, MPI_CHAR, status.MPI_SOURCE, ErrorTag, MPI_COMM_WORLD,
              MPI_STATUS_IGNORE);
-
-    const auto ration = static_cast<std::int32_t>(numbers[0]);
-    RationResult& result = rations[static_cast<std::size_t>(ration - 1)];
-    std::size_t errorStart = 0;
-    for (std::int64_t i = 0; i < numbers[1]; ++i) {
-        const std::int64_t* field = numbers.data() + 2 + i * FieldsPerRow;
-        RunRow row;
-        row.ration = static_cast<std::int32_t>(field[0]);
-        row.run = static_cast<std::int32_t>(field[1]);
-        row.seed = field[2];
-        row.efficiency = static_cast<std::int32_t>(field[3]);
-        row.iterations = static_cast<std::int32_t>(field[4]);
-        row.beginFood = static_cast<std::int32_t>(field[5]);
-        row.presentFood = static_cast<std::int32_t>(field[6]);
-        row.meanSurvival = field[7];
-        row.stddevSurvival = field[8];
-        const std::size_t errorEnd = errors.find('\n', errorStart);
-        row.error = errors.substr(errorStart, errorEnd - errorStart);
-        errorStart = errorEnd + 1;
-        result.rows.push_back(std::move(row));
-    }
-    return {status.MPI_SOURCE, numbers[1]};
+    row.ration = static_cast<std::int32_t>(numbers[0]);
+    row.run = static_cast<std::int32_t>(numbers[1]);
+    row.seed = numbers[2];
+    row.efficiency = static_cast<std::int32_t>(numbers[3]);
+    row.iterations = static_cast<std::int32_t>(numbers[4]);
+    row.beginFood = static_cast<std::int32_t>(numbers[5]);
+    row.presentFood = static_cast<std::int32_t>(numbers[6]);
+    row.meanSurvival = numbers[7];
+    row.stddevSurvival = numbers[8];
+    return status.MPI_SOURCE;
 }
 
-void SendWork(int worker, std::int32_t ration)
+// Rank 0: gives each free worker the next run, until every ration has ended.
+IndependentSweepResult Manage(std::int32_t increment, SweepProgress* progress)
 {
-    MPI_Send(&ration, 1, MPI_INT32_T, worker, WorkTag, MPI_COMM_WORLD);
-}
-
-IndependentSweepResult Manage(SweepProgress* progress)
-{
-    std::vector<RationResult> rations(static_cast<std::size_t>(LastRation));
-    std::int32_t next = FirstRation;
-    int busy = 0;
+    SweepScheduler scheduler(increment);
+    std::vector<int> idle;
     for (int worker = 1; worker < MpiSession::Size(); ++worker) {
-        if (next <= LastRation) {
-            SendWork(worker, next++);
+        idle.push_back(worker);
+    }
+    int busy = 0;
+    for (;;) {
+        RunOrder order;
+        SweepScheduler::Status status = SweepScheduler::Status::Wait;
+        while (!idle.empty() &&
+               (status = scheduler.TryNext(order)) == SweepScheduler::Status::Work) {
+            SendOrder(idle.back(), order);
+            idle.pop_back();
             ++busy;
-        } else {
-            SendWork(worker, StopRation);
         }
-    }
-    // Low rations run hundreds of times longer than high ones: whoever is free gets the next.
-    while (busy > 0) {
-        const ReceivedRation received = ReceiveRation(rations);
+        if (busy == 0) {
+            break;
+        }
+        RunRow row;
+        idle.push_back(ReceiveRow(row));
+        --busy;
+        scheduler.Complete(std::move(row));
         if (progress != nullptr) {
-            progress->runs += received.runs;
-            ++progress->rationsDone;
-        }
-        if (next <= LastRation) {
-            SendWork(received.worker, next++);
-        } else {
-            SendWork(received.worker, StopRation);
-            --busy;
+            progress->runs = scheduler.RunsRecorded();
+            progress->rationsDone = scheduler.RationsEnded();
         }
     }
-    return CollectSweep(std::move(rations));
+    for (const int worker : idle) {
+        SendOrder(worker, RunOrder{StopRation, 0});
+    }
+    return CollectSweep(scheduler.TakeResults());
 }
 
 void Work(const IndependentSweepSettings& settings)
 {
-    auto world = MakeWorld();
+    IndependentRunner runner(settings);
     for (;;) {
-        std::int32_t ration = StopRation;
-        MPI_Recv(&ration, 1, MPI_INT32_T, 0, WorkTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-        if (ration == StopRation) {
+        std::array<std::int32_t, 2> numbers{};
+        MPI_Recv(numbers.data(), 2, MPI_INT32_T, 0, WorkTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        if (numbers[0] == StopRation) {
             return;
         }
-        SendRation(RunRation(*world, settings, ration), ration);
+        SendRow(runner.Run(numbers[0], numbers[1]));
     }
 }
 
@@ -185,7 +170,7 @@ IndependentSweepResult RunDistributedSweep(const IndependentSweepSettings& setti
                                            SweepProgress* progress)
 {
     if (MpiSession::Rank() == 0) {
-        return Manage(progress);
+        return Manage(settings.increment, progress);
     }
     Work(settings);
     return {};

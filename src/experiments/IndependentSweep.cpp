@@ -5,6 +5,7 @@
 #include "engine/RunStatistics.hpp"
 #include "experiments/MultipleRuns.hpp"
 #include "experiments/QuietWindow.hpp"
+#include "experiments/SweepScheduler.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/Errors.hpp"
 
@@ -96,27 +97,21 @@ std::int64_t DeriveRunSeed(std::int64_t sweepSeed, std::int32_t ration, std::int
     return static_cast<std::int64_t>(mixed & 0xFFFFFFFFULL);
 }
 
-RationResult RunRation(World& world, const IndependentSweepSettings& settings, std::int32_t ration)
+IndependentRunner::IndependentRunner(const IndependentSweepSettings& settings)
+    : settings_(settings), world_(MakeWorld()), window_(std::make_unique<QuietWindow>())
 {
-    QuietWindow window;
-    window.SetEditText(EditId::Patches, settings.patchesText);
-    window.SetEditText(EditId::Width, settings.widthText);
-    world.SeasonGrids = settings.seasonGrids;
-    const std::int32_t threshold = std::max(settings.increment, 1);
-    std::array<std::int32_t, StatsSize> counts{};
-    RationResult result;
-    for (std::int32_t run = 1;; ++run) {
-        RunRow row = OneIndependentRun(world, window, settings, ration, run);
-        const bool failed = !row.error.empty();
-        const std::int32_t count = ++counts[static_cast<std::size_t>(StatsColumn(row.efficiency))];
-        result.rows.push_back(std::move(row));
-        // A failed run would fail again the same way at every later run: end the ration.
-        if (failed || count >= threshold) {
-            break;
-        }
-    }
-    world.SeedSecondOverride.reset();
-    return result;
+    window_->SetEditText(EditId::Patches, settings.patchesText);
+    window_->SetEditText(EditId::Width, settings.widthText);
+    world_->SeasonGrids = settings.seasonGrids;
+}
+
+IndependentRunner::~IndependentRunner() = default;
+
+RunRow IndependentRunner::Run(std::int32_t ration, std::int32_t run)
+{
+    RunRow row = OneIndependentRun(*world_, *window_, settings_, ration, run);
+    world_->SeedSecondOverride.reset();
+    return row;
 }
 
 void AddToHistogram(StatsTable& histogram, const RationResult& ration)
@@ -143,20 +138,18 @@ IndependentSweepResult CollectSweep(std::vector<RationResult> rations)
 IndependentSweepResult RunIndependentSweep(const IndependentSweepSettings& settings, int jobs,
                                            SweepProgress* progress)
 {
-    std::vector<RationResult> rations(static_cast<std::size_t>(LastRation));
-    std::atomic<std::int32_t> nextRation{FirstRation};
+    SweepScheduler scheduler(settings.increment);
     auto worker = [&] {
-        auto world = MakeWorld();
-        for (std::int32_t ration = nextRation++; ration <= LastRation; ration = nextRation++) {
-            RationResult result = RunRation(*world, settings, ration);
+        IndependentRunner runner(settings);
+        while (const auto order = scheduler.Next()) {
+            scheduler.Complete(runner.Run(order->ration, order->run));
             if (progress != nullptr) {
-                progress->runs += static_cast<std::int64_t>(result.rows.size());
-                ++progress->rationsDone;
+                progress->runs = scheduler.RunsRecorded();
+                progress->rationsDone = scheduler.RationsEnded();
             }
-            rations[static_cast<std::size_t>(ration - 1)] = std::move(result);
         }
     };
-    const int threads = std::clamp(jobs, 1, LastRation);
+    const int threads = std::max(jobs, 1);
     std::vector<std::thread> workers;
     for (int i = 1; i < threads; ++i) {
         workers.emplace_back(worker);
@@ -165,7 +158,7 @@ IndependentSweepResult RunIndependentSweep(const IndependentSweepSettings& setti
     for (std::thread& thread : workers) {
         thread.join();
     }
-    return CollectSweep(std::move(rations));
+    return CollectSweep(scheduler.TakeResults());
 }
 
 } // namespace morvale

@@ -57,8 +57,24 @@ struct IndependentSweepResult {
 // The seed (as clock seconds) of run `run` of ration `ration`.
 std::int64_t DeriveRunSeed(std::int64_t sweepSeed, std::int32_t ration, std::int32_t run);
 
-// Runs all runs of one ration on `world`, which the call resets before every run.
-RationResult RunRation(World& world, const IndependentSweepSettings& settings, std::int32_t ration);
+class QuietWindow;
+
+// A worker's own world and window, reset before every run. One per thread or process.
+class IndependentRunner {
+public:
+    explicit IndependentRunner(const IndependentSweepSettings& settings);
+    ~IndependentRunner();
+    IndependentRunner(const IndependentRunner&) = delete;
+    IndependentRunner& operator=(const IndependentRunner&) = delete;
+
+    // Run `run` of ration `ration`, from a fresh world with its own seed.
+    RunRow Run(std::int32_t ration, std::int32_t run);
+
+private:
+    IndependentSweepSettings settings_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<QuietWindow> window_;
+};
 
 // Counts each run into the histogram (row ration - 1, efficiency clamped to 0-99).
 void AddToHistogram(StatsTable& histogram, const RationResult& ration);

@@ -1,0 +1,110 @@
+#include "experiments/SweepScheduler.hpp"
+
+#include <algorithm>
+
+namespace morvale {
+
+SweepScheduler::SweepScheduler(std::int32_t increment) : threshold_(std::max(increment, 1)) {}
+
+SweepScheduler::Status SweepScheduler::TryNextLocked(RunOrder& order)
+{
+    if (rationsEnded_ == LastRation) {
+        return Status::Finished;
+    }
+    // The lowest open ration first: its runs are the longest.
+    for (std::int32_t index = 0; index < LastRation; ++index) {
+        Ration& ration = rations_[static_cast<std::size_t>(index)];
+        if (!ration.ended && ration.inFlight < RunsInFlightPerRation) {
+            order = RunOrder{index + 1, ration.nextRun++};
+            ++ration.inFlight;
+            return Status::Work;
+        }
+    }
+    return Status::Wait;
+}
+
+SweepScheduler::Status SweepScheduler::TryNext(RunOrder& order)
+{
+    const std::lock_guard lock(mutex_);
+    return TryNextLocked(order);
+}
+
+std::optional<RunOrder> SweepScheduler::Next()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        RunOrder order;
+        switch (TryNextLocked(order)) {
+        case Status::Work:
+            return order;
+        case Status::Finished:
+            return std::nullopt;
+        case Status::Wait:
+            changed_.wait(lock);
+            break;
+        }
+    }
+}
+
+// Takes the waiting runs that come next in run order, until the ration ends.
+void SweepScheduler::Absorb(Ration& ration)
+{
+    while (!ration.ended) {
+        const auto next =
+            ration.waiting.find(static_cast<std::int32_t>(ration.result.rows.size()) + 1);
+        if (next == ration.waiting.end()) {
+            return;
+        }
+        RunRow row = std::move(next->second);
+        ration.waiting.erase(next);
+        const bool failed = !row.error.empty();
+        const std::int32_t count =
+            ++ration.counts[static_cast<std::size_t>(StatsColumn(row.efficiency))];
+        ration.result.rows.push_back(std::move(row));
+        ++runsRecorded_;
+        // A failed run would fail the same way at every later run: end the ration with it.
+        if (failed || count >= threshold_) {
+            ration.ended = true;
+            ration.waiting.clear();
+            ++rationsEnded_;
+        }
+    }
+}
+
+void SweepScheduler::Complete(RunRow row)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        Ration& ration = rations_[static_cast<std::size_t>(row.ration - 1)];
+        --ration.inFlight;
+        if (!ration.ended) {
+            ration.waiting.emplace(row.run, std::move(row));
+            Absorb(ration);
+        }
+    }
+    changed_.notify_all();
+}
+
+std::int64_t SweepScheduler::RunsRecorded() const
+{
+    const std::lock_guard lock(mutex_);
+    return runsRecorded_;
+}
+
+std::int32_t SweepScheduler::RationsEnded() const
+{
+    const std::lock_guard lock(mutex_);
+    return rationsEnded_;
+}
+
+std::vector<RationResult> SweepScheduler::TakeResults()
+{
+    const std::lock_guard lock(mutex_);
+    std::vector<RationResult> results;
+    for (Ration& ration : rations_) {
+        results.push_back(std::move(ration.result));
+    }
+    return results;
+}
+
+} // namespace morvale
