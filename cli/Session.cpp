@@ -3,6 +3,7 @@
 #include "Catalog.hpp"
 #include "landscapes/Seasons.hpp"
 #include "picture/PictureFile.hpp"
+#include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 
 namespace morvale::cli {
@@ -19,8 +20,15 @@ Session::Session(const CommonOptions& options) : world_(MakeWorld())
     const std::int32_t move = ParseMove(options.move);
     std::array<Picture, SeasonCount> pictures;
     for (std::size_t season = 0; season < pictures.size(); ++season) {
-        if (!options.seasonFiles[season].empty()) {
-            pictures[season] = LoadPictureFile(options.seasonFiles[season]);
+        const std::string& file = options.seasonFiles[season];
+        if (file.empty()) {
+            continue;
+        }
+        try {
+            pictures[season] = LoadPictureFile(file);
+        } catch (const PictureError& error) {
+            // On the command line several pictures may be given: say which one failed.
+            throw PictureError(file + ": " + error.what());
         }
     }
 
