@@ -11,6 +11,7 @@ packages=(
   fonts-comic-neue fonts-dejavu-core
   xvfb xauth xdotool imagemagick
   libopenmpi-dev openmpi-bin
+  python3 python3-xlib
 )
 
 missing=()
