@@ -83,3 +83,10 @@ fi
 screen_shot 5-save-dialog
 xdotool key Escape
 sleep 0.3
+
+# A short sweep: increment 1, so every ration takes one run; the histogram is drawn over the
+# frame of reference dots where the landscape was.
+type_into 736 443 1       # Increment on ... occurrences
+click 675 404             # Multiple Runs: Start
+sleep 8
+shot 6-after-sweep
