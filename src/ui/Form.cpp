@@ -25,22 +25,22 @@ TForm1::TForm1(World& world, Host& host)
     : world_(world), host_(host),
       canvas_(MainForm.clientWidth, MainForm.clientHeight, MainForm.background)
 {
-    for (const ControlSpec& spec : FormLayout()) {
-        if (spec.id < 0) {
+    for (const ControlSpec& layout : FormLayout()) {
+        if (layout.id < 0) {
             continue;
         }
-        const auto index = static_cast<std::size_t>(spec.id);
-        switch (spec.kind) {
+        const auto index = static_cast<std::size_t>(layout.id);
+        switch (layout.kind) {
         case ControlKind::Edit:
             edits_[index] =
-                Edit(std::string(spec.caption), spec.background.value_or(colours::White));
+                Edit(std::string(layout.caption), layout.background.value_or(colours::White));
             break;
         case ControlKind::Panel:
-            panels_[index] = Panel(spec.background.value_or(colours::Silver));
+            panels_[index] = Panel(layout.background.value_or(colours::Silver));
             break;
         case ControlKind::ComboBox:
-            comboBoxes_[index] = ComboBox(std::string(spec.caption),
-                                          spec.id == static_cast<int>(ComboBoxId::Resource)
+            comboBoxes_[index] = ComboBox(std::string(layout.caption),
+                                          layout.id == static_cast<int>(ComboBoxId::Resource)
                                               ? ItemTexts(ResourceGenerators)
                                               : ItemTexts(MoveRules));
             break;
