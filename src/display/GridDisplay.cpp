@@ -25,6 +25,15 @@ void DrawAgentsIn(const World& world, Canvas& canvas, Rgb colour)
     }
 }
 
+// The blinking counts its agents with CurrentAgent, which it leaves at Population.
+void PaintAgentsCounting(World& world, Canvas& canvas, Rgb colour)
+{
+    for (world.CurrentAgent = 0; world.CurrentAgent < world.Population; ++world.CurrentAgent) {
+        const Agent& agent = world.Agents[static_cast<std::size_t>(world.CurrentAgent)];
+        canvas.SetPixel(agent.x + GridOrigin, agent.y + GridOrigin, colour);
+    }
+}
+
 } // namespace
 
 void PlotResource(const World& world, WindowOps& window)
@@ -62,19 +71,11 @@ void FindAgents(World& world, WindowOps& window)
         window.Sleep(BlinkHoldMilliseconds);
         window.SetPanelColour(PanelId::FindAgents, colours::Yellow);
         window.ProcessMessages();
-        for (world.CurrentAgent = 0; world.CurrentAgent < world.Population; ++world.CurrentAgent) {
-            const Agent& agent = world.Agents[static_cast<std::size_t>(world.CurrentAgent)];
-            window.ClientCanvas().SetPixel(agent.x + GridOrigin, agent.y + GridOrigin,
-                                           colours::Black);
-        }
+        PaintAgentsCounting(world, window.ClientCanvas(), colours::Black);
         window.Sleep(BlinkHoldMilliseconds);
         window.SetPanelColour(PanelId::FindAgents, colours::Fuchsia);
         window.ProcessMessages();
-        for (world.CurrentAgent = 0; world.CurrentAgent < world.Population; ++world.CurrentAgent) {
-            const Agent& agent = world.Agents[static_cast<std::size_t>(world.CurrentAgent)];
-            window.ClientCanvas().SetPixel(agent.x + GridOrigin, agent.y + GridOrigin,
-                                           colours::White);
-        }
+        PaintAgentsCounting(world, window.ClientCanvas(), colours::White);
         window.SetPanelColour(PanelId::FindAgents, colours::Silver);
     }
 }

@@ -65,16 +65,7 @@ RunRow OneIndependentRun(World& world, QuietWindow& window,
     try {
         FillZero(world, window);
         ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
-        world.Living = world.Population;
-        ClearOccupancy(world);
-        ClearAgents(world);
-        PlaceAgents(world);
-        ComputeTotalFood(world);
-        world.BeginFood = world.TotalFood;
-        RunLoop(world, window);
-        ComputeTotalFood(world);
-        world.PresentFood = world.TotalFood;
-        world.Efficiency = EfficiencyOf(world.BeginFood, world.PresentFood, world.Efficiency);
+        PlaceAndMeasureRun(world, window);
         row.meanSurvival = SurvivalMean(world);
         row.stddevSurvival = SurvivalStdDev(world);
     } catch (const MorvaleError& error) {

@@ -32,16 +32,7 @@ void OneRun(World& world, WindowOps& window)
 {
     world.Population = window.TrackBarPosition(TrackBarId::InitialPopulation);
     ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
-    world.Living = world.Population;
-    ClearOccupancy(world);
-    ClearAgents(world);
-    PlaceAgents(world);
-    ComputeTotalFood(world);
-    world.BeginFood = world.TotalFood;
-    RunLoop(world, window);
-    ComputeTotalFood(world);
-    world.PresentFood = world.TotalFood;
-    world.Efficiency = EfficiencyOf(world.BeginFood, world.PresentFood, world.Efficiency);
+    PlaceAndMeasureRun(world, window);
 }
 
 // Counts and plots the run just made; true when its cell has reached the increment.
@@ -68,6 +59,20 @@ void Finish(World& world, WindowOps& window)
 }
 
 } // namespace
+
+void PlaceAndMeasureRun(World& world, WindowOps& window)
+{
+    world.Living = world.Population;
+    ClearOccupancy(world);
+    ClearAgents(world);
+    PlaceAgents(world);
+    ComputeTotalFood(world);
+    world.BeginFood = world.TotalFood;
+    RunLoop(world, window);
+    ComputeTotalFood(world);
+    world.PresentFood = world.TotalFood;
+    world.Efficiency = EfficiencyOf(world.BeginFood, world.PresentFood, world.Efficiency);
+}
 
 std::int32_t StatsRow(std::int32_t ration)
 {
