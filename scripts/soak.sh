@@ -10,11 +10,13 @@
 # to exit with 0 within a few seconds.
 #
 # Usage: scripts/soak.sh [seconds]     default 60: the short form, for CI (about 75 s)
-#        scripts/soak.sh 1800          the long form: half an hour, about 120 rounds
+#        scripts/soak.sh 1800          the long form: half an hour, about 100 rounds
 #
 # Fails (exit 1) when the program dies, hangs, spins, shows an error, does not end cleanly,
 # or when the median memory of the last third of the rounds exceeds that of the first third
-# by more than MORVALE_SOAK_MARGIN_KB (default 15360, i.e. 15 MB for caches and fonts).
+# by more than MORVALE_SOAK_MARGIN_KB (default 15360, i.e. 15 MB for caches and fonts). The
+# style's pixmap cache fills up to Qt's limit of 10 MB over the first twenty rounds or so and
+# stays there; after that the program grows by a few dozen kB a round at most.
 # Environment:
 #   MORVALE_BINARY        the program (default build/release/src/morvale)
 #   MORVALE_SOAK_SHOTS    a folder: keeps screenshots of the middle round
@@ -106,7 +108,8 @@ clear_screen=(792 548)  # ButtonClear (752,536,81,25)
 grid_area=400x400+20+20 # the landscape, drawn from client (20, 20)
 
 click() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
+    xdotool mousemove --window "$window" "$1" "$2" click 1 ||
+        fail "cannot click at ($1, $2); the program is $(kill -0 "$pid" 2>/dev/null || echo not) running"
     sleep "${3:-0.25}"
 }
 type_into() {
@@ -144,7 +147,8 @@ rss_kb() {
 }
 # Share of one core that the program used over one second, in percent.
 cpu_percent() {
-    local ticks=$(getconf CLK_TCK) before after
+    local ticks before after
+    ticks=$(getconf CLK_TCK)
     before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
     sleep 1
     after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")

@@ -44,8 +44,10 @@ void ObeyDisplayControls(World& world, WindowOps& window)
         world.Paused = 1;
         world.StepRequested = 0;
     }
+    // A typed delay beyond the bar's range is used as typed, but the thread does not answer
+    // while it sleeps: a slip of the keyboard must not freeze the window for days.
     const std::int32_t delay = StrToInt(window.EditText(EditId::Delay));
-    window.Sleep(std::max(delay, 0));
+    window.Sleep(std::clamp(delay, 0, MaxDelayMilliseconds));
 }
 
 void Die(World& world, Agent& agent, std::int32_t& cellFood)

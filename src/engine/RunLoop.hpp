@@ -8,6 +8,9 @@
 
 namespace morvale {
 
+// The longest pause between two displayed iterations: ten seconds.
+inline constexpr std::int32_t MaxDelayMilliseconds = 10000;
+
 // Iterates until no agent lives or a stop is requested.
 void RunLoop(World& world, WindowOps& window);
 

@@ -191,18 +191,20 @@ TEST_F(RunLoopTest, PauseStepStopAndResume)
 TEST_F(RunLoopTest, DelayIsReadAfreshInEveryIteration)
 {
     world->Ration = 0;
-    const std::map<std::int32_t, std::string> delayText{{1, "-5"}, {2, "7"}, {3, " 0"}, {4, " 12"}};
+    const std::map<std::int32_t, std::string> delayText{
+        {1, "-5"}, {2, "7"}, {3, " 0"}, {4, " 12"}, {5, "2147483647"}};
     window.onPump = [&](int) {
         if (const auto found = delayText.find(world->Iterations); found != delayText.end()) {
             window.edits[EditId::Delay] = found->second;
         }
-        if (world->Iterations == 5) {
+        if (world->Iterations == 6) {
             world->StopRequested = 1;
         }
     };
     SingleRun(*world, window);
 
-    EXPECT_EQ(window.sleeps, (std::vector<std::int32_t>{0, 7, 0, 12}));
+    // A delay typed far beyond the bar's range pauses ten seconds, not for weeks.
+    EXPECT_EQ(window.sleeps, (std::vector<std::int32_t>{0, 7, 0, 12, MaxDelayMilliseconds}));
 }
 
 TEST_F(RunLoopTest, DelayThatIsNoNumberEndsTheRunWithoutItsReport)
