@@ -11,13 +11,18 @@ SweepScheduler::Status SweepScheduler::TryNextLocked(RunOrder& order)
     if (rationsEnded_ == LastRation) {
         return Status::Finished;
     }
-    // The lowest open ration first: its runs are the longest.
-    for (std::int32_t index = 0; index < LastRation; ++index) {
-        Ration& ration = rations_[static_cast<std::size_t>(index)];
-        if (!ration.ended && ration.inFlight < RunsInFlightPerRation) {
-            order = RunOrder{index + 1, ration.nextRun++};
-            ++ration.inFlight;
-            return Status::Work;
+    // First a run that is certainly needed: the next run of an open ration that has none under
+    // way. Only when there is none, a run that may be computed in vain: one more of the lowest
+    // open ration, whose runs are the longest.
+    for (const bool speculative : {false, true}) {
+        for (std::int32_t index = 0; index < LastRation; ++index) {
+            Ration& ration = rations_[static_cast<std::size_t>(index)];
+            const std::int32_t limit = speculative ? RunsInFlightPerRation : 1;
+            if (!ration.ended && ration.inFlight < limit) {
+                order = RunOrder{index + 1, ration.nextRun++};
+                ++ration.inFlight;
+                return Status::Work;
+            }
         }
     }
     return Status::Wait;

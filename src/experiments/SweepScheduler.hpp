@@ -24,8 +24,8 @@ struct RunOrder {
 class SweepScheduler {
 public:
     // How many runs of one ration may be under way at once. The lowest rations' runs are the
-    // longest by far; letting a few of them run side by side keeps every worker busy, at the cost
-    // of at most this many less one runs computed in vain per ration.
+    // longest by far; once no other work is left, letting a few of them run side by side keeps
+    // every worker busy, at the cost of at most this many less one runs computed in vain.
     static constexpr std::int32_t RunsInFlightPerRation = 4;
 
     explicit SweepScheduler(std::int32_t increment);

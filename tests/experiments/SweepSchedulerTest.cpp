@@ -16,16 +16,26 @@ RunRow Row(std::int32_t ration, std::int32_t run, std::int32_t efficiency)
     return row;
 }
 
+// The first run of every ration, in ration order: work that is certainly needed.
+void TakeFirstRunOfEveryRation(SweepScheduler& scheduler)
+{
+    for (std::int32_t ration = 1; ration <= LastRation; ++ration) {
+        RunOrder order;
+        ASSERT_EQ(scheduler.TryNext(order), SweepScheduler::Status::Work);
+        ASSERT_EQ(order.ration, ration);
+        ASSERT_EQ(order.run, 1);
+    }
+}
+
 TEST(SweepScheduler, KeepsRunOrderWhateverOrderRunsComeBackIn)
 {
     SweepScheduler scheduler(2);
-    RunOrder first;
+    TakeFirstRunOfEveryRation(scheduler);
     RunOrder second;
     RunOrder third;
-    ASSERT_EQ(scheduler.TryNext(first), SweepScheduler::Status::Work);
     ASSERT_EQ(scheduler.TryNext(second), SweepScheduler::Status::Work);
     ASSERT_EQ(scheduler.TryNext(third), SweepScheduler::Status::Work);
-    EXPECT_EQ(first.ration, 1);
+    EXPECT_EQ(second.ration, 1);
     EXPECT_EQ(second.run, 2);
     EXPECT_EQ(third.run, 3);
 
@@ -44,17 +54,25 @@ TEST(SweepScheduler, KeepsRunOrderWhateverOrderRunsComeBackIn)
     EXPECT_EQ(results[0].rows[1].run, 2);
 }
 
-TEST(SweepScheduler, LimitsRunsUnderWayPerRationAndMovesOnToTheNextRation)
+TEST(SweepScheduler, NeededRunsComeFirstThenAFewSpeculativeOnesOfTheLowestRations)
 {
     SweepScheduler scheduler(9);
+    TakeFirstRunOfEveryRation(scheduler);
     RunOrder order;
-    for (std::int32_t run = 1; run <= SweepScheduler::RunsInFlightPerRation; ++run) {
+    for (std::int32_t run = 2; run <= SweepScheduler::RunsInFlightPerRation; ++run) {
         ASSERT_EQ(scheduler.TryNext(order), SweepScheduler::Status::Work);
         EXPECT_EQ(order.ration, 1);
+        EXPECT_EQ(order.run, run);
     }
     ASSERT_EQ(scheduler.TryNext(order), SweepScheduler::Status::Work);
     EXPECT_EQ(order.ration, 2);
-    EXPECT_EQ(order.run, 1);
+    EXPECT_EQ(order.run, 2);
+
+    // Ration 5's first run came back without ending it: its next run is needed, and goes first.
+    scheduler.Complete(Row(5, 1, 0));
+    ASSERT_EQ(scheduler.TryNext(order), SweepScheduler::Status::Work);
+    EXPECT_EQ(order.ration, 5);
+    EXPECT_EQ(order.run, 2);
 }
 
 TEST(SweepScheduler, FinishesWhenEveryRationHasEnded)
