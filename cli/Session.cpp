@@ -64,7 +64,10 @@ std::int64_t Session::SeedUsed() const
     if (fixedClock_) {
         return fixedClock_->UnixSeconds();
     }
-    return realClock_.LastSeconds().value_or(realClock_.UnixSeconds());
+    if (const auto last = realClock_.LastSeconds()) {
+        return *last;
+    }
+    return realClock_.UnixSeconds();
 }
 
 } // namespace morvale::cli

@@ -1,5 +1,7 @@
 #include "display/GridDisplay.hpp"
 
+#include <algorithm>
+
 namespace morvale {
 
 namespace {
@@ -55,9 +57,15 @@ void PlotAgents(const World& world, WindowOps& window)
 
 void DrawPicture(Canvas& canvas, const Picture& picture, int left, int top)
 {
-    for (int y = 0; y < picture.Height(); ++y) {
+    // Only the part of the picture that falls on the client area: a photograph may be many
+    // times larger than the window.
+    const int firstY = std::max(0, -top);
+    const int lastY = std::min(picture.Height(), canvas.Height() - top);
+    const int firstX = std::max(0, -left);
+    const int lastX = std::min(picture.Width(), canvas.Width() - left);
+    for (int y = firstY; y < lastY; ++y) {
         const std::uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < picture.Width(); ++x) {
+        for (int x = firstX; x < lastX; ++x) {
             const std::uint8_t* pixel = row + 3 * static_cast<std::size_t>(x);
             canvas.SetPixel(left + x, top + y, Rgb{pixel[2], pixel[1], pixel[0]});
         }
