@@ -4,9 +4,11 @@
 #include "Commands.hpp"
 #include "MpiSweep.hpp"
 #include "world/Errors.hpp"
+#include "world/Version.hpp"
 
 #include <CLI/CLI.hpp>
 #include <ostream>
+#include <string>
 
 namespace morvale::cli {
 
@@ -35,6 +37,18 @@ void AddCommonOptions(CLI::App& command, CommonOptions& options)
         ->check(CLI::ExistingFile);
 }
 
+// CLI11's messages in the same form as ours: one line, led by the program's name.
+std::string OneLineFailure(const CLI::App*, const CLI::Error& error)
+{
+    std::string message = error.what();
+    for (char& c : message) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return "morvale-cli: " + message + " (see morvale-cli --help)\n";
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
@@ -43,6 +57,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     CLI::App app{"Morvale without a window: single runs, ration sweeps and landscapes.",
                  "morvale-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "morvale-cli " + std::string(ProgramVersion()),
+                         "print the program's version and the git commit it was built from");
+    app.failure_message(OneLineFailure);
     ParsedCommandLine parsed;
     RunOptions& run = parsed.run;
     LandscapeOptions& landscape = parsed.landscape;
@@ -81,7 +98,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     sweepCommand->add_option("--save-statistics", sweep.saveStatistics,
                              "write the efficiency histogram here");
     sweepCommand->add_flag("--independent", sweep.independent,
-                           "every run from a fresh world with its own seed; rations in parallel");
+                           "every run from a fresh world with its own seed; runs in parallel");
     sweepCommand
         ->add_option("--jobs", sweep.jobs,
                      "worker threads of an independent sweep (default: one per core)")
@@ -91,6 +108,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     sweepCommand->add_flag("--json", sweep.json, "print one JSON object");
 
     try {
+        // CLI11 would only say that a command is required, without naming the word it got.
+        if (argc > 1 && argv[1][0] != '-' &&
+            app.get_subcommands([&](CLI::App* command) { return command->check_name(argv[1]); })
+                .empty()) {
+            throw CLI::ExtrasError(std::string("unknown command '") + argv[1] + "'",
+                                   CLI::ExitCodes::ExtrasError);
+        }
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error, out, err);

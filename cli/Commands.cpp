@@ -2,18 +2,23 @@
 
 #include "Catalog.hpp"
 #include "MpiSweep.hpp"
+#include "PlainOutput.hpp"
 #include "RunTable.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
 #include "experiments/IndependentSweep.hpp"
+#include "experiments/MultipleRuns.hpp"
 #include "export/GridTextFile.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "plot/Plots.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
+#include "world/Version.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -29,24 +34,34 @@ std::int64_t FieldValue(TForm1& form, EditId id)
     return text.empty() ? 0 : std::stoll(text);
 }
 
-void PrintTable(std::ostream& out, const nlohmann::ordered_json& result)
-{
-    for (const auto& [key, value] : result.items()) {
-        if (value.is_array()) {
-            continue;
-        }
-        out << key << std::string(key.size() < 16 ? 16 - key.size() : 1, ' ') << value.dump()
-            << '\n';
-    }
-}
-
 void Print(std::ostream& out, const nlohmann::ordered_json& result, bool json)
 {
     if (json) {
         out << result.dump() << '\n';
     } else {
-        PrintTable(out, result);
+        out << FormatPlainTable(result);
     }
+}
+
+// The whole histogram is for --json and the saved files; the table shows what it amounts to.
+void PrintSweep(std::ostream& out, const nlohmann::ordered_json& summary,
+                const StatsTable& histogram, bool json)
+{
+    if (json) {
+        Print(out, summary, json);
+        return;
+    }
+    nlohmann::ordered_json table = summary;
+    table.erase("histogram");
+    const HistogramSummary numbers = SummariseHistogram(histogram);
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.1f %%", numbers.meanEfficiency);
+    table["mean_efficiency"] = mean;
+    if (numbers.bestRation > 0) {
+        table["best_ration"] = std::to_string(numbers.bestRation) + " (most often " +
+                               std::to_string(numbers.bestRationEfficiency) + " % efficient)";
+    }
+    out << FormatPlainTable(table);
 }
 
 // Stops the run as the Stop button would once iteration `last` has been stepped.
@@ -79,6 +94,7 @@ void RunCommand(const RunOptions& options, std::ostream& out)
         WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
     }
     nlohmann::ordered_json result;
+    result["version"] = ProgramVersion();
     result["begin_food"] = world.BeginFood;
     result["present_food"] = world.PresentFood;
     result["efficiency"] = world.Efficiency;
@@ -109,6 +125,7 @@ void LandscapeCommand(const LandscapeOptions& options, std::ostream& out)
         PlotLandscapePng(world.ResourceGrid, LandscapeName(world.ResourceChoice), options.plot);
     }
     nlohmann::ordered_json result;
+    result["version"] = ProgramVersion();
     result["landscape"] = LandscapeName(world.ResourceChoice);
     result["total_food"] = world.TotalFood;
     result["max_food"] = world.MaxGlobalFood;
@@ -128,8 +145,10 @@ std::string PlotTitle(const SweepOptions& options, std::int32_t increment)
            (options.independent ? ", independent runs" : "");
 }
 
+// The runs table's metadata (version, settings, seed) sits beside it in "<table>.meta.json":
+// a comment line inside the CSV would make a plain pandas.read_csv take it for the header.
 void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
-                     const std::vector<RunRow>& rows)
+                     const std::vector<RunRow>& rows, nlohmann::ordered_json summary)
 {
     if (!options.saveStatistics.empty()) {
         WriteFileAtomically(
@@ -140,6 +159,10 @@ void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
     }
     if (!options.runsCsv.empty()) {
         WriteFileAtomically(options.runsCsv, FormatRunTable(rows));
+        summary.erase("histogram");
+        summary.erase("seconds");
+        summary["table"] = std::filesystem::path(options.runsCsv).filename().string();
+        WriteFileAtomically(options.runsCsv + ".meta.json", summary.dump(2) + '\n');
     }
 }
 
@@ -159,6 +182,7 @@ nlohmann::ordered_json SweepSummary(const SweepOptions& options, std::int32_t la
                                     const StatsTable& histogram)
 {
     nlohmann::ordered_json result;
+    result["version"] = ProgramVersion();
     result["kind"] = options.independent ? "independent" : "sequential";
     result["landscape"] = LandscapeName(landscape);
     result["move"] = MoveName(move);
@@ -171,20 +195,21 @@ nlohmann::ordered_json SweepSummary(const SweepOptions& options, std::int32_t la
     return result;
 }
 
-// Shows rations done, runs so far and elapsed time on stderr, at most five times a second.
+// A progress bar of rations done, runs so far and elapsed time on stderr, redrawn at most five
+// times a second; wiped when the sweep ends, so that only the result stays on screen.
 class ProgressLine {
 public:
     ProgressLine(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
     ~ProgressLine()
     {
         if (shown_) {
-            err_ << '\r' << std::string(60, ' ') << '\r' << std::flush;
+            err_ << "\r\033[K" << std::flush;
         }
     }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    void Show(std::int32_t ration, std::int64_t runs)
+    void Show(std::int32_t rationsDone, std::int64_t runs)
     {
         const auto now = std::chrono::steady_clock::now();
         if (!enabled_ || now - last_ < std::chrono::milliseconds(200)) {
@@ -193,8 +218,7 @@ public:
         last_ = now;
         shown_ = true;
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started_);
-        err_ << "\rration " << ration << ", runs " << runs << ", " << elapsed.count() << " s   "
-             << std::flush;
+        err_ << '\r' << FormatProgressBar(rationsDone, runs, elapsed) << std::flush;
     }
 
 private:
@@ -254,18 +278,19 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
         rows.push_back(std::move(row));
     });
     ProgressLine progress(err, options.progress);
-    session.Host().EveryPump([&](TForm1&, int) { progress.Show(world.Ration, world.Runs); });
+    // The ration under way is not done yet.
+    session.Host().EveryPump(
+        [&](TForm1&, int) { progress.Show(world.Ration - FirstRation, world.Runs); });
     form.ButtonMultipleRunsStartClick();
 
-    WriteSweepFiles(options, world.StatsGrid, rows);
+    const nlohmann::ordered_json summary =
+        SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
+                     FieldValue(form, EditId::SecondsElapsed), session.SeedUsed(), world.StatsGrid);
+    WriteSweepFiles(options, world.StatsGrid, rows, summary);
     if (!options.plot.empty()) {
         PlotHistogramPng(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);
     }
-    Print(out,
-          SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
-                       FieldValue(form, EditId::SecondsElapsed), session.SeedUsed(),
-                       world.StatsGrid),
-          options.json);
+    PrintSweep(out, summary, world.StatsGrid, options.json);
 }
 
 IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session)
@@ -313,14 +338,14 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - started);
     ReportFailedRuns(result.rows, err);
-    WriteSweepFiles(options, result.histogram, result.rows);
+    const nlohmann::ordered_json summary =
+        SweepSummary(options, settings.landscape, settings.move, settings.increment, result.runs,
+                     seconds.count(), settings.seed, result.histogram);
+    WriteSweepFiles(options, result.histogram, result.rows, summary);
     if (!options.plot.empty()) {
         PlotHistogramPng(result.histogram, PlotTitle(options, settings.increment), options.plot);
     }
-    Print(out,
-          SweepSummary(options, settings.landscape, settings.move, settings.increment, result.runs,
-                       seconds.count(), settings.seed, result.histogram),
-          options.json);
+    PrintSweep(out, summary, result.histogram, options.json);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The independent sweep across the processes of an MPI job: rank 0 hands out one ration at a
-// time to each worker as it becomes free and gathers the runs; only rank 0 writes output.
+// The independent sweep across the processes of an MPI job: rank 0 sends (ration, run) pairs to
+// each worker as it becomes free, gathers the runs and computes none itself, so `-np 2` has one
+// worker; each worker runs one thread (--jobs is ignored). Only rank 0 writes output.
 // Without MPI in the build, or outside mpirun, everything here reports a single process.
 #pragma once
 

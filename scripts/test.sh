@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds Morvale and runs the whole test suite: formatting, the suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the build without the window, short fuzz
-# runs, a one-minute soak of the real window, and last the suite in the release build.
+# Sets up what is missing, builds Morvale and runs the whole test suite: formatting, the Debian
+# package made from the release build and checked unpacked, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the build without the window, short fuzz runs, a one-minute soak
+# of the real window, and last the suite in the release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,6 +15,9 @@ scripts/check-format.sh
 step "release build"
 cmake --preset release -DMORVALE_WERROR=ON >/dev/null
 cmake --build --preset release
+
+step "Debian package: build, unpack, run the unpacked programs, desktop-file-validate, lintian"
+scripts/check-package.sh build/release
 
 step "sanitizer build and suite"
 cmake --preset asan-ubsan -DMORVALE_WERROR=ON >/dev/null

@@ -5,6 +5,7 @@
 #include "ui/Form.hpp"
 #include "ui/qt/MainWindow.hpp"
 #include "ui/qt/QtHost.hpp"
+#include "world/Version.hpp"
 #include "world/World.hpp"
 
 #include <QApplication>
@@ -48,13 +49,15 @@ bool MuteRequested(const QStringList& arguments)
            (mute != nullptr && std::string_view(mute) == "1");
 }
 
-// Next to the program once built or installed; the source tree's folder serves a build tree
-// whose copy is missing.
+// Beside the program in the build tree, ../share/morvale/sounds once installed under any
+// prefix, and last the source tree's folder for a build tree whose copy is missing.
 std::vector<std::filesystem::path> SoundFolders()
 {
     const std::filesystem::path programFolder =
         QCoreApplication::applicationDirPath().toStdString();
-    return {programFolder / "sounds", std::filesystem::path(MORVALE_SOURCE_SOUNDS_DIR)};
+    return {programFolder / "sounds",
+            (programFolder / ".." / "share" / "morvale" / "sounds").lexically_normal(),
+            std::filesystem::path(MORVALE_SOURCE_SOUNDS_DIR)};
 }
 
 std::unique_ptr<morvale::SoundPlayer> MakeSoundPlayer(const QStringList& arguments)
@@ -62,19 +65,36 @@ std::unique_ptr<morvale::SoundPlayer> MakeSoundPlayer(const QStringList& argumen
     if (MuteRequested(arguments)) {
         return std::make_unique<morvale::MuteSoundPlayer>();
     }
-    return std::make_unique<morvale::WaveSoundPlayer>(SoundFolders());
+    auto player = std::make_unique<morvale::WaveSoundPlayer>(SoundFolders());
+    if (HasEnvironment("MORVALE_REPORT_SOUNDS")) {
+        std::cerr << "morvale: " << player->Describe() << std::endl;
+    }
+    return player;
 }
 
+// Help goes to stdout (help2man reads it from there); a bad option is one line on stderr, as
+// morvale-cli reports its errors.
 int Usage(const QString& unknown)
 {
     if (!unknown.isEmpty()) {
-        std::cerr << "morvale: unknown option '" << unknown.toStdString() << "'\n";
+        std::cerr << "morvale: unknown or incomplete option '" << unknown.toStdString()
+                  << "' (see morvale --help)\n";
+        return 2;
     }
-    std::cerr
-        << "usage: morvale [--mute] [--seed S]\n"
-           "  --mute     play no sounds (also MORVALE_MUTE=1)\n"
-           "  --seed S   every clock-seeded draw reads S seconds (a sweep's run k: S + k - 1)\n";
-    return unknown.isEmpty() ? 0 : 2;
+    std::cout
+        << "Morvale: a small foraging society on a landscape of food, in a window.\n"
+           "Usage: morvale [--mute] [--seed S]\n"
+           "\n"
+           "Options:\n"
+           "  --mute      play no sounds\n"
+           "  --seed S    every clock-seeded draw reads S seconds (a sweep's run k: S + k - 1)\n"
+           "  --version   print the program's version and the git commit it was built from\n"
+           "  --help      print this help\n"
+           "\n"
+           "Environment:\n"
+           "  MORVALE_MUTE=1           play no sounds, as --mute\n"
+           "  MORVALE_REPORT_SOUNDS=1  print the sounds folder in use on stderr at start\n";
+    return 0;
 }
 
 } // namespace
@@ -84,6 +104,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
             return Usage({});
+        }
+        if (std::string_view(argv[i]) == "--version") {
+            std::cout << "morvale " << morvale::ProgramVersion() << '\n';
+            return 0;
         }
     }
     if (!HasDisplay(argc, argv)) {

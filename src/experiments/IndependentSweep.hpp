@@ -1,7 +1,7 @@
 // The ration sweep with independent runs: every run starts from a fresh world, as a single
 // run in a newly started program would, with its own seed derived from the sweep's seed, the
-// ration and the run's number. Rations are independent of each other, so they are handed out to
-// worker threads one at a time; results are stored by ration, so the outcome does not depend on
+// ration and the run's number. Single runs are handed out to worker threads, several of one
+// ration at once (SweepScheduler), and put back in run order, so the outcome does not depend on
 // the number of workers or on which finished first.
 #pragma once
 

@@ -154,6 +154,24 @@ const WaveSoundPlayer::Clip& WaveSoundPlayer::Load(const std::filesystem::path& 
     return clips_.emplace(file, std::move(clip)).first->second;
 }
 
+std::string WaveSoundPlayer::Describe()
+{
+    const std::filesystem::path file = ResolveSoundFile(DefaultSoundName, folders_);
+    if (file.empty()) {
+        std::string searched;
+        for (const auto& folder : folders_) {
+            searched += (searched.empty() ? "" : ", ") + folder.string();
+        }
+        return "no sounds found in " + searched;
+    }
+    const Clip& clip = Load(file);
+    return "sounds from " + file.parent_path().string() + " (" + std::string(DefaultSoundName) +
+           ": " +
+           (clip.samples.empty() ? std::string("does not decode")
+                                 : std::to_string(clip.samples.size()) + " samples") +
+           ")";
+}
+
 void WaveSoundPlayer::Play(std::string_view path)
 {
     if (!hasOutput_) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     void Play(std::string_view path) override;
 
     bool HasOutput() const { return hasOutput_; }
+
+    // Where the sounds come from and whether the default one decodes, in one line: lets an
+    // installation be checked on a machine without an audio device.
+    std::string Describe();
 
 private:
     struct Clip {

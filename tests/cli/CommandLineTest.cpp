@@ -4,11 +4,13 @@
 #include "support/TemporaryFolder.hpp"
 
 #include "CommandLine.hpp"
+#include "world/Version.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -66,10 +68,11 @@ TEST(CommandLine, RunPrintsTheStatisticsOfTheRunAsOneJsonObject)
     EXPECT_THAT(outcome.err, IsEmpty());
     const nlohmann::json result = outcome.Json();
     EXPECT_EQ(KeysOf(result),
-              (std::set<std::string>{"begin_food", "present_food", "efficiency", "iterations",
-                                     "days", "mean_survival", "stddev_survival", "max_food",
-                                     "min_food", "seed"}));
+              (std::set<std::string>{"version", "begin_food", "present_food", "efficiency",
+                                     "iterations", "days", "mean_survival", "stddev_survival",
+                                     "max_food", "min_food", "seed"}));
     EXPECT_EQ(result["seed"], 1);
+    EXPECT_EQ(result["version"], ProgramVersion());
     EXPECT_EQ(result["begin_food"], 1839705);
     EXPECT_EQ(result["max_food"], 24);
     // The cone's lowest cell holds 1, but the minimum scan starts from 0 and only goes lower.
@@ -145,6 +148,80 @@ TEST(CommandLine, SaveOptionsWriteTheGridFiles)
     EXPECT_EQ(histogram.substr(0, 4), "1 0 ");
 }
 
+TEST(CommandLine, VersionNamesTheProgramAndItsVersion)
+{
+    const Outcome outcome = RunCli({"--version"});
+
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, "morvale-cli " + std::string(ProgramVersion()) + "\n");
+    EXPECT_THAT(outcome.err, IsEmpty());
+}
+
+// Without --json: one aligned line per field, strings unquoted, no blank lines, no arrays.
+void ExpectPlainTable(const std::string& text, const std::vector<std::string>& names)
+{
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::string> seen;
+    std::size_t valueColumn = std::string::npos;
+    while (std::getline(lines, line)) {
+        ASSERT_FALSE(line.empty()) << text;
+        EXPECT_THAT(line, Not(HasSubstr("\""))) << line;
+        EXPECT_THAT(line, Not(HasSubstr("["))) << line;
+        const std::size_t nameEnd = line.find(' ');
+        ASSERT_NE(nameEnd, std::string::npos) << line;
+        const std::size_t value = line.find_first_not_of(' ', nameEnd);
+        ASSERT_NE(value, std::string::npos) << line;
+        if (valueColumn == std::string::npos) {
+            valueColumn = value;
+        }
+        EXPECT_EQ(value, valueColumn) << "not aligned: " << line;
+        seen.push_back(line.substr(0, nameEnd));
+    }
+    for (const std::string& name : names) {
+        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name << " in\n" << text;
+    }
+}
+
+TEST(CommandLine, PlainOutputIsAnAlignedTable)
+{
+    const Outcome run = RunCli({"run", "--landscape", "cone", "--seed", "1"});
+    const Outcome landscape = RunCli({"landscape", "--landscape", "noisy-sine", "--seed", "1"});
+    const Outcome sweep =
+        RunCli({"sweep", "--landscape", "zero", "--increment", "1", "--seed", "3"});
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(landscape.exitCode, 0) << landscape.err;
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+    ExpectPlainTable(run.out, {"version", "begin_food", "efficiency", "seed"});
+    ExpectPlainTable(landscape.out, {"landscape", "total_food"});
+    EXPECT_THAT(landscape.out, HasSubstr("\nlandscape   noisy-sine\n"));
+    // The zero landscape leaves nothing to eat: every run is 0 % efficient.
+    ExpectPlainTable(sweep.out, {"kind", "runs", "mean_efficiency", "best_ration"});
+    EXPECT_THAT(sweep.out, HasSubstr("mean_efficiency  0.0 %\n"));
+    EXPECT_THAT(sweep.out, Not(HasSubstr("histogram")));
+}
+
+TEST(CommandLine, RunsTableKeepsItsMetadataBesideIt)
+{
+    const TemporaryFolder folder;
+    const std::string table = folder.File("runs.csv");
+
+    const Outcome outcome = RunCli({"sweep", "--independent", "--jobs", "1", "--landscape", "zero",
+                                    "--increment", "1", "--seed", "5", "--runs-csv", table});
+
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // The table stays plain CSV: its first line is the header.
+    EXPECT_EQ(ReadBytes(table).substr(0, 11), "ration,run,");
+    const nlohmann::json meta = nlohmann::json::parse(ReadBytes(table + ".meta.json"));
+    EXPECT_EQ(meta["version"], ProgramVersion());
+    EXPECT_EQ(meta["table"], "runs.csv");
+    EXPECT_EQ(meta["seed"], 5);
+    EXPECT_EQ(meta["landscape"], "zero");
+    EXPECT_EQ(meta["runs"], 100);
+    EXPECT_FALSE(meta.contains("histogram"));
+}
+
 TEST(CommandLine, FailedSaveIsReportedWithANonZeroExit)
 {
     const TemporaryFolder folder;
@@ -175,7 +252,10 @@ TEST_P(BadArgumentsTest, FailWithAMessageAndWriteNothing)
 
     EXPECT_NE(outcome.exitCode, 0);
     EXPECT_THAT(outcome.err, HasSubstr(row.mentioned));
-    EXPECT_THAT(outcome.out, Not(HasSubstr("{")));
+    // Parser errors and our own checks read alike: one line led by the program's name.
+    EXPECT_THAT(outcome.err, ::testing::StartsWith("morvale-cli: "));
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_THAT(outcome.out, IsEmpty());
     EXPECT_THAT(folder.Names(), IsEmpty());
 }
 
@@ -189,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{"PopulationMinusOne", {"run", "--population", "-1"}, "-1"},
         BadArgumentsCase{"RationNotANumber", {"run", "--ration", "x"}, "x"},
         BadArgumentsCase{
-            "LandscapeCommandUnknownLandscape", {"landscape", "--landscape", "meadow"}, "meadow"}),
+            "LandscapeCommandUnknownLandscape", {"landscape", "--landscape", "meadow"}, "meadow"},
+        BadArgumentsCase{"UnknownOption", {"run", "--colour", "red"}, "--colour"},
+        BadArgumentsCase{"UnknownSubcommand", {"walk"}, "walk"}),
     RowName());
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "display/GridDisplay.hpp"
 #include "ui/qt/QtColour.hpp"
 
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
@@ -21,11 +22,13 @@ constexpr std::array<std::array<int, 4>, 4> Hill{{
     {1, 3, 4, 2},
 }};
 
-QPixmap DrawIcon(int size)
+} // namespace
+
+QImage DrawAppIcon(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(ToQColor(colours::FormBackground));
-    QPainter painter(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(ToQColor(colours::FormBackground));
+    QPainter painter(&image);
     const int border = std::max(1, size / 16);
     const int cell = (size - 2 * border) / 4;
     const int origin = (size - 4 * cell) / 2;
@@ -43,16 +46,14 @@ QPixmap DrawIcon(int size)
     const double dot = std::max(2.0, cell * 0.7);
     const double centre = origin + 1.5 * cell;
     painter.drawEllipse(QRectF(centre - dot / 2, centre - dot / 2, dot, dot));
-    return pixmap;
+    return image;
 }
-
-} // namespace
 
 QIcon MakeAppIcon()
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64}) {
-        icon.addPixmap(DrawIcon(size));
+    for (const int size : AppIconSizes) {
+        icon.addPixmap(QPixmap::fromImage(DrawAppIcon(size)));
     }
     return icon;
 }

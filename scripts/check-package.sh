@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user would meet it: makes it from the release build, unpacks
+# it with dpkg-deb -x into a scratch folder, runs the unpacked morvale-cli and the unpacked
+# window (under Xvfb, for a few seconds, with its sounds reported), completes a command line
+# with the installed bash completion, and runs desktop-file-validate and lintian (no errors).
+# Usage: scripts/check-package.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+deb=$(scripts/package.sh "$build" | tail -n 1)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$deb" "$scratch"
+root=$scratch/usr
+fail() {
+    echo "check-package.sh: $*" >&2
+    exit 1
+}
+
+echo "package: $deb"
+dpkg-deb -f "$deb" Package Version Depends | sed 's/^/  /'
+
+"$root/bin/morvale-cli" --version
+"$root/bin/morvale" --version
+"$root/bin/morvale-cli" run --landscape cone --seed 1 --json | grep -q '"efficiency"' ||
+    fail "the unpacked morvale-cli run printed no result"
+
+# The window reports the sounds folder it plays from and decodes the default sound; it must be
+# the unpacked one, found relative to the program. timeout ends it (124): it was still running.
+status=0
+MORVALE_REPORT_SOUNDS=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    timeout 4 "$root/bin/morvale" 2>"$scratch/window.err" || status=$?
+[[ $status -eq 124 ]] || fail "the unpacked window ended with status $status: $(cat "$scratch/window.err")"
+grep -F "morvale: sounds from $root/share/morvale/sounds (default.wav: " "$scratch/window.err" |
+    grep -v "does not decode" || fail "the unpacked window did not find its sounds: $(cat "$scratch/window.err")"
+
+for page in morvale morvale-cli; do
+    zcat "$root/share/man/man1/$page.1.gz" | grep -q "^\.TH" || fail "no manual page for $page"
+done
+for size in 16 24 32 48 64 128 256; do
+    [[ -s $root/share/icons/hicolor/${size}x${size}/apps/morvale.png ]] || fail "no ${size}px icon"
+done
+completions=$(PATH="$root/bin:$PATH" bash -c "source '$root/share/bash-completion/completions/morvale-cli'
+    COMP_WORDS=(morvale-cli sweep --l); COMP_CWORD=2; _morvale_cli; echo \${COMPREPLY[*]}
+    COMP_WORDS=(morvale-cli run --move co); COMP_CWORD=3; _morvale_cli; echo \${COMPREPLY[*]}")
+[[ $completions == $'--landscape\nconverge' ]] || fail "bash completion gave: $completions"
+
+desktop-file-validate "$root/share/applications/morvale.desktop"
+# Errors fail the check; warnings are listed.
+lintian --fail-on error "$deb"
+echo "package checked: unpacked programs run, sounds found, lintian shows no errors"
