@@ -101,7 +101,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                            "every run from a fresh world with its own seed; runs in parallel");
     sweepCommand
         ->add_option("--jobs", sweep.jobs,
-                     "worker threads of an independent sweep (default: one per core)")
+                     "worker threads of an independent sweep (default: one per core; ignored "
+                     "under MPI, where each rank is one worker)")
         ->check(CLI::Range(1, 1024));
     sweepCommand->add_option("--runs-csv", sweep.runsCsv, "write one CSV row per run here");
     sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file");

@@ -200,12 +200,7 @@ nlohmann::ordered_json SweepSummary(const SweepOptions& options, std::int32_t la
 class ProgressLine {
 public:
     ProgressLine(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
-    ~ProgressLine()
-    {
-        if (shown_) {
-            err_ << "\r\033[K" << std::flush;
-        }
-    }
+    ~ProgressLine() { Clear(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
@@ -219,6 +214,16 @@ public:
         shown_ = true;
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started_);
         err_ << '\r' << FormatProgressBar(rationsDone, runs, elapsed) << std::flush;
+    }
+
+    // Called before the result is printed, so that it starts on a clean line.
+    void Clear()
+    {
+        if (shown_) {
+            err_ << "\r\033[K" << std::flush;
+            shown_ = false;
+        }
+        enabled_ = false;
     }
 
 private:
@@ -282,6 +287,7 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     session.Host().EveryPump(
         [&](TForm1&, int) { progress.Show(world.Ration - FirstRation, world.Runs); });
     form.ButtonMultipleRunsStartClick();
+    progress.Clear();
 
     const nlohmann::ordered_json summary =
         SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,

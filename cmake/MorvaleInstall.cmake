@@ -36,7 +36,7 @@ function(morvale_add_man_page name target description)
   add_custom_command(
     OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E env MORVALE_CLI=$<TARGET_FILE:morvale-cli>
-            ${HELP2MAN_EXECUTABLE} --no-info --no-discard-stderr --section=1
+            ${HELP2MAN_EXECUTABLE} --no-info --section=1
             "--name=${description}" --version-string=${PROJECT_VERSION} --output=${page} ${ARGN}
     COMMAND ${GZIP_EXECUTABLE} -9nf ${page}
     DEPENDS ${target} ${PROJECT_SOURCE_DIR}/packaging/cli-help-for-man.sh
