@@ -3,12 +3,20 @@
 # Inputs: SOURCE_DIR, OUTPUT, PROJECT_VERSION, GIT_EXECUTABLE (may be empty).
 set(commit "")
 if(GIT_EXECUTABLE)
-  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --short HEAD
+  # Only a checkout of this source tree counts, not one that merely contains an unpacked copy.
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel --short HEAD
                   WORKING_DIRECTORY ${SOURCE_DIR}
-                  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+                  OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
                   ERROR_QUIET RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    set(commit "")
+  if(result EQUAL 0)
+    string(REPLACE "\n" ";" answer "${answer}")
+    list(GET answer 0 top)
+    list(GET answer 1 short)
+    file(REAL_PATH "${top}" top)
+    file(REAL_PATH "${SOURCE_DIR}" source)
+    if(top STREQUAL source)
+      set(commit "${short}")
+    endif()
   endif()
 endif()
 set(program_version "${PROJECT_VERSION}")
