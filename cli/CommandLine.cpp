@@ -7,6 +7,7 @@
 #include "world/Version.hpp"
 
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <ostream>
 #include <string>
 
@@ -173,6 +174,10 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
     } catch (const MorvaleError& error) {
         errors << "morvale-cli: " << error.what() << '\n';
+        return 1;
+    } catch (const std::exception& error) {
+        // Not one of our messages, but still one line in the same form rather than an abort.
+        errors << "morvale-cli: unexpected error: " << error.what() << '\n';
         return 1;
     }
     return 0;
