@@ -138,7 +138,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return *parsed.exitCode;
     }
     if (MpiSession::Rank() != 0 &&
-        !(parsed.command == Command::Sweep && parsed.sweep.independent)) {
+        !(parsed.command == Command::Sweep && parsed.sweep.independent) &&
+        parsed.command != Command::Experiment) {
         return 0;
     }
 

@@ -1,6 +1,7 @@
 #include "ExperimentCommand.hpp"
 
 #include "ExperimentProgress.hpp"
+#include "MpiExperiment.hpp"
 #include "MpiSweep.hpp"
 #include "experiments/Experiment.hpp"
 #include "picture/PictureFile.hpp"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -129,6 +131,51 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options)
     return command;
 }
 
+namespace {
+
+// Runs `step` on every rank of an MPI job (or just here); when any rank fails, all stop: this
+// rank with its own error, the others with a note that another rank failed.
+template <typename Step> void OnEveryRank(bool distributed, Step step)
+{
+    if (!distributed) {
+        step();
+        return;
+    }
+    bool ok = true;
+    std::string message;
+    try {
+        step();
+    } catch (const MorvaleError& error) {
+        ok = false;
+        message = error.what();
+    }
+#ifdef MORVALE_HAVE_MPI
+    const bool everyone = AllRanksAgree(MPI_COMM_WORLD, ok);
+#else
+    const bool everyone = ok;
+#endif
+    if (!ok) {
+        throw MorvaleError(message);
+    }
+    if (!everyone) {
+        throw MorvaleError("another process of the MPI job could not start the experiment");
+    }
+}
+
+ExperimentResult RunOnThreadsOrRanks(const PreparedExperiment& experiment,
+                                     const std::vector<bool>& done, RunStore& store,
+                                     const ExperimentOptions& options)
+{
+#ifdef MORVALE_HAVE_MPI
+    if (MpiSession::Size() > 1) {
+        return ManageExperiment(MPI_COMM_WORLD, experiment, done, store, options);
+    }
+#endif
+    return RunExperiment(experiment, done, store, options);
+}
+
+} // namespace
+
 int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, std::ostream& err,
                       bool stderrIsTerminal)
 {
@@ -139,21 +186,39 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
     if (options.plan.empty()) {
         throw PlanError("give a plan file (morvale-cli experiment --template prints an example)");
     }
-    const std::string text = ReadPlanFile(options.plan);
-    const PreparedExperiment experiment(ParsePlan(text, options.plan), &LoadPictureFile);
+    // In an MPI job every rank reads the plan and its pictures; only rank 0 opens the store.
+    const bool distributed = MpiSession::Size() > 1;
+    std::string text;
+    std::optional<PreparedExperiment> experiment;
+    OnEveryRank(distributed, [&] {
+        text = ReadPlanFile(options.plan);
+        experiment.emplace(ParsePlan(text, options.plan), &LoadPictureFile);
+    });
     const std::string storePath =
         options.store.empty() ? DefaultStorePath(options.plan) : options.store;
-    if (options.fresh) {
-        const std::string moved = MoveStoreAside(storePath);
-        if (!moved.empty()) {
-            err << "morvale-cli: the old store is now " << moved << '\n';
+    const int workers = distributed ? MpiSession::Size() - 1 : Workers(options.jobs);
+    std::optional<RunStore> store;
+    OnEveryRank(distributed, [&] {
+        if (MpiSession::Rank() != 0) {
+            return;
         }
+        if (options.fresh) {
+            const std::string moved = MoveStoreAside(storePath);
+            if (!moved.empty()) {
+                err << "morvale-cli: the old store is now " << moved << '\n';
+            }
+        }
+        store.emplace(storePath, experiment->GetPlan(), text, workers);
+    });
+    if (MpiSession::Rank() != 0) {
+#ifdef MORVALE_HAVE_MPI
+        WorkOnExperiment(MPI_COMM_WORLD, *experiment);
+#endif
+        return 0;
     }
-    const int workers = Workers(options.jobs);
+
     ExperimentResult result;
     {
-        // Closed before the exports read it: the store admits one connection at a time.
-        RunStore store(storePath, experiment.GetPlan(), text, workers);
         const InterruptGuard guard;
         ExperimentProgressDisplay display(err, options.quiet      ? ProgressStyle::None
                                                : stderrIsTerminal ? ProgressStyle::Bar
@@ -162,10 +227,12 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         run.jobs = workers;
         run.cancel = &interrupted;
         run.onProgress = [&display](const ExperimentProgress& progress) { display.Show(progress); };
-        result = RunExperiment(experiment, store.DoneRuns(), store, run);
+        result = RunOnThreadsOrRanks(*experiment, store->DoneRuns(), *store, run);
         display.Clear();
-        store.Finish(!result.cancelled);
+        store->Finish(!result.cancelled);
     }
+    // Closed before the exports read it: the store admits one connection at a time.
+    store.reset();
     const ExperimentProgress& p = result.progress;
     out << "experiment: " << p.computed << " computed, " << p.reused << " reused, " << p.failed
         << " failed, " << p.reused + p.computed << " of " << p.total << " runs in " << storePath
