@@ -4,6 +4,7 @@
 
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
+#include "store/StoreReader.hpp"
 #include "store/StoredExperiment.hpp"
 
 #include <gmock/gmock.h>
