@@ -109,6 +109,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file");
     sweepCommand->add_flag("--json", sweep.json, "print one JSON object");
 
+    CLI::App* experimentCommand = AddExperimentCommand(app, parsed.experiment);
+    CLI::App* exportCommand = AddExportCommand(app, parsed.exportStore);
+
     try {
         // CLI11 would only say that a command is required, without naming the word it got.
         if (argc > 1 && argv[1][0] != '-' &&
@@ -127,6 +130,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         parsed.command = Command::Run;
     } else if (*landscapeCommand) {
         parsed.command = Command::Landscape;
+    } else if (*experimentCommand) {
+        parsed.command = Command::Experiment;
+    } else if (*exportCommand) {
+        parsed.command = Command::Export;
     } else {
         parsed.command = Command::Sweep;
     }
@@ -135,6 +142,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
 
 void CheckCommand(const ParsedCommandLine& parsed)
 {
+    if (parsed.command == Command::Experiment || parsed.command == Command::Export) {
+        return;
+    }
     const CommonOptions& common = parsed.command == Command::Run         ? parsed.run.common
                                   : parsed.command == Command::Landscape ? parsed.landscape.common
                                                                          : parsed.sweep.common;
@@ -154,10 +164,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return *parsed.exitCode;
     }
     if (MpiSession::Rank() != 0 &&
-        !(parsed.command == Command::Sweep && parsed.sweep.independent)) {
+        !(parsed.command == Command::Sweep && parsed.sweep.independent) &&
+        parsed.command != Command::Experiment) {
         return 0;
     }
 
+    int exitCode = 0;
     try {
         CheckCommand(parsed);
         switch (parsed.command) {
@@ -171,6 +183,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             parsed.sweep.progress = stderrIsTerminal;
             SweepCommand(parsed.sweep, output, errors);
             break;
+        case Command::Experiment:
+            exitCode = ExperimentCommand(parsed.experiment, output, errors, stderrIsTerminal);
+            break;
+        case Command::Export:
+            ExportCommand(parsed.exportStore, output);
+            break;
         }
     } catch (const MorvaleError& error) {
         errors << "morvale-cli: " << error.what() << '\n';
@@ -180,7 +198,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         errors << "morvale-cli: unexpected error: " << error.what() << '\n';
         return 1;
     }
-    return 0;
+    return exitCode;
 }
 
 } // namespace morvale::cli
