@@ -24,41 +24,66 @@ rows() { cut -d, -f1-24 "$1"; }
 "$cli" experiment "$work/plan.toml" --store "$work/whole.sqlite" --jobs 2 --quiet \
     --csv "$work/whole.csv" >/dev/null
 
-# SIGKILL at a moment taken at random, then resume. Nothing is committed in the first second,
-# and a busy machine may finish first: such a try proves nothing and is made again, later or
-# sooner.
-delay=1.2
-for attempt in 1 2 3 4 5; do
+# SIGKILL once some runs are committed and before the last: the write-ahead log grows with every
+# commit (its first pages hold the tables and the plan), so the kill waits until it passes a
+# size, plus a few random milliseconds. Waiting on the file rather than on the clock keeps the
+# test meaningful on a fast engine and a busy machine alike; a try that still lands before the
+# first commit or after the last is made again with the size doubled or halved.
+threshold=20000
+for attempt in 1 2 3 4 5 6; do
     rm -f "$work"/killed.sqlite*
     "$cli" experiment "$work/plan.toml" --store "$work/killed.sqlite" --jobs 2 --quiet >/dev/null &
     pid=$!
-    sleep "$delay" && sleep "0.$((RANDOM % 9))"
+    while kill -0 "$pid" 2>/dev/null; do
+        size=$(stat -c %s "$work/killed.sqlite-wal" 2>/dev/null || echo 0)
+        if [[ $size -gt $threshold ]]; then
+            sleep "0.0$((RANDOM % 5))"
+            break
+        fi
+        sleep 0.005
+    done
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     resumed=$("$cli" experiment "$work/plan.toml" --store "$work/killed.sqlite" --jobs 2 \
         --quiet --csv "$work/killed.csv")
-    echo "after SIGKILL at try $attempt: $resumed"
+    echo "after SIGKILL at try $attempt (log past $threshold bytes): $resumed"
     if grep -Eq ' [1-9][0-9]* computed, [1-9][0-9]* reused' <<<"$resumed"; then
         break
     fi
-    if grep -q ' 0 reused' <<<"$resumed"; then delay=2.5; else delay=0.8; fi
-    if [[ $attempt -eq 5 ]]; then
+    if grep -q ' 0 reused' <<<"$resumed"; then
+        threshold=$((threshold * 2))
+    else
+        threshold=$((threshold / 2))
+    fi
+    if [[ $attempt -eq 6 ]]; then
         echo "no kill fell inside the experiment" >&2
         exit 1
     fi
 done
 cmp <(rows "$work/whole.csv") <(rows "$work/killed.csv")
 
-# SIGINT: runs in flight are stored, exit code 130, a hint how to resume.
-set +e
-"$cli" experiment "$work/plan.toml" --store "$work/stopped.sqlite" --jobs 2 --quiet \
-    >"$work/stopped.out" 2>"$work/stopped.err" &
-pid=$!
-sleep 1.5
-kill -INT "$pid"
-wait "$pid"
-code=$?
-set -e
+# SIGINT: runs in flight are stored, exit code 130, a hint how to resume. Sent, like the kill,
+# once the log shows committed runs; a try where the experiment finished first is made again.
+threshold=20000
+for attempt in 1 2 3 4 5 6; do
+    rm -f "$work"/stopped.sqlite*
+    set +e
+    "$cli" experiment "$work/plan.toml" --store "$work/stopped.sqlite" --jobs 2 --quiet \
+        >"$work/stopped.out" 2>"$work/stopped.err" &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+        size=$(stat -c %s "$work/stopped.sqlite-wal" 2>/dev/null || echo 0)
+        [[ $size -gt $threshold ]] && break
+        sleep 0.005
+    done
+    kill -INT "$pid" 2>/dev/null
+    wait "$pid"
+    code=$?
+    set -e
+    [[ $code -ne 0 ]] && break
+    echo "Ctrl-C at try $attempt came after the last run; trying sooner"
+    threshold=$((threshold / 2))
+done
 if [[ $code -ne 130 ]] || ! grep -q "Run the same command again to resume" "$work/stopped.err"; then
     echo "Ctrl-C ended with code $code:" >&2
     cat "$work/stopped.out" "$work/stopped.err" >&2
