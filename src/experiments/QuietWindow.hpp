@@ -23,6 +23,7 @@ public:
     }
     void SetPanelColour(PanelId /*id*/, Rgb /*colour*/) override {}
     Canvas& ClientCanvas() override { return canvas_; }
+    bool CanvasSeen() const override { return false; }
     void Invalidate() override {}
     void Update() override {}
     void ProcessMessages() override {}
