@@ -13,12 +13,15 @@ mkdir -p "$out"
 pictures="$out/pictures"
 mkdir -p "$pictures"
 
-# Season pictures drawn by ImageMagick from fixed recipes (no random draws).
+# Season pictures drawn by ImageMagick from fixed recipes (no random draws, no time stamps).
+export SOURCE_DATE_EPOCH=0
 convert -size 400x400 gradient:red-black "$pictures/fall.bmp"
-convert -size 400x400 radial-gradient:red-black "$pictures/winter.png"
+convert -size 400x400 radial-gradient:red-black -define png:exclude-chunks=date,time \
+    "$pictures/winter.png"
 convert -size 400x400 xc:black -fill red -draw "circle 120,200 120,260" \
     -fill "rgb(100,0,0)" -draw "rectangle 250,40 380,160" "$pictures/spring.bmp"
-convert -size 400x400 pattern:checkerboard -fill red -opaque white "$pictures/summer.png"
+convert -size 400x400 pattern:checkerboard -fill red -opaque white \
+    -define png:exclude-chunks=date,time "$pictures/summer.png"
 seasons=(--fall "$pictures/fall.bmp" --winter "$pictures/winter.png"
     --spring "$pictures/spring.bmp" --summer "$pictures/summer.png")
 
@@ -89,7 +92,7 @@ record independent-patches sweep --independent --jobs 2 --landscape patches --pa
 # Landscapes on their own.
 record landscape-patches landscape --landscape patches --patches 7 --width 30 --seed 5 \
     --save-resource "$out/landscape-patches.dat"
-record landscape-winter landscape --landscape winter "${seasons[@]}" \
+record landscape-winter landscape --landscape winter --seed 2 "${seasons[@]}" \
     --save-resource "$out/landscape-winter.dat"
 
 echo "recorded $(find "$out" -maxdepth 1 -type f | wc -l) files in $out"
