@@ -59,12 +59,11 @@ Cell RichestFreeCellNearEdge(const World& world, std::int32_t x, std::int32_t y,
     return target;
 }
 
-// Inside the grid: the block's bounds are constants and the loops unroll; an occupied cell's key
-// is masked to the least key, so that the running maximum needs no branch on the data.
+// Inside the grid: the block's bounds are constants and the loops unroll, and the running
+// maximum is kept with conditional moves, no branch on the data.
 Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self,
                            std::int32_t& bestFood)
 {
-    constexpr auto Least = static_cast<std::uint64_t>(INT64_MIN);
     constexpr int OwnCell = 4;
     const auto ux = static_cast<std::size_t>(x);
     const auto uy = static_cast<std::size_t>(y);
@@ -77,11 +76,9 @@ Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, s
         const std::int32_t* ties = world.TieBreakGrid[column].data() + uy - 1;
         for (int dj = 0; dj < 3; ++dj) {
             const std::int32_t mark = marks[dj];
-            const std::uint64_t keep = 0 - static_cast<std::uint64_t>((mark < 0) | (mark == self));
-            const auto key = static_cast<std::int64_t>(
-                (static_cast<std::uint64_t>(KeyOf(foodColumn[dj], ties[dj])) & keep) |
-                (Least & ~keep));
-            const bool take = key > best;
+            const std::int64_t key = KeyOf(foodColumn[dj], ties[dj]);
+            // Non-short-circuit: both conditions computed, no branch on either.
+            const bool take = ((mark < 0) | (mark == self)) & (key > best);
             best = take ? key : best;
             winner = take ? 3 * di + dj : winner;
         }

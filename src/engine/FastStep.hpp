@@ -13,7 +13,7 @@ namespace morvale {
 
 // A run draws its whole tie-break table once its agents have made this many steps: by then it
 // is likely to go on long enough for the table to pay for itself.
-inline constexpr std::int64_t StepsBeforeFullTieBreaks = 50000;
+inline constexpr std::int64_t StepsBeforeFullTieBreaks = 20000;
 
 // Steps agents 0 to count - 1 (the living ones) once, as the reference loop does; draws the
 // cells only when `draw` is set. Leaves CurrentAgent at count, as the reference loop does.

@@ -108,12 +108,13 @@ class FastForms : public ::testing::TestWithParam<std::int32_t> {};
 TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
 {
     const std::int32_t landscape = GetParam();
-    // The long rows run well past StepsBeforeFullTieBreaks agent steps, so the search over the
-    // whole tie-break table is compared too, in the middle of the grid and at its edges.
-    const std::int32_t longRun = 2 * static_cast<std::int32_t>(StepsBeforeFullTieBreaks) / 50;
+    // The long rows run well past StepsBeforeFullTieBreaks agent steps where the landscape feeds
+    // them (ration 0 always does), so the search over the whole tie-break table is compared too,
+    // in the middle of the grid and at its edges.
+    const std::int32_t longRun = 3 * static_cast<std::int32_t>(StepsBeforeFullTieBreaks) / 40;
     const RunShape shapes[] = {
         {1, 12, 11, 400, true},      {3, 12, 12, 400, true},     {6, 12, 13, 400, true},
-        {1, 50, 14, longRun, false}, {2, 37, 16, longRun, true},
+        {1, 50, 14, longRun, false}, {0, 40, 15, longRun, true},
     };
     for (std::int32_t move = 0; move < static_cast<std::int32_t>(MoveRuleCount); ++move) {
         for (const RunShape& shape : shapes) {
