@@ -128,8 +128,9 @@ void BM_TwentyMillionSteps(benchmark::State& state)
         session.host.SetCanvasSeen(false);
         World& world = *session.world;
         session.form.SelectItem(ComboBoxId::Resource, Cone);
-        session.form.SetTrackBarPosition(TrackBarId::InitialPopulation, 50);
-        session.form.SetTrackBarPosition(TrackBarId::Ration, 0);
+        // As morvale-cli sets them: the ration track bar does not go down to 0.
+        world.Population = 50;
+        world.Ration = 0;
         session.host.EveryPump([&world](TForm1&, int) {
             if (world.Iterations > 400000) {
                 world.StopRequested = 1;
