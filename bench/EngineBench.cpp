@@ -155,7 +155,10 @@ BENCHMARK(BM_TwentyMillionSteps)
 // One agent step of each move rule at (150, 150) on Uniform with ration 0, in the state of a long
 // run (every tie-break value drawn). Crowded: the eight neighbours carry another agent's mark;
 // free: all nine cells are free and equally rich, so every tie-break is compared. The agent is
-// put back after each step, identically for both forms.
+// put back after each step, identically for both forms. The fast form steps a whole iteration
+// at a time, so here it also pays its once-per-iteration choice of rule for this one agent
+// (several nanoseconds), which a run shares among all its agents; whole runs show the per-step
+// cost in a population.
 // Arguments: reference (0) or fast (1), move rule, crowded.
 void BM_AgentStep(benchmark::State& state)
 {
