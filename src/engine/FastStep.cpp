@@ -5,7 +5,6 @@
 #include "world/Int32.hpp"
 
 #include <algorithm>
-#include <climits>
 
 namespace morvale {
 
