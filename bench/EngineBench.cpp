@@ -1,10 +1,13 @@
 // Benchmarks of whole runs, the fixed work every run does before its first step, one agent
-// step, and a short sweep. Run with: build/release/bench/morvale_bench
+// step for every move rule, the 20-million-step run and the window's sweep, each in today's
+// reference form beside the fast one. Run with: build/release/bench/morvale_bench
 #include "BenchSupport.hpp"
+#include "engine/FastStep.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/TieBreaks.hpp"
+#include "experiments/QuietWindow.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/StrToInt.hpp"
 
@@ -17,6 +20,8 @@ constexpr std::int32_t Cone = 7;
 void BM_SingleRunCone(benchmark::State& state)
 {
     HeadlessForm session(FastForm(state));
+    // As morvale-cli runs it: nobody sees the canvas (the reference form draws regardless).
+    session.host.SetCanvasSeen(false);
     session.form.SelectItem(ComboBoxId::Resource, Cone);
     World& world = *session.world;
     world.Ration = static_cast<std::int32_t>(state.range(1));
@@ -26,6 +31,10 @@ void BM_SingleRunCone(benchmark::State& state)
     }
     LabelForm(state);
     state.counters["iterations"] = world.Iterations;
+    // Every agent steps once per iteration up to and including the one it dies in.
+    state.counters["per_step"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(world.SurvivalSum),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SingleRunCone)
     ->ArgsProduct({{0, 1}, {1, 30}})
@@ -89,21 +98,122 @@ void BM_MaximumFoodStep(benchmark::State& state)
 }
 BENCHMARK(BM_MaximumFoodStep)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"fast", "crowded"});
 
-// Cone, maximum food, population 10, increment 3, fixed seed.
+// The window's sweep on one core: Cone, maximum food, population 10, increment 9, fixed seed.
 void BM_SweepCone(benchmark::State& state)
 {
     for (auto _ : state) {
         HeadlessForm session(FastForm(state));
         session.form.SelectItem(ComboBoxId::Resource, Cone);
         session.form.SetTrackBarPosition(TrackBarId::InitialPopulation, 10);
-        session.form.SetEditText(EditId::Increment, IntToStr(3));
+        session.form.SetEditText(EditId::Increment, IntToStr(9));
         session.form.ButtonMultipleRunsStartClick();
         benchmark::DoNotOptimize(session.world->Runs);
         state.counters["runs"] = session.world->Runs;
     }
     LabelForm(state);
 }
-BENCHMARK(BM_SweepCone)->Arg(0)->Arg(1)->ArgName("fast")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepCone)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("fast")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// 20 million agent steps: Cone, maximum food, ration 0 (nobody starves), population 50, stopped
+// after iteration 400,000 as `morvale-cli run --max-iterations 400000` stops it.
+void BM_TwentyMillionSteps(benchmark::State& state)
+{
+    for (auto _ : state) {
+        HeadlessForm session(FastForm(state));
+        session.host.SetCanvasSeen(false);
+        World& world = *session.world;
+        session.form.SelectItem(ComboBoxId::Resource, Cone);
+        // As morvale-cli sets them: the ration track bar does not go down to 0.
+        world.Population = 50;
+        world.Ration = 0;
+        session.host.EveryPump([&world](TForm1&, int) {
+            if (world.Iterations > 400000) {
+                world.StopRequested = 1;
+            }
+        });
+        session.form.ButtonStartClick();
+        benchmark::DoNotOptimize(world.TotalFood);
+        state.counters["iterations"] = world.Iterations;
+    }
+    state.counters["per_step"] =
+        benchmark::Counter(2e7 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    LabelForm(state);
+}
+BENCHMARK(BM_TwentyMillionSteps)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("fast")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// One agent step of each move rule at (150, 150) on Uniform with ration 0, in the state of a long
+// run (every tie-break value drawn). Crowded: the eight neighbours carry another agent's mark;
+// free: all nine cells are free and equally rich, so every tie-break is compared. The agent is
+// put back after each step, identically for both forms. The fast form steps a whole iteration
+// at a time, so here it also pays its once-per-iteration choice of rule for this one agent
+// (several nanoseconds), which a run shares among all its agents; whole runs show the per-step
+// cost in a population.
+// Arguments: reference (0) or fast (1), move rule, crowded.
+void BM_AgentStep(benchmark::State& state)
+{
+    constexpr std::int32_t Home = 150;
+    constexpr std::int32_t Neighbour = 7;
+    auto world = MakeWorld();
+    QuietWindow window;
+    world->ReferenceForms = !FastForm(state);
+    world->MoveChoice = static_cast<std::int32_t>(state.range(1));
+    const bool crowded = state.range(2) != 0;
+    FillUniform(*world, window);
+    ClearOccupancy(*world);
+    world->Generator.Seed(1);
+    if (FastForm(state)) {
+        RandomizeTieBreaksOnDemand(*world);
+        CompleteTieBreaks(*world);
+    } else {
+        RandomizeTieBreaks(*world);
+    }
+    world->Ration = 0;
+    world->Population = 1;
+    world->Living = 1;
+    Agent& agent = world->Agents[0];
+    agent = Agent{Home, Home, 1, 0};
+    auto mark = [&world](std::int32_t x, std::int32_t y) -> std::int32_t& {
+        return world->OccupancyGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+    };
+    for (std::int32_t i = Home - 1; i <= Home + 1; ++i) {
+        for (std::int32_t j = Home - 1; j <= Home + 1; ++j) {
+            mark(i, j) = crowded ? Neighbour : -1;
+        }
+    }
+    mark(Home, Home) = 0;
+    for (auto _ : state) {
+        world->DirectedTurn = world->DirectedTurn == 0 ? 1 : 0;
+        world->OutwardPhase = world->DirectedTurn;
+        if (FastForm(state)) {
+            StepAgentsFast(*world, window, 1, false);
+        } else {
+            world->CurrentAgent = 0;
+            StepAgent(*world, window);
+        }
+        const bool home = agent.x == Home && agent.y == Home;
+        mark(agent.x, agent.y) = crowded && !home ? Neighbour : -1;
+        agent.x = Home;
+        agent.y = Home;
+        mark(Home, Home) = 0;
+    }
+    state.SetLabel(std::string(FastForm(state) ? "fast " : "reference ") +
+                   std::string(MoveRules[static_cast<std::size_t>(state.range(1))].cliName) +
+                   (crowded ? " crowded" : " free"));
+}
+BENCHMARK(BM_AgentStep)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})
+    ->ArgNames({"fast", "rule", "crowded"});
 
 } // namespace
 } // namespace morvale::bench

@@ -40,6 +40,8 @@ Session::Session(const CommonOptions& options) : world_(MakeWorld())
     }
     form_ = std::make_unique<TForm1>(*world_, host_);
     host_.Attach(*form_);
+    // The command line never shows the form's canvas.
+    host_.SetCanvasSeen(false);
     host_.SetPictureLoader(&LoadPictureFile);
 
     form_->SelectItem(ComboBoxId::Resource, landscape);

@@ -1,6 +1,7 @@
 #include "engine/RunLoop.hpp"
 
 #include "display/GridDisplay.hpp"
+#include "engine/FastStep.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/TieBreaks.hpp"
@@ -8,6 +9,7 @@
 #include "world/StrToInt.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace morvale {
 
@@ -34,8 +36,28 @@ void BeginIteration(World& world)
     }
 }
 
+// The delay field's value, parsed again only when its text changes.
+class DelayReader {
+public:
+    std::int32_t Read(const WindowOps& window)
+    {
+        std::string text = window.EditText(EditId::Delay);
+        if (!parsed_ || text != text_) {
+            milliseconds_ = StrToInt(text);
+            text_ = std::move(text);
+            parsed_ = true;
+        }
+        return milliseconds_;
+    }
+
+private:
+    std::string text_;
+    std::int32_t milliseconds_ = 0;
+    bool parsed_ = false;
+};
+
 // Pause, single step and delay; only a displayed run obeys them.
-void ObeyDisplayControls(World& world, WindowOps& window)
+void ObeyDisplayControls(World& world, WindowOps& window, DelayReader& delayReader)
 {
     while (world.Paused != 0) {
         window.ProcessMessages();
@@ -46,7 +68,7 @@ void ObeyDisplayControls(World& world, WindowOps& window)
     }
     // A typed delay beyond the bar's range is used as typed, but the thread does not answer
     // while it sleeps: a slip of the keyboard must not freeze the window for days.
-    const std::int32_t delay = StrToInt(window.EditText(EditId::Delay));
+    const std::int32_t delay = delayReader.Read(window);
     window.Sleep(std::clamp(delay, 0, MaxDelayMilliseconds));
 }
 
@@ -92,6 +114,25 @@ void StepAgent(World& world, WindowOps& window)
     }
 }
 
+namespace {
+
+// Today's loop, kept as the reference the fast form is checked against.
+void StepAgentsByReference(World& world, WindowOps& window)
+{
+    // The population is read afresh: a handler may have changed it in this iteration's pump.
+    for (world.CurrentAgent = 0; world.CurrentAgent < std::min(world.Population, MaxAgents);
+         ++world.CurrentAgent) {
+        StepAgent(world, window);
+    }
+}
+
+bool KnownMoveRule(std::int32_t moveChoice)
+{
+    return moveChoice >= 0 && moveChoice < static_cast<std::int32_t>(MoveRuleCount);
+}
+
+} // namespace
+
 void RunLoop(World& world, WindowOps& window)
 {
     if (world.ReferenceForms) {
@@ -103,6 +144,8 @@ void RunLoop(World& world, WindowOps& window)
     window.ProcessMessages();
     world.SurvivalSum = 0;
     world.SurvivalSquareSum = 0;
+    DelayReader delayReader;
+    std::int64_t stepsThisRun = 0;
     while (world.Living > 0) {
         BeginIteration(world);
         window.ProcessMessages();
@@ -110,13 +153,22 @@ void RunLoop(World& world, WindowOps& window)
             return;
         }
         if (world.DisplayOn != 0) {
-            ObeyDisplayControls(world, window);
+            ObeyDisplayControls(world, window, delayReader);
         }
+        if (world.ReferenceForms || !KnownMoveRule(world.MoveChoice)) {
+            StepAgentsByReference(world, window);
+            continue;
+        }
+        // A long run compares tie-breaks all over the grid: draw them all at once.
+        if (!world.TieBreaksComplete && stepsThisRun > StepsBeforeFullTieBreaks &&
+            MoveRuleSearchesFood(world.MoveChoice)) {
+            CompleteTieBreaks(world);
+        }
+        stepsThisRun += world.Living;
         // The population is read afresh: a handler may have changed it in this iteration's pump.
-        for (world.CurrentAgent = 0; world.CurrentAgent < std::min(world.Population, MaxAgents);
-             ++world.CurrentAgent) {
-            StepAgent(world, window);
-        }
+        // Nobody sees the canvas of a command-line run or a sweep worker: skip drawing there.
+        const bool draw = world.DisplayOn != 0 && window.CanvasSeen();
+        StepAgentsFast(world, window, std::min(world.Population, MaxAgents), draw);
     }
 }
 

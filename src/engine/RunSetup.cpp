@@ -9,6 +9,7 @@ namespace morvale {
 void RandomizeTieBreaks(World& world)
 {
     world.TieBreaksOnDemand = false;
+    world.TieBreaksComplete = false;
     world.TieBreaksDrawn.clear();
     for (auto& column : world.TieBreakGrid) {
         for (auto& cell : column) {

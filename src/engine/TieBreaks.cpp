@@ -49,7 +49,7 @@ std::int32_t& Cell(World& world, std::size_t index)
 
 void RandomizeTieBreaksOnDemand(World& world)
 {
-    if (world.TieBreaksOnDemand) {
+    if (world.TieBreaksOnDemand && !world.TieBreaksComplete) {
         for (const std::int32_t index : world.TieBreaksDrawn) {
             Cell(world, static_cast<std::size_t>(index)) = -1;
         }
@@ -59,9 +59,28 @@ void RandomizeTieBreaksOnDemand(World& world)
         }
         world.TieBreaksOnDemand = true;
     }
+    world.TieBreaksComplete = false;
     world.TieBreaksDrawn.clear();
     world.TieBreakBase = world.Generator.State();
     world.Generator.SetState(StateAfter(world.TieBreakBase, CellCount));
+}
+
+void CompleteTieBreaks(World& world)
+{
+    if (world.TieBreaksComplete) {
+        return;
+    }
+    // The draws in order: one generator step per cell, no jumps.
+    std::uint64_t state = world.TieBreakBase;
+    for (auto& column : world.TieBreakGrid) {
+        for (std::int32_t& cell : column) {
+            state = state * IntegerGenerator::Multiplier + IntegerGenerator::Increment;
+            cell = static_cast<std::int32_t>(((state >> 32) & 0x7FFFFFFFU) % TieBreakRange);
+        }
+    }
+    // Every cell is drawn now; the next run resets the whole grid, so the list is not needed.
+    world.TieBreaksDrawn.clear();
+    world.TieBreaksComplete = true;
 }
 
 std::int32_t DrawTieBreak(World& world, std::int32_t x, std::int32_t y)

@@ -14,6 +14,10 @@ namespace morvale {
 // RandomizeTieBreaks would, without drawing them yet.
 void RandomizeTieBreaksOnDemand(World& world);
 
+// Draws every value not drawn yet in this run, in one pass: cheaper than one at a time once a
+// run will compare most cells, and the fast maximum-food search needs every value at hand.
+void CompleteTieBreaks(World& world);
+
 // Draws the value of a cell that has not been asked for yet in this run.
 std::int32_t DrawTieBreak(World& world, std::int32_t x, std::int32_t y);
 

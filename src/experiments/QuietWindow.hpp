@@ -25,6 +25,7 @@ public:
     }
     void SetPanelColour(PanelId /*id*/, Rgb /*colour*/) override {}
     Canvas& ClientCanvas() override { return canvas_; }
+    bool CanvasSeen() const override { return false; }
     void Invalidate() override {}
     void Update() override {}
     // The run loop pumps once an iteration has begun; from then on `world` stops.

@@ -214,6 +214,11 @@ void TForm1::Invalidate()
     canvas_.Fill(MainForm.background);
 }
 
+bool TForm1::CanvasSeen() const
+{
+    return host_.CanvasSeen();
+}
+
 void TForm1::Update()
 {
     host_.RepaintNow();

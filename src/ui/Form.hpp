@@ -93,6 +93,7 @@ public:
     void SetTrackBarPosition(TrackBarId id, std::int32_t position) override;
     void SetPanelColour(PanelId id, Rgb colour) override;
     Canvas& ClientCanvas() override { return canvas_; }
+    bool CanvasSeen() const override;
     void Invalidate() override;
     void Update() override;
     void ProcessMessages() override;

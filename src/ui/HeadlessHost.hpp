@@ -34,6 +34,8 @@ public:
     void SetPictureLoader(PictureLoader loader) { pictureLoader_ = std::move(loader); }
     // Really sleep instead of only recording (the command line's displayed runs).
     void SetRealSleep(bool realSleep) { realSleep_ = realSleep; }
+    // Nobody will look at the canvas (the command line): runs may leave their steps undrawn.
+    void SetCanvasSeen(bool seen) { canvasSeen_ = seen; }
 
     int Pumps() const { return pumps_; }
     int Repaints() const { return repaints_; }
@@ -46,6 +48,7 @@ public:
 
     void PumpEvents() override;
     void RepaintNow() override { ++repaints_; }
+    bool CanvasSeen() const override { return canvasSeen_; }
     void SetCursor(Cursor cursor) override { cursors_.push_back(cursor); }
     void Sleep(std::int32_t milliseconds) override;
     void PlaySound(std::string_view path) override { sounds_.emplace_back(path); }
@@ -63,6 +66,7 @@ private:
     std::deque<std::optional<std::string>> dialogAnswers_;
     PictureLoader pictureLoader_;
     bool realSleep_ = false;
+    bool canvasSeen_ = true;
     int pumps_ = 0;
     int repaints_ = 0;
     std::vector<std::int32_t> sleeps_;

@@ -24,6 +24,8 @@ public:
     virtual void PumpEvents() = 0;
     // Show pending changes of the form and its canvas now.
     virtual void RepaintNow() = 0;
+    // False when the canvas is never shown to anyone (the command line's runs).
+    virtual bool CanvasSeen() const { return true; }
     virtual void SetCursor(Cursor cursor) = 0;
     virtual void Sleep(std::int32_t milliseconds) = 0;
     virtual void PlaySound(std::string_view path) = 0;

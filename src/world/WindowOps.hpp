@@ -75,6 +75,9 @@ public:
 
     // The client area's pixels; a write shows at the next pump.
     virtual Canvas& ClientCanvas() = 0;
+    // False when nobody will ever look at the client area (a command-line run, a sweep's
+    // worker): a run may then leave its steps undrawn.
+    virtual bool CanvasSeen() const { return true; }
     // Erase the client area to the form's background colour.
     virtual void Invalidate() = 0;
     // Carry out pending repaints now.

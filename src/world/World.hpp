@@ -90,7 +90,9 @@ struct World {
 
     // Tie-break values drawn on demand: while TieBreaksOnDemand is set, a cell of TieBreakGrid
     // holding -1 has not been drawn yet; its draw continues the generator from TieBreakBase.
+    // TieBreaksComplete: every cell holds this run's value (a long run draws them all at once).
     bool TieBreaksOnDemand = false;
+    bool TieBreaksComplete = false;
     std::uint64_t TieBreakBase = 0;
     std::vector<std::int32_t> TieBreaksDrawn;
 

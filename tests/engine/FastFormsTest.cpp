@@ -1,6 +1,8 @@
-// The engine's fast forms (tie-breaks on demand, cached landscapes, the lean maximum-food
-// search) against its plain reference forms: same seeds, same landscapes and rules, and every
-// statistic, grid cell, agent and the generator's final state must agree.
+// The engine's fast forms (tie-breaks on demand or drawn all at once, cached landscapes, the
+// fast step and its branch-free maximum-food search) against its plain reference forms: same
+// seeds, same landscapes and rules, and every statistic, grid cell, agent, the generator's final
+// state and (where the run draws) the canvas must agree.
+#include "engine/FastStep.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/RunLoop.hpp"
 #include "landscapes/ResourceGenerators.hpp"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace morvale {
@@ -31,20 +34,32 @@ void FillSeasons(World& world)
     }
 }
 
+// One row of runs: a short one drawn into a seen canvas, or a long one (past the point where the
+// fast form draws every tie-break value) into a canvas nobody sees.
+struct RunShape {
+    std::int32_t ration;
+    std::int32_t population;
+    std::int64_t seed;
+    std::int32_t lastIteration;
+    bool canvasSeen;
+};
+
 std::unique_ptr<Outcome> RunOnce(bool reference, std::int32_t landscape, std::int32_t move,
-                                 std::int32_t ration, std::int64_t seed, std::int32_t lastIteration)
+                                 const RunShape& shape)
 {
     auto outcome = std::make_unique<Outcome>();
     outcome->world = MakeWorld();
     World& world = *outcome->world;
-    FixedClock clock(seed);
+    FixedClock clock(shape.seed);
     world.SeedClock = &clock;
     world.ReferenceForms = reference;
     world.ResourceChoice = landscape;
     world.MoveChoice = move;
-    world.Ration = ration;
-    world.Population = 12;
+    world.Ration = shape.ration;
+    world.Population = shape.population;
     FillSeasons(world);
+    outcome->window.canvasSeen = shape.canvasSeen;
+    const std::int32_t lastIteration = shape.lastIteration;
     outcome->window.onPump = [&world, lastIteration](int) {
         if (world.Iterations > lastIteration) {
             world.StopRequested = 1;
@@ -63,6 +78,11 @@ void ExpectSameRun(const World& fast, const World& reference)
     EXPECT_EQ(fast.Efficiency, reference.Efficiency);
     EXPECT_EQ(fast.SurvivalSum, reference.SurvivalSum);
     EXPECT_EQ(fast.SurvivalSquareSum, reference.SurvivalSquareSum);
+    EXPECT_EQ(fast.Living, reference.Living);
+    EXPECT_EQ(fast.CurrentAgent, reference.CurrentAgent);
+    EXPECT_EQ(fast.TargetX, reference.TargetX);
+    EXPECT_EQ(fast.TargetY, reference.TargetY);
+    EXPECT_EQ(fast.BestFood, reference.BestFood);
     EXPECT_EQ(fast.Generator.State(), reference.Generator.State());
     EXPECT_TRUE(fast.ResourceGrid == reference.ResourceGrid);
     EXPECT_TRUE(fast.OccupancyGrid == reference.OccupancyGrid);
@@ -88,12 +108,29 @@ class FastForms : public ::testing::TestWithParam<std::int32_t> {};
 TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
 {
     const std::int32_t landscape = GetParam();
+    // The long rows run well past StepsBeforeFullTieBreaks agent steps where the landscape feeds
+    // them (ration 0 always does), so the search over the whole tie-break table is compared too,
+    // in the middle of the grid and at its edges.
+    const std::int32_t longRun = 3 * static_cast<std::int32_t>(StepsBeforeFullTieBreaks) / 40;
+    const RunShape shapes[] = {
+        {1, 12, 11, 400, true},      {3, 12, 12, 400, true},     {6, 12, 13, 400, true},
+        {1, 50, 14, longRun, false}, {0, 40, 15, longRun, true},
+    };
     for (std::int32_t move = 0; move < static_cast<std::int32_t>(MoveRuleCount); ++move) {
-        for (const auto& [ration, seed] : {std::pair{1, 11}, std::pair{3, 12}, std::pair{6, 13}}) {
-            SCOPED_TRACE(::testing::Message() << "move " << move << ", ration " << ration);
-            const auto fast = RunOnce(false, landscape, move, ration, seed, 400);
-            const auto reference = RunOnce(true, landscape, move, ration, seed, 400);
+        for (const RunShape& shape : shapes) {
+            SCOPED_TRACE(::testing::Message()
+                         << "move " << move << ", ration " << shape.ration << ", population "
+                         << shape.population << ", seed " << shape.seed);
+            const auto fast = RunOnce(false, landscape, move, shape);
+            const auto reference = RunOnce(true, landscape, move, shape);
             ExpectSameRun(*fast->world, *reference->world);
+            if (shape.canvasSeen) {
+                EXPECT_TRUE(std::equal(fast->window.canvas.Data(),
+                                       fast->window.canvas.Data() +
+                                           FakeWindow::ClientWidth * FakeWindow::ClientHeight,
+                                       reference->window.canvas.Data()))
+                    << "the fast step draws what the reference step draws";
+            }
             ASSERT_FALSE(HasFailure());
         }
     }

@@ -68,6 +68,7 @@ public:
     }
 
     Canvas& ClientCanvas() override { return canvas; }
+    bool CanvasSeen() const override { return canvasSeen; }
     void Invalidate() override
     {
         canvas.Fill(colours::FormBackground);
@@ -99,6 +100,8 @@ public:
     std::map<PanelId, Rgb> panels;
     std::vector<std::pair<PanelId, Rgb>> panelHistory;
     Canvas canvas{ClientWidth, ClientHeight, colours::FormBackground};
+    // False plays a window whose canvas nobody looks at (a command-line run).
+    bool canvasSeen = true;
     int invalidations = 0;
 
     // Pumps so far; onPump, when set, runs at each one with its number, counting from 1.

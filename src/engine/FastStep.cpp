@@ -1,0 +1,240 @@
+#include "engine/FastStep.hpp"
+
+#include "display/GridDisplay.hpp"
+#include "engine/MoveRules.hpp"
+#include "world/Int32.hpp"
+
+#include <algorithm>
+
+namespace morvale {
+
+namespace {
+
+// What a rule comes down to in one iteration: the composite rules pick by the run's flags,
+// which change only between iterations.
+enum class Step { MaximumFood, StayPut, Random, Converge, Diverge };
+
+struct Cell {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// Food in the high half, tie-break in the low: one signed comparison orders cells by food, then
+// by tie-break value (which lies in [0, 2^31), so the low half never carries into the high).
+std::int64_t KeyOf(std::int32_t food, std::int32_t tieBreak)
+{
+    const auto high = static_cast<std::uint64_t>(static_cast<std::int64_t>(food)) << 32U;
+    return static_cast<std::int64_t>(high | static_cast<std::uint32_t>(tieBreak));
+}
+
+// The richest free cell of the 3 x 3 block, with every tie-break value drawn. The reference
+// scan replaces its choice only by a strictly richer cell, or an equally rich one with a strictly
+// greater tie-break: a running maximum of the key from the own cell on, in scan order. Its
+// result is the first cell (own cell first, then scan order) whose key is the block's maximum.
+// Near the edge of the grid: the block clamped to the grid, as the reference does.
+Cell RichestFreeCellNearEdge(const World& world, std::int32_t x, std::int32_t y, std::int32_t self,
+                             std::int32_t& bestFood)
+{
+    const Grid& food = world.ResourceGrid;
+    const Grid& occupancy = world.OccupancyGrid;
+    const Grid& tieBreaks = world.TieBreakGrid;
+    const auto ux = static_cast<std::size_t>(x);
+    const auto uy = static_cast<std::size_t>(y);
+    std::int64_t best = KeyOf(food[ux][uy], tieBreaks[ux][uy]);
+    Cell target{x, y};
+    for (std::int32_t i = std::max(x - 1, 0); i <= std::min(x + 1, GridSize - 1); ++i) {
+        for (std::int32_t j = std::max(y - 1, 0); j <= std::min(y + 1, GridSize - 1); ++j) {
+            const auto ui = static_cast<std::size_t>(i);
+            const auto uj = static_cast<std::size_t>(j);
+            const std::int32_t mark = occupancy[ui][uj];
+            const std::int64_t key = KeyOf(food[ui][uj], tieBreaks[ui][uj]);
+            if ((mark < 0 || mark == self) && key > best) {
+                best = key;
+                target = {i, j};
+            }
+        }
+    }
+    bestFood = static_cast<std::int32_t>(best >> 32U);
+    return target;
+}
+
+// Inside the grid: the block's bounds are constants and the loops unroll, and the running
+// maximum is kept with conditional moves, no branch on the data.
+Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self,
+                           std::int32_t& bestFood)
+{
+    constexpr int OwnCell = 4;
+    const auto ux = static_cast<std::size_t>(x);
+    const auto uy = static_cast<std::size_t>(y);
+    std::int64_t best = KeyOf(world.ResourceGrid[ux][uy], world.TieBreakGrid[ux][uy]);
+    int winner = OwnCell;
+    for (int di = 0; di < 3; ++di) {
+        const auto column = ux - 1 + static_cast<std::size_t>(di);
+        const std::int32_t* foodColumn = world.ResourceGrid[column].data() + uy - 1;
+        const std::int32_t* marks = world.OccupancyGrid[column].data() + uy - 1;
+        const std::int32_t* ties = world.TieBreakGrid[column].data() + uy - 1;
+        for (int dj = 0; dj < 3; ++dj) {
+            const std::int32_t mark = marks[dj];
+            const std::int64_t key = KeyOf(foodColumn[dj], ties[dj]);
+            // Non-short-circuit: both conditions computed, no branch on either.
+            const bool take = ((mark < 0) | (mark == self)) & (key > best);
+            best = take ? key : best;
+            winner = take ? 3 * di + dj : winner;
+        }
+    }
+    bestFood = static_cast<std::int32_t>(best >> 32U);
+    return {x - 1 + winner / 3, y - 1 + winner % 3};
+}
+
+// The state of the loop that the reference form keeps in the world between two steps.
+struct Scratch {
+    std::int32_t bestFood;
+    bool moved = false;
+    Cell lastTarget{};
+};
+
+template <bool Keyed>
+Cell MaximumFood(World& world, std::int32_t x, std::int32_t y, std::int32_t self, Scratch& scratch)
+{
+    if constexpr (Keyed) {
+        if (x > 0 && x < GridSize - 1 && y > 0 && y < GridSize - 1) {
+            return RichestFreeCellInside(world, x, y, self, scratch.bestFood);
+        }
+        return RichestFreeCellNearEdge(world, x, y, self, scratch.bestFood);
+    } else {
+        // Tie-break values still drawn on demand: the reference search draws exactly the ones
+        // it compares.
+        world.CurrentAgent = self;
+        MoveMaximumFood(world, x, y);
+        scratch.bestFood = world.BestFood;
+        return {world.TargetX, world.TargetY};
+    }
+}
+
+Cell ByReferenceRule(MoveRule rule, World& world, std::int32_t x, std::int32_t y, std::int32_t self)
+{
+    world.CurrentAgent = self;
+    rule(world, x, y);
+    return {world.TargetX, world.TargetY};
+}
+
+void Die(World& world, Agent& agent, std::int32_t& cellFood)
+{
+    cellFood = 0;
+    agent.alive = 0;
+    --world.Living;
+    agent.deathIteration = world.Iterations;
+    const long double iteration = world.Iterations;
+    world.SurvivalSum += iteration;
+    world.SurvivalSquareSum += iteration * iteration;
+}
+
+template <Step Rule, bool Keyed, bool Draw>
+void StepAll(World& world, WindowOps& window, std::int32_t count)
+{
+    Grid& food = world.ResourceGrid;
+    Grid& occupancy = world.OccupancyGrid;
+    const std::int32_t ration = world.Ration;
+    Scratch scratch{world.BestFood};
+    for (std::int32_t self = 0; self < count; ++self) {
+        Agent& agent = world.Agents[static_cast<std::size_t>(self)];
+        if (agent.alive == 0) {
+            continue;
+        }
+        const std::int32_t x = agent.x;
+        const std::int32_t y = agent.y;
+        std::int32_t& cellFood = food[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+        const std::int32_t left = WrapSub(cellFood, ration);
+        if (left < 0) {
+            Die(world, agent, cellFood);
+            continue;
+        }
+        cellFood = left;
+        Cell target{x, y};
+        if constexpr (Rule == Step::MaximumFood) {
+            target = MaximumFood<Keyed>(world, x, y, self, scratch);
+        } else if constexpr (Rule == Step::StayPut) {
+            if (WrapSub(left, ration) < 0) {
+                target = MaximumFood<Keyed>(world, x, y, self, scratch);
+            }
+        } else if constexpr (Rule == Step::Random) {
+            target = ByReferenceRule(&MoveRandom, world, x, y, self);
+        } else if constexpr (Rule == Step::Converge) {
+            target = ByReferenceRule(&MoveConverge, world, x, y, self);
+        } else {
+            target = ByReferenceRule(&MoveDiverge, world, x, y, self);
+        }
+        occupancy[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = -1;
+        if constexpr (Draw) {
+            PlotCell(window.ClientCanvas(), x, y, cellFood);
+        }
+        agent.x = target.x;
+        agent.y = target.y;
+        occupancy[static_cast<std::size_t>(target.x)][static_cast<std::size_t>(target.y)] = self;
+        if constexpr (Draw) {
+            window.ClientCanvas().SetPixel(target.x + GridOrigin, target.y + GridOrigin,
+                                           colours::White);
+        }
+        scratch.lastTarget = target;
+        scratch.moved = true;
+    }
+    // Leave the world's working variables as the reference loop leaves them.
+    world.CurrentAgent = count;
+    if (scratch.moved) {
+        world.TargetX = scratch.lastTarget.x;
+        world.TargetY = scratch.lastTarget.y;
+    }
+    world.BestFood = scratch.bestFood;
+}
+
+template <Step Rule> void StepAllFor(World& world, WindowOps& window, std::int32_t count, bool draw)
+{
+    const bool keyed = world.TieBreaksComplete;
+    if (draw) {
+        keyed ? StepAll<Rule, true, true>(world, window, count)
+              : StepAll<Rule, false, true>(world, window, count);
+    } else {
+        keyed ? StepAll<Rule, true, false>(world, window, count)
+              : StepAll<Rule, false, false>(world, window, count);
+    }
+}
+
+} // namespace
+
+bool MoveRuleSearchesFood(std::int32_t moveChoice)
+{
+    return moveChoice <= 1 || moveChoice >= 5;
+}
+
+void StepAgentsFast(World& world, WindowOps& window, std::int32_t count, bool draw)
+{
+    const bool directed = world.DirectedTurn != 0;
+    switch (world.MoveChoice) {
+    case 0:
+        return StepAllFor<Step::MaximumFood>(world, window, count, draw);
+    case 1:
+        return StepAllFor<Step::StayPut>(world, window, count, draw);
+    case 2:
+        return StepAllFor<Step::Random>(world, window, count, draw);
+    case 3:
+        return StepAllFor<Step::Converge>(world, window, count, draw);
+    case 4:
+        return StepAllFor<Step::Diverge>(world, window, count, draw);
+    case 5:
+        return directed ? StepAllFor<Step::Converge>(world, window, count, draw)
+                        : StepAllFor<Step::MaximumFood>(world, window, count, draw);
+    case 6:
+    case 7:
+        if (world.MoveChoice == 6 || world.OutwardPhase != 0) {
+            return directed ? StepAllFor<Step::Diverge>(world, window, count, draw)
+                            : StepAllFor<Step::MaximumFood>(world, window, count, draw);
+        }
+        return directed ? StepAllFor<Step::Converge>(world, window, count, draw)
+                        : StepAllFor<Step::MaximumFood>(world, window, count, draw);
+    default:
+        // Out of the table: the run loop never asks for it.
+        break;
+    }
+}
+
+} // namespace morvale

@@ -1,0 +1,25 @@
+// The fast form of one iteration's agent steps: every living agent eats or dies and moves, with
+// the same results, draws and drawing as StepAgent called for each agent in turn, but with the
+// rule chosen once per iteration and the maximum-food search done without branches once the
+// run's tie-break values are all drawn. Owned by the run loop; same thread as the world.
+#pragma once
+
+#include "world/WindowOps.hpp"
+#include "world/World.hpp"
+
+#include <cstdint>
+
+namespace morvale {
+
+// A run draws its whole tie-break table once its agents have made this many steps: by then it
+// is likely to go on long enough for the table to pay for itself.
+inline constexpr std::int64_t StepsBeforeFullTieBreaks = 20000;
+
+// Steps agents 0 to count - 1 (the living ones) once, as the reference loop does; draws the
+// cells only when `draw` is set. Leaves CurrentAgent at count, as the reference loop does.
+void StepAgentsFast(World& world, WindowOps& window, std::int32_t count, bool draw);
+
+// True when the current move rule can search for the richest cell (and so compare tie-breaks).
+bool MoveRuleSearchesFood(std::int32_t moveChoice);
+
+} // namespace morvale
