@@ -5,6 +5,7 @@
 #include "RunTable.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
+#include "engine/StateHash.hpp"
 #include "experiments/IndependentSweep.hpp"
 #include "export/GridTextFile.hpp"
 #include "landscapes/ResourceGenerators.hpp"
@@ -89,6 +90,9 @@ void RunCommand(const RunOptions& options, std::ostream& out)
     result["max_food"] = world.MaxGlobalFood;
     result["min_food"] = world.MinGlobalFood;
     result["seed"] = session.SeedUsed();
+    if (options.stateHash) {
+        result["state_hash"] = StateHashText(world);
+    }
     Print(out, result, options.json);
 }
 
@@ -261,11 +265,13 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     if (!options.plot.empty()) {
         PlotHistogramPng(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);
     }
-    Print(out,
-          SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
-                       FieldValue(form, EditId::SecondsElapsed), session.SeedUsed(),
-                       world.StatsGrid),
-          options.json);
+    nlohmann::ordered_json summary =
+        SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
+                     FieldValue(form, EditId::SecondsElapsed), session.SeedUsed(), world.StatsGrid);
+    if (options.stateHash) {
+        summary["state_hash"] = StateHashText(world);
+    }
+    Print(out, summary, options.json);
 }
 
 IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session)
@@ -329,6 +335,10 @@ void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& 
 {
     if (options.population < 0 || options.population > MaxAgents) {
         throw MorvaleError("population must be from 0 to 50");
+    }
+    if (options.independent && options.stateHash) {
+        throw MorvaleError("--state-hash needs a sequential sweep: an independent sweep's runs "
+                           "have no single final world");
     }
     if (options.independent) {
         IndependentSweep(options, out, err);
