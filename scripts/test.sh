@@ -27,6 +27,11 @@ cmake --build --preset release --target morvale_picture_tests
 valgrind --tool=memcheck --error-exitcode=1 --track-origins=yes -q \
   build/release/tests/morvale_picture_tests --gtest_brief=1
 
+step "ThreadSanitizer: the threaded sweep tests"
+cmake --preset tsan -DMORVALE_WERROR=ON >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j2
+
 step "build without the window (no Qt Widgets)"
 cmake --preset headless -DMORVALE_WERROR=ON -DMORVALE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build --preset headless
