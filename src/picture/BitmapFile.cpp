@@ -175,18 +175,26 @@ private:
         return static_cast<std::uint8_t>(bytes_[at_++]);
     }
 
-    void CheckRoom(std::int64_t pixels) const
+    void CheckRow() const
     {
-        if (y_ >= height_ || x_ + pixels > width_) {
-            Refuse();
+        if (y_ >= height_) {
+            Refuse(); // pixels past the last row
         }
     }
 
-    void Put(std::uint8_t index) { indices_[static_cast<std::size_t>(y_ * width_ + x_++)] = index; }
+    // Encoders pad runs to the row's stored length: pixels beyond the width fall into that
+    // padding and are dropped, never carried into the next row.
+    void Put(std::uint8_t index)
+    {
+        if (x_ < width_) {
+            indices_[static_cast<std::size_t>(y_ * width_ + x_)] = index;
+        }
+        ++x_;
+    }
 
     void Encoded(std::uint8_t count, std::uint8_t value)
     {
-        CheckRoom(count);
+        CheckRow();
         for (int i = 0; i < count; ++i) {
             Put(nibbles_ ? static_cast<std::uint8_t>(i % 2 == 0 ? value >> 4U : value & 0x0FU)
                          : value);
@@ -195,7 +203,7 @@ private:
 
     void Absolute(std::uint8_t count)
     {
-        CheckRoom(count);
+        CheckRow();
         const std::size_t byteCount = nibbles_ ? (count + 1U) / 2U : count;
         if (at_ + byteCount + (byteCount % 2) > bytes_.size()) {
             Refuse();

@@ -233,6 +233,19 @@ TEST_F(PictureFileTest, RunLengthPixelsSkippedByADeltaOrAnEarlyEndTakePaletteEnt
     }
 }
 
+// Encoders pad runs to the stored row length (four-byte rows): the pixels beyond the width are
+// dropped and do not spill into the next row.
+TEST_F(PictureFileTest, RunLengthPixelsBeyondTheRowsWidthAreDropped)
+{
+    const Picture picture =
+        Load(BitmapBytes(SpecIndexed(4, 2, 8, 1, Bytes({6, 1, 0, 0, 1, 1, 0, 1}))));
+    const int expectedTop[] = {200, 10, 10, 10};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(PixelOf(picture, x, 1).red, 200) << x;
+        EXPECT_EQ(PixelOf(picture, x, 0).red, expectedTop[x]) << x;
+    }
+}
+
 TEST_F(PictureFileTest, BothErrorMessages)
 {
     const std::string missing = folder_.File("missing.bmp");
@@ -336,12 +349,12 @@ const BrokenPicture BrokenPictures[] = {
      [] {
          return BitmapBytes(Rle8(Bytes({5, 1, 0, 1})));
      },
-     BrokenPicture::Refused},
+     BrokenPicture::Loads},
     {"Rle8AbsoluteRunPastTheRowEnd",
      [] {
          return BitmapBytes(Rle8(Bytes({0, 6, 1, 1, 1, 1, 1, 1, 0, 1})));
      },
-     BrokenPicture::Refused},
+     BrokenPicture::Loads},
     {"Rle8RunPastTheImageEnd",
      [] {
          return BitmapBytes(Rle8(Bytes({4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1})));
@@ -369,7 +382,7 @@ const BrokenPicture BrokenPictures[] = {
          spec.compression = 2;
          return BitmapBytes(spec);
      },
-     BrokenPicture::Refused},
+     BrokenPicture::Loads},
     {"Rle4AbsoluteRunCutShort",
      [] {
          BitmapSpec spec = Rle8(Bytes({0, 4, 0x11}));
