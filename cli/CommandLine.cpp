@@ -78,6 +78,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->check(CLI::NonNegativeNumber);
     runCommand->add_option("--save-resource", run.saveResource, "write the final food grid here");
     runCommand->add_flag("--json", run.json, "print one JSON object");
+    runCommand->add_flag("--state-hash", run.stateHash, "also print a hash of the final world");
 
     CLI::App* landscapeCommand = app.add_subcommand(
         "landscape", "fill the food grid and report its total, maximum, minimum");
@@ -108,6 +109,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     sweepCommand->add_option("--runs-csv", sweep.runsCsv, "write one CSV row per run here");
     sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file");
     sweepCommand->add_flag("--json", sweep.json, "print one JSON object");
+    sweepCommand->add_flag("--state-hash", sweep.stateHash,
+                           "also print a hash of the final world (sequential sweep only)");
 
     CLI::App* experimentCommand = AddExperimentCommand(app, parsed.experiment);
     CLI::App* exportCommand = AddExportCommand(app, parsed.exportStore);

@@ -6,6 +6,7 @@
 #include "RunTable.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
+#include "engine/StateHash.hpp"
 #include "experiments/IndependentSweep.hpp"
 #include "experiments/MultipleRuns.hpp"
 #include "export/GridTextFile.hpp"
@@ -105,6 +106,9 @@ void RunCommand(const RunOptions& options, std::ostream& out)
     result["max_food"] = world.MaxGlobalFood;
     result["min_food"] = world.MinGlobalFood;
     result["seed"] = session.SeedUsed();
+    if (options.stateHash) {
+        result["state_hash"] = StateHashText(world);
+    }
     Print(out, result, options.json);
 }
 
@@ -289,12 +293,15 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     form.ButtonMultipleRunsStartClick();
     progress.Clear();
 
-    const nlohmann::ordered_json summary =
+    nlohmann::ordered_json summary =
         SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
                      FieldValue(form, EditId::SecondsElapsed), session.SeedUsed(), world.StatsGrid);
     WriteSweepFiles(options, world.StatsGrid, rows, summary);
     if (!options.plot.empty()) {
         PlotHistogramPng(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);
+    }
+    if (options.stateHash) {
+        summary["state_hash"] = StateHashText(world);
     }
     PrintSweep(out, summary, world.StatsGrid, options.json);
 }
@@ -360,6 +367,10 @@ void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& 
 {
     if (options.population < 0 || options.population > MaxAgents) {
         throw MorvaleError("population must be from 0 to 50");
+    }
+    if (options.independent && options.stateHash) {
+        throw MorvaleError("--state-hash needs a sequential sweep: an independent sweep's runs "
+                           "have no single final world");
     }
     if (options.independent) {
         IndependentSweep(options, out, err);

@@ -18,6 +18,7 @@ struct RunOptions {
     std::optional<std::int32_t> maxIterations;
     std::string saveResource;
     bool json = false;
+    bool stateHash = false;
 };
 
 struct LandscapeOptions {
@@ -38,6 +39,7 @@ struct SweepOptions {
     int jobs = 0; // 0: one per core
     bool json = false;
     bool progress = false;
+    bool stateHash = false;
 };
 
 void RunCommand(const RunOptions& options, std::ostream& out);

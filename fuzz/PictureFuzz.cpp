@@ -1,6 +1,7 @@
 // Fuzzes picture loading and the season conversion: any bytes give either a clear error or a
 // converted grid, never a crash, and never a cell written outside the picture's top-left
-// 400 x 400 pixels or outside 0 to 12.
+// 400 x 400 pixels or outside 0 to 12. Every input is loaded twice: the two loads must give
+// the same picture or the same error, as a pixel taken from uninitialised memory would not.
 #include "landscapes/Seasons.hpp"
 #include "picture/PictureFile.hpp"
 #include "world/Errors.hpp"
@@ -34,11 +35,31 @@ std::string WriteTemporaryFile(const std::uint8_t* data, std::size_t size)
     return name;
 }
 
+// The loaded picture's size and bytes, or the error's message.
+std::string LoadOutcome(const std::string& path)
+{
+    try {
+        const morvale::Picture picture = morvale::LoadPictureFile(path);
+        std::string outcome =
+            std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) + ":";
+        for (int y = 0; y < picture.Height(); ++y) {
+            outcome.append(reinterpret_cast<const char*>(picture.ScanLine(y)),
+                           static_cast<std::size_t>(picture.Width()) * 3U);
+        }
+        return outcome;
+    } catch (const morvale::PictureError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = WriteTemporaryFile(data, size);
+    if (LoadOutcome(path) != LoadOutcome(path)) {
+        std::abort(); // the same file gave two different pictures
+    }
     static auto grid = std::make_unique<morvale::Grid>();
     for (auto& column : *grid) {
         column.fill(-1);

@@ -24,6 +24,7 @@ done
 convert -size 3x2 xc:red "$work/pictures/red.bmp"
 convert -size 5x4 gradient:white-black "$work/pictures/gradient.png"
 convert -size 2x2 xc:blue -type Palette "$work/pictures/palette.bmp"
+convert -size 6x4 gradient:red-blue -type Palette -compress RLE "BMP3:$work/pictures/rle8.bmp"
 convert -size 4x4 xc:green "$work/pictures/green.gif"
 convert -size 410x3 xc:white "$work/pictures/wide.bmp"
 printf 'BM not really' > "$work/pictures/truncated.bmp"

@@ -24,6 +24,18 @@ cmake --preset asan-ubsan -DMORVALE_WERROR=ON >/dev/null
 cmake --build --preset asan-ubsan
 ctest --preset asan-ubsan -j2
 
+step "picture loading under valgrind memcheck (no uninitialised pixel may be read)"
+cmake --build --preset release --target morvale_picture_tests
+# The picture tests need no suppressions today; should Qt's or fontconfig's own start-up noise
+# ever show here, suppress it by a file in scripts/, never our own frames.
+valgrind --tool=memcheck --error-exitcode=1 --track-origins=yes -q \
+  build/release/tests/morvale_picture_tests --gtest_brief=1
+
+step "ThreadSanitizer: the threaded sweep tests"
+cmake --preset tsan -DMORVALE_WERROR=ON >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j2
+
 step "build without the window (no Qt Widgets)"
 cmake --preset headless -DMORVALE_WERROR=ON -DMORVALE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build --preset headless

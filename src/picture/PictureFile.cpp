@@ -1,11 +1,17 @@
 #include "picture/PictureFile.hpp"
 
+#include "picture/BitmapFile.hpp"
 #include "world/Errors.hpp"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace morvale {
 
@@ -15,21 +21,8 @@ namespace {
 // claiming billions of pixels is refused instead of exhausting memory.
 constexpr int AllocationLimitMegabytes = 256;
 
-} // namespace
-
-Picture LoadPictureFile(const std::string& path)
+Picture FromImage(QImage image)
 {
-    const QString fileName = QString::fromStdString(path);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw PictureError::CannotOpen(path);
-    }
-    QImageReader reader(&file);
-    reader.setAllocationLimit(AllocationLimitMegabytes);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        throw PictureError::NotValid();
-    }
     image = image.convertToFormat(QImage::Format_RGB888);
     Picture picture(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {
@@ -42,6 +35,36 @@ Picture LoadPictureFile(const std::string& path)
         }
     }
     return picture;
+}
+
+} // namespace
+
+Picture LoadPictureFile(const std::string& path)
+{
+    const QString fileName = QString::fromStdString(path);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw PictureError::CannotOpen(path);
+    }
+    // The whole file, so that a bitmap's structure is checked against its real length before
+    // the image library decodes a pixel of it.
+    QByteArray bytes = file.readAll();
+    if (LooksLikeBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
+        std::optional<Picture> decoded =
+            CheckBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+        if (decoded) {
+            return std::move(*decoded);
+        }
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(AllocationLimitMegabytes);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        throw PictureError::NotValid();
+    }
+    return FromImage(image);
 }
 
 } // namespace morvale

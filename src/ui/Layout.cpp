@@ -41,7 +41,7 @@ constexpr std::array Controls{
     // Scale labels and colour legend.
     ControlSpec{"Domain", K::Label, "", 40, 424, 341, 15, "DOMAIN: 20x20 = 400 Square Miles (400x400 = 160,000 units).", YellowComic, {}},
     ControlSpec{"Unit", K::Label, "", 40, 440, 354, 13, "UNIT: 264x264 = 68,696 Square Feet = 0.0025 Square Miles = 1.56 Acres.", FormFont, {}},
-    ControlSpec{"Panel10", K::Panel, "", 32, 464, 385, 28, "", FormFont, c::Teal},
+    ControlSpec{"Panel10", K::Panel, "", 32, 464, 385, 28, "", ControlFont, c::Teal},
     ControlSpec{"Panel0", K::Panel, "Panel10", 7, 6, 16, 16, "0", LegendWhite, c::Black},
     ControlSpec{"Panel1", K::Panel, "Panel10", 23, 6, 16, 16, "1", LegendWhite, c::Gray},
     ControlSpec{"Panel2", K::Panel, "Panel10", 39, 6, 16, 16, "2", LegendWhite, c::Purple},

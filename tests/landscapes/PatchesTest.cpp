@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvale {
 namespace {
@@ -121,6 +122,30 @@ TEST_F(PatchesTest, AWideSpreadReplacesCoordinatesFarOffTheGrid)
     FillPatches(*world, window);
     EXPECT_EQ(Total(), UniformTotal + 1830000);
     EXPECT_GT(std::stoi(window.EditText(EditId::BadIndices)), 1000);
+}
+
+// With a width far beyond the grid almost every coordinate is replaced, so each patch counts
+// nearly two bad indices per placement. The counter starts again for every patch, and the
+// field ends with the last patch's own count, not the sum over all patches.
+TEST_F(PatchesTest, BadIndexCounterRestartsForEachPatchAndTheFieldShowsTheLast)
+{
+    window.edits[EditId::Patches] = "4";
+    window.edits[EditId::Width] = "2000000000";
+    FillPatches(*world, window);
+
+    constexpr std::int64_t share = 1830000 / 4;
+    std::vector<std::int64_t> written;
+    for (const auto& [id, text] : window.editHistory) {
+        if (id == EditId::BadIndices) {
+            written.push_back(std::stoll(text));
+        }
+    }
+    ASSERT_EQ(written.size(), 4U);
+    for (const std::int64_t count : written) {
+        EXPECT_LE(count, 2 * share);
+        EXPECT_GT(count, 2 * share * 99 / 100);
+    }
+    EXPECT_EQ(std::stoll(window.EditText(EditId::BadIndices)), written.back());
 }
 
 struct WrapCase {

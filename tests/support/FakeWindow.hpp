@@ -38,6 +38,7 @@ public:
 
     void SetEditText(EditId id, const std::string& text) override
     {
+        editHistory.emplace_back(id, text);
         std::string& current = edits[id];
         if (current != text) {
             current = text;
@@ -95,6 +96,7 @@ public:
 
     std::map<EditId, std::string> edits;
     std::map<EditId, int> editChanges;
+    std::vector<std::pair<EditId, std::string>> editHistory; // every write, in order
     std::map<TrackBarId, std::int32_t> trackBars;
     std::map<TrackBarId, int> trackBarChanges;
     std::map<PanelId, Rgb> panels;

@@ -233,6 +233,8 @@ QWidget* MainWindow::AddEdit(const ControlSpec& entry, QWidget* parent)
     const auto id = static_cast<EditId>(entry.id);
     const Edit& control = form_.EditControl(id);
     auto* edit = new QLineEdit(ToQString(control.Text()), parent);
+    // A number wider than its field must read from its first digit, not its last.
+    edit->setCursorPosition(0);
     edit->setReadOnly(entry.readOnly);
     edit->setFont(LayoutFont(entry.font));
     SetColour(edit, QPalette::Base, control.Colour());
@@ -325,6 +327,10 @@ void MainWindow::MirrorEdits()
         if (control.Text() != view.text) {
             const QSignalBlocker blocker(view.widget);
             view.widget->setText(ToQString(control.Text()));
+            // setText leaves the cursor at the end, which scrolls a long number so that its
+            // first digits are hidden; text the program sets reads from its beginning. Typing
+            // never comes here (its text is mirrored already), so the user's cursor stays.
+            view.widget->setCursorPosition(0);
             view.text = control.Text();
         }
         if (control.Colour() != view.colour) {

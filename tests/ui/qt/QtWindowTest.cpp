@@ -1,5 +1,6 @@
 // The real widgets of the window, on Qt's offscreen platform: user input on them reaches the
 // form's handlers, and what the handlers and the logic write shows in them after a pump.
+#include "engine/StateHash.hpp"
 #include "sound/SoundPlayer.hpp"
 #include "ui/Form.hpp"
 #include "ui/HeadlessHost.hpp"
@@ -110,6 +111,8 @@ TEST_F(QtWindowTest, SweepInTheWindowMatchesTheHeadlessSweepForTheSameSeed)
     headlessForm.Click(ButtonId::MultipleRunsStart);
 
     EXPECT_TRUE(world->StatsGrid == headlessWorld->StatsGrid);
+    // Everything else the sweep leaves behind, too: grids, agents, generators, counters.
+    EXPECT_EQ(StateHashText(*world), StateHashText(*headlessWorld));
     world->SeedClock = &World::DefaultClock();
 }
 
@@ -204,6 +207,8 @@ TEST_F(QtWindowTest, RightButtonOnStepColoursItsPanelButMakesNoClick)
 
 TEST_F(QtWindowTest, ErrorOfATypedValueIsShownAndTheHandlerStops)
 {
+    // The field shows its text from the start; the user goes to its end and types.
+    QTest::keyClick(Find<QLineEdit>("EditDelay"), Qt::Key_End);
     QTest::keyClicks(Find<QLineEdit>("EditDelay"), QStringLiteral("x"));
 
     ASSERT_EQ(host.errors.size(), 1U);
@@ -230,6 +235,27 @@ TEST_F(QtWindowTest, StateWrittenByCodeShowsAfterAPump)
     EXPECT_EQ(Find<QLineEdit>("EditDelay")->palette().color(QPalette::Base),
               ToQColor(colours::Fuchsia));
     EXPECT_EQ(PanelColour("PanelPause"), ToQColor(colours::Yellow));
+}
+
+// A number wider than its field reads from its first digit when the program writes it (a
+// field scrolled to its end would show "59999" for 3659999), while text the user types keeps
+// the cursor where the typing left it.
+TEST_F(QtWindowTest, LongNumberSetByTheProgramShowsItsBeginningAndTypingKeepsItsCursor)
+{
+    auto* badIndices = Find<QLineEdit>("EditBadIndices");
+    const QString longNumber = QStringLiteral("3659999123");
+    ASSERT_GT(badIndices->fontMetrics().horizontalAdvance(longNumber), badIndices->width());
+    form.SetEditText(EditId::BadIndices, longNumber.toStdString());
+    host.PumpEvents();
+    EXPECT_EQ(badIndices->text(), longNumber);
+    EXPECT_EQ(badIndices->cursorPosition(), 0);
+
+    auto* patches = Find<QLineEdit>("EditPatches");
+    patches->selectAll();
+    QTest::keyClicks(patches, QStringLiteral("123456789012"));
+    host.PumpEvents();
+    EXPECT_EQ(patches->text(), QStringLiteral("123456789012"));
+    EXPECT_EQ(patches->cursorPosition(), 12);
 }
 
 TEST_F(QtWindowTest, CanvasPixelsReachTheScreenBeforeASleepAndOnUpdate)

@@ -1,0 +1,443 @@
+// Picture files decoded for real: bitmaps built byte by byte in code, well-formed and broken,
+// each loaded twice. A broken file must give the same answer both times, and a bitmap whose
+// pixels the file does not define must be refused. Run under valgrind in CI, which sees any
+// pixel read from uninitialised memory.
+#include "picture/PictureFile.hpp"
+#include "landscapes/Seasons.hpp"
+#include "support/NamedRows.hpp"
+#include "support/TemporaryFolder.hpp"
+#include "world/Errors.hpp"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvale {
+namespace {
+
+using test::PrintTo;
+
+struct Rgb {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+};
+
+void PutLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFFU);
+    }
+}
+
+// A bitmap file with a 40-byte header; pixel data as given, already in file order.
+struct BitmapSpec {
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    std::uint16_t bits = 24;
+    std::uint32_t compression = 0;
+    std::vector<Rgb> palette;
+    std::string pixels;
+};
+
+BitmapSpec Spec24(std::int32_t width, std::int32_t height, std::string pixels)
+{
+    BitmapSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.pixels = std::move(pixels);
+    return spec;
+}
+
+BitmapSpec SpecIndexed(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                       std::uint32_t compression, std::string pixels)
+{
+    BitmapSpec spec = Spec24(width, height, std::move(pixels));
+    spec.bits = bits;
+    spec.compression = compression;
+    spec.palette = {{10, 20, 30}, {200, 0, 0}};
+    return spec;
+}
+
+std::string BitmapBytes(const BitmapSpec& spec)
+{
+    const std::size_t paletteBytes = spec.palette.size() * 4;
+    std::string bytes(14 + 40 + paletteBytes, '\0');
+    const auto offset = static_cast<std::uint32_t>(bytes.size());
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    PutLittleEndian(bytes, 2, offset + static_cast<std::uint32_t>(spec.pixels.size()), 4);
+    PutLittleEndian(bytes, 10, offset, 4);
+    PutLittleEndian(bytes, 14, 40, 4);
+    PutLittleEndian(bytes, 18, static_cast<std::uint32_t>(spec.width), 4);
+    PutLittleEndian(bytes, 22, static_cast<std::uint32_t>(spec.height), 4);
+    PutLittleEndian(bytes, 26, 1, 2);
+    PutLittleEndian(bytes, 28, spec.bits, 2);
+    PutLittleEndian(bytes, 30, spec.compression, 4);
+    PutLittleEndian(bytes, 46, static_cast<std::uint32_t>(spec.palette.size()), 4);
+    for (std::size_t i = 0; i < spec.palette.size(); ++i) {
+        bytes[54 + 4 * i] = static_cast<char>(spec.palette[i].blue);
+        bytes[54 + 4 * i + 1] = static_cast<char>(spec.palette[i].green);
+        bytes[54 + 4 * i + 2] = static_cast<char>(spec.palette[i].red);
+    }
+    return bytes + spec.pixels;
+}
+
+// 24-bit rows in file order, each padded to four bytes.
+std::string Rows24(const std::vector<std::vector<Rgb>>& rows)
+{
+    std::string bytes;
+    for (const auto& row : rows) {
+        for (const Rgb& pixel : row) {
+            bytes += static_cast<char>(pixel.blue);
+            bytes += static_cast<char>(pixel.green);
+            bytes += static_cast<char>(pixel.red);
+        }
+        bytes.append((4 - (row.size() * 3) % 4) % 4, '\0');
+    }
+    return bytes;
+}
+
+std::string Filled24(int width, int height, Rgb colour)
+{
+    return Rows24(
+        std::vector<std::vector<Rgb>>(static_cast<std::size_t>(height),
+                                      std::vector<Rgb>(static_cast<std::size_t>(width), colour)));
+}
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values) {
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+class PictureFileTest : public ::testing::Test {
+protected:
+    Picture Load(const std::string& bytes)
+    {
+        const std::string path = folder_.File("picture");
+        WriteBytes(path, bytes);
+        return LoadPictureFile(path);
+    }
+
+    // The picture, or the message of the refusal.
+    std::string Outcome(const std::string& bytes)
+    {
+        try {
+            const Picture picture = Load(bytes);
+            std::string text =
+                std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()) + ":";
+            for (int y = 0; y < picture.Height(); ++y) {
+                text.append(reinterpret_cast<const char*>(picture.ScanLine(y)),
+                            static_cast<std::size_t>(picture.Width()) * 3);
+            }
+            return text;
+        } catch (const PictureError& error) {
+            return std::string("error: ") + error.what();
+        }
+    }
+
+    static Rgb PixelOf(const Picture& picture, int x, int y)
+    {
+        const std::uint8_t* pixel = picture.ScanLine(y) + 3 * x;
+        return {pixel[2], pixel[1], pixel[0]};
+    }
+
+    TemporaryFolder folder_;
+};
+
+std::unique_ptr<Grid> ConvertedGrid(const Picture& picture)
+{
+    auto grid = std::make_unique<Grid>();
+    for (auto& column : *grid) {
+        column.fill(-1);
+    }
+    LoadSeasonGrid(picture, *grid);
+    return grid;
+}
+
+TEST_F(PictureFileTest, RedBitmapGivesTwelveInEveryCellAndBlueGivesZero)
+{
+    const Picture red = Load(BitmapBytes(Spec24(5, 3, Filled24(5, 3, {255, 0, 0}))));
+    const Picture blue = Load(BitmapBytes(Spec24(5, 3, Filled24(5, 3, {0, 0, 255}))));
+    const auto redGrid = ConvertedGrid(red);
+    const auto blueGrid = ConvertedGrid(blue);
+    for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 3; ++y) {
+            EXPECT_EQ((*redGrid)[x][y], 12) << x << "," << y;
+            EXPECT_EQ((*blueGrid)[x][y], 0) << x << "," << y;
+        }
+    }
+    EXPECT_EQ((*redGrid)[5][0], -1);
+    EXPECT_EQ((*redGrid)[0][3], -1);
+}
+
+TEST_F(PictureFileTest, BottomUpAndTopDownRowsBothPutTheTopRowAtRowZero)
+{
+    const std::vector<std::vector<Rgb>> topFirst{{{100, 0, 0}, {120, 0, 0}},
+                                                 {{40, 0, 0}, {60, 0, 0}}};
+    const std::vector<std::vector<Rgb>> bottomFirst{topFirst[1], topFirst[0]};
+    const Picture bottomUp = Load(BitmapBytes(Spec24(2, 2, Rows24(bottomFirst))));
+    const Picture topDown = Load(BitmapBytes(Spec24(2, -2, Rows24(topFirst))));
+    for (const Picture* picture : {&bottomUp, &topDown}) {
+        ASSERT_EQ(picture->Height(), 2);
+        EXPECT_EQ(PixelOf(*picture, 0, 0).red, 100);
+        EXPECT_EQ(PixelOf(*picture, 1, 0).red, 120);
+        EXPECT_EQ(PixelOf(*picture, 0, 1).red, 40);
+        EXPECT_EQ(PixelOf(*picture, 1, 1).red, 60);
+    }
+}
+
+TEST_F(PictureFileTest, EightBitPaletteGivesEachPixelItsEntrysColour)
+{
+    // Two rows of three indices, bottom row first, each row padded to four bytes.
+    const Picture picture =
+        Load(BitmapBytes(SpecIndexed(3, 2, 8, 0, Bytes({1, 0, 1, 0, 0, 1, 0, 0}))));
+    EXPECT_EQ(PixelOf(picture, 0, 0).red, 10);
+    EXPECT_EQ(PixelOf(picture, 1, 0).red, 200);
+    EXPECT_EQ(PixelOf(picture, 2, 0).red, 10);
+    EXPECT_EQ(PixelOf(picture, 0, 1).red, 200);
+    EXPECT_EQ(PixelOf(picture, 0, 1).blue, 0);
+    EXPECT_EQ(PixelOf(picture, 1, 1).blue, 30);
+    EXPECT_EQ(PixelOf(picture, 2, 1).red, 200);
+}
+
+TEST_F(PictureFileTest, RunLengthPixelsSkippedByADeltaOrAnEarlyEndTakePaletteEntryZero)
+{
+    // 4 x 2, bottom row first: a run of two 1s, a delta of one right, one 1; then the end
+    // of the bitmap before the top row.
+    const Picture eight =
+        Load(BitmapBytes(SpecIndexed(4, 2, 8, 1, Bytes({2, 1, 0, 2, 1, 0, 1, 1, 0, 1}))));
+    const int expectedBottom[] = {200, 200, 10, 200};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(PixelOf(eight, x, 1).red, expectedBottom[x]) << x;
+        EXPECT_EQ(PixelOf(eight, x, 0).red, 10) << x;
+    }
+    // Four-bit runs alternate the two nibbles; an absolute run of three is padded to a word.
+    const Picture four =
+        Load(BitmapBytes(SpecIndexed(5, 1, 4, 2, Bytes({2, 0x10, 0, 3, 0x01, 0x00, 0, 1}))));
+    const int expectedFour[] = {200, 10, 10, 200, 10};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(PixelOf(four, x, 0).red, expectedFour[x]) << x;
+    }
+}
+
+// Encoders pad runs to the stored row length (four-byte rows): the pixels beyond the width are
+// dropped and do not spill into the next row.
+TEST_F(PictureFileTest, RunLengthPixelsBeyondTheRowsWidthAreDropped)
+{
+    const Picture picture =
+        Load(BitmapBytes(SpecIndexed(4, 2, 8, 1, Bytes({6, 1, 0, 0, 1, 1, 0, 1}))));
+    const int expectedTop[] = {200, 10, 10, 10};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(PixelOf(picture, x, 1).red, 200) << x;
+        EXPECT_EQ(PixelOf(picture, x, 0).red, expectedTop[x]) << x;
+    }
+}
+
+TEST_F(PictureFileTest, BothErrorMessages)
+{
+    const std::string missing = folder_.File("missing.bmp");
+    try {
+        LoadPictureFile(missing);
+        ADD_FAILURE() << "a missing file loaded";
+    } catch (const PictureError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + missing);
+    }
+    EXPECT_EQ(Outcome("this is no picture"), "error: Bitmap image is not valid");
+}
+
+struct BrokenPicture {
+    std::string name;
+    std::function<std::string()> bytes;
+    enum { Refused, Loads, Either } expected; // loading, the same way every time
+};
+
+std::string Truncated(std::string bytes, std::size_t cut)
+{
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+}
+
+std::string Encoded(const char* format)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            image.setPixel(x, y, qRgb(x * 4, (x * y) % 256, y * 4));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+BitmapSpec Plain24()
+{
+    return Spec24(4, 4, Filled24(4, 4, {120, 60, 30}));
+}
+
+BitmapSpec Rle8(std::string stream)
+{
+    return SpecIndexed(4, 2, 8, 1, std::move(stream));
+}
+
+std::string WithOffset(std::string bytes, std::uint32_t offset)
+{
+    PutLittleEndian(bytes, 10, offset, 4);
+    return bytes;
+}
+
+const BrokenPicture BrokenPictures[] = {
+    {"PixelDataEndsEarly", [] { return Truncated(BitmapBytes(Plain24()), 20); },
+     BrokenPicture::Refused},
+    {"ShortByTheLastPaddingByte",
+     [] {
+         return Truncated(BitmapBytes(Spec24(1, 3, Filled24(1, 3, {1, 2, 3}))), 1);
+     },
+     BrokenPicture::Refused},
+    {"NoPixelDataAtAll", [] { return Truncated(BitmapBytes(Plain24()), 64); },
+     BrokenPicture::Refused},
+    {"PixelOffsetPastTheEnd", [] { return WithOffset(BitmapBytes(Plain24()), 5000); },
+     BrokenPicture::Refused},
+    {"HeightClaimsMoreRows",
+     [] {
+         BitmapSpec spec = Plain24();
+         spec.height = 40;
+         return BitmapBytes(spec);
+     },
+     BrokenPicture::Refused},
+    {"TopDownHeightClaimsMoreRows",
+     [] {
+         BitmapSpec spec = Plain24();
+         spec.height = -40;
+         return BitmapBytes(spec);
+     },
+     BrokenPicture::Refused},
+    {"WidthClaimsMorePixels",
+     [] {
+         BitmapSpec spec = Plain24();
+         spec.width = 400;
+         return BitmapBytes(spec);
+     },
+     BrokenPicture::Refused},
+    {"HugeHeaderClaim",
+     [] {
+         BitmapSpec spec = Plain24();
+         spec.width = 1 << 30;
+         spec.height = 1 << 30;
+         return BitmapBytes(spec);
+     },
+     BrokenPicture::Refused},
+    {"BitfieldsWithoutMasks",
+     [] { return BitmapBytes(SpecIndexed(2, 2, 32, 3, std::string(16, '\x7f'))); },
+     BrokenPicture::Refused},
+    {"Rle8RunPastTheRowEnd",
+     [] {
+         return BitmapBytes(Rle8(Bytes({5, 1, 0, 1})));
+     },
+     BrokenPicture::Loads},
+    {"Rle8AbsoluteRunPastTheRowEnd",
+     [] {
+         return BitmapBytes(Rle8(Bytes({0, 6, 1, 1, 1, 1, 1, 1, 0, 1})));
+     },
+     BrokenPicture::Loads},
+    {"Rle8RunPastTheImageEnd",
+     [] {
+         return BitmapBytes(Rle8(Bytes({4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1})));
+     },
+     BrokenPicture::Refused},
+    {"Rle8DeltaOutOfTheImage",
+     [] {
+         return BitmapBytes(Rle8(Bytes({0, 2, 1, 5, 0, 1})));
+     },
+     BrokenPicture::Refused},
+    {"Rle8WithoutEndOfBitmap",
+     [] {
+         return BitmapBytes(Rle8(Bytes({4, 1, 0, 0, 2, 1})));
+     },
+     BrokenPicture::Refused},
+    {"Rle8IndexOutsideThePalette",
+     [] {
+         return BitmapBytes(Rle8(Bytes({4, 9, 0, 1})));
+     },
+     BrokenPicture::Refused},
+    {"Rle4RunPastTheRowEnd",
+     [] {
+         BitmapSpec spec = Rle8(Bytes({7, 0x11, 0, 1}));
+         spec.bits = 4;
+         spec.compression = 2;
+         return BitmapBytes(spec);
+     },
+     BrokenPicture::Loads},
+    {"Rle4AbsoluteRunCutShort",
+     [] {
+         BitmapSpec spec = Rle8(Bytes({0, 4, 0x11}));
+         spec.bits = 4;
+         spec.compression = 2;
+         return BitmapBytes(spec);
+     },
+     BrokenPicture::Refused},
+    {"Rle8WithLegalSkips",
+     [] {
+         return BitmapBytes(Rle8(Bytes({1, 1, 0, 2, 1, 1, 1, 1, 0, 1})));
+     },
+     BrokenPicture::Loads},
+    {"Rle8EndingAfterOnePixel",
+     [] {
+         return BitmapBytes(Rle8(Bytes({1, 1, 0, 1})));
+     },
+     BrokenPicture::Loads},
+    {"TopDownRunLength",
+     [] {
+         BitmapSpec spec = Rle8(Bytes({4, 1, 0, 1}));
+         spec.height = -2;
+         return BitmapBytes(spec);
+     },
+     BrokenPicture::Refused},
+    {"TruncatedPng", [] { return Truncated(Encoded("PNG"), 40); }, BrokenPicture::Either},
+    {"TruncatedJpeg", [] { return Truncated(Encoded("JPEG"), 60); }, BrokenPicture::Loads},
+    {"TruncatedGif",
+     [] {
+         return Truncated(Bytes({0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 2,    0,    2,    0, 0x80, 0,
+                                 0,    0,    0,    0,    0xff, 0xff, 0xff, 0x2c, 0,    0, 0,    0,
+                                 2,    0,    2,    0,    0,    2,    2,    0x44, 0x01, 0, 0x3b}),
+                          6);
+     },
+     BrokenPicture::Either},
+};
+
+class BrokenPictureTest : public PictureFileTest,
+                          public ::testing::WithParamInterface<BrokenPicture> {};
+
+TEST_P(BrokenPictureTest, GivesTheSameAnswerTwice)
+{
+    const std::string bytes = GetParam().bytes();
+    const std::string first = Outcome(bytes);
+    const std::string second = Outcome(bytes);
+    EXPECT_EQ(first, second);
+    if (GetParam().expected == BrokenPicture::Refused) {
+        EXPECT_EQ(first, "error: Bitmap image is not valid");
+    } else if (GetParam().expected == BrokenPicture::Loads) {
+        EXPECT_EQ(first.rfind("error", 0), std::string::npos) << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenPictureTest, ::testing::ValuesIn(BrokenPictures),
+                         test::RowName());
+
+} // namespace
+} // namespace morvale
