@@ -13,21 +13,24 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace morvale {
 namespace {
 
 using test::PrintTo;
 
-std::unique_ptr<World> RunToTheEnd(bool reference)
+// Ration 3 runs long enough for the fast form to draw every tie-break at once; ration 10 with
+// five agents stays short, so most tie-breaks are still waiting to be drawn at the end.
+std::unique_ptr<World> RunToTheEnd(bool reference, std::int32_t ration, std::int32_t population)
 {
     auto world = MakeWorld();
     FixedClock clock(1234);
     world->SeedClock = &clock;
     world->ReferenceForms = reference;
     world->ResourceChoice = 7; // Cone
-    world->Ration = 3;
-    world->Population = 12;
+    world->Ration = ration;
+    world->Population = population;
     FakeWindow window;
     SingleRun(*world, window);
     world->SeedClock = &World::DefaultClock();
@@ -36,12 +39,14 @@ std::unique_ptr<World> RunToTheEnd(bool reference)
 
 TEST(StateHash, FastAndPlainFormsOfARunHashAlike)
 {
-    const auto fast = RunToTheEnd(false);
-    const auto plain = RunToTheEnd(true);
-    ASSERT_TRUE(fast->TieBreaksOnDemand);
-    ASSERT_FALSE(plain->TieBreaksOnDemand);
-    EXPECT_EQ(StateHash(*fast), StateHash(*plain));
-    EXPECT_EQ(StateHashText(*fast).size(), 16U);
+    for (const auto& [ration, population] : {std::pair{3, 12}, std::pair{10, 5}}) {
+        const auto fast = RunToTheEnd(false, ration, population);
+        const auto plain = RunToTheEnd(true, ration, population);
+        ASSERT_TRUE(fast->TieBreaksOnDemand);
+        ASSERT_FALSE(plain->TieBreaksOnDemand);
+        EXPECT_EQ(StateHash(*fast), StateHash(*plain)) << "ration " << ration;
+        EXPECT_EQ(StateHashText(*fast).size(), 16U);
+    }
 }
 
 struct Change {
@@ -54,7 +59,9 @@ class StateHashChange : public ::testing::TestWithParam<Change> {};
 
 TEST_P(StateHashChange, ChangesTheHashOnlyForSimulatedState)
 {
-    const auto before = RunToTheEnd(false);
+    const auto before = RunToTheEnd(false, 10, 5);
+    // Some tie-breaks must still be waiting, or the base they are drawn from would not matter.
+    ASSERT_FALSE(before->TieBreaksComplete);
     auto after = std::make_unique<World>(*before);
     GetParam().apply(*after);
     if (GetParam().changesHash) {
