@@ -24,6 +24,9 @@ means = runs.groupby("ration")["efficiency"].mean()
 figure, axes = plt.subplots(figsize=(8, 5))
 axes.scatter(runs["ration"], runs["efficiency"], s=8, alpha=0.4, label="one run")
 axes.plot(means.index, means.values, color="black", label="mean of the ration's runs")
+# Beyond the last ration at which any run ate something, the line stays at zero.
+fed = runs.loc[runs["efficiency"] > 0, "ration"]
+axes.set_xlim(0, (fed.max() if len(fed) else 100) + 5)
 axes.set_xlabel("ration (food eaten per agent per iteration)")
 axes.set_ylabel("efficiency (%)")
 axes.set_title(f"Cone, maximum food, population 10: {len(runs)} runs, seed {sweep.seed}")

@@ -3,6 +3,8 @@
 import ast
 import pathlib
 import re
+import subprocess
+import sys
 
 import numpy
 import pandas
@@ -117,3 +119,32 @@ def test_the_stub_names_every_parameter_of_the_module():
         in_module = re.findall(r"(\w+):", signature[signature.index("("):])
         in_stub = [a.arg for a in node.args.posonlyargs + node.args.args + node.args.kwonlyargs]
         assert in_module == in_stub, name
+
+
+def test_the_example_draws_its_plot(tmp_path):
+    example = pathlib.Path(__file__).parents[2] / "examples/efficiency_by_ration.py"
+    plot = tmp_path / "plot.png"
+    subprocess.run([sys.executable, example, plot], check=True, capture_output=True)
+    assert plot.read_bytes().startswith(b"\x89PNG")
+
+
+def test_without_pandas_the_runs_are_a_list_of_dicts():
+    script = ("import sys; sys.modules['pandas'] = None\n"
+              "import morvale\n"
+              "runs = morvale.sweep(landscape='zero', move='stay-put', increment=1, seed=3).runs\n"
+              "assert isinstance(runs, list) and len(runs) == 100, runs\n"
+              "assert runs[0]['ration'] == 1 and runs[0]['efficiency'] == 0, runs[0]\n")
+    subprocess.run([sys.executable, "-c", script], check=True)
+
+
+def test_season_pictures_reach_their_own_season(cli, tmp_path):
+    picture = tmp_path / "field.ppm"
+    red = (numpy.arange(400 * 400).reshape(400, 400) * 7 % 256).astype(numpy.uint8)
+    pixels = numpy.stack([red, red // 2, red // 3], axis=-1)
+    picture.write_bytes(b"P6 400 400 255\n" + pixels.tobytes())
+    saved = tmp_path / "grid.txt"
+    cli("landscape", "--landscape", "spring", "--spring", picture, "--save-resource", saved)
+    array = morvale.landscape("spring", pictures={"spring": picture})
+    assert array.any()
+    numpy.testing.assert_array_equal(array, numpy.array(read_grid(saved)))
+    assert not morvale.landscape("spring", pictures={"winter": picture}).any()
