@@ -74,6 +74,10 @@ ERRORS = {
     "unknown landscape": (ValueError, dict(landscape="mountain"), ["--landscape", "mountain"]),
     "unknown move rule": (ValueError, dict(move="fly"), ["--move", "fly"]),
     "landscape index out of range": (ValueError, dict(landscape=15), ["--landscape", 15]),
+    "patches of none": (ValueError, dict(landscape="patches", patches=0),
+                        ["--landscape", "patches", "--patches", 0]),
+    "not a picture": (OSError, dict(landscape="winter", pictures={"winter": __file__}),
+                      ["--landscape", "winter", "--winter", __file__]),
     "missing picture": (OSError, dict(landscape="fall", pictures={"fall": "/nonexistent.bmp"}),
                         None),
 }
@@ -87,7 +91,7 @@ def test_errors_carry_the_command_lines_message(cli, error, arguments, cli_argum
         failed = cli("run", *cli_arguments, check=False)
         assert failed.returncode != 0
         assert failed.stderr.strip() == f"morvale-cli: {raised.value}"
-    else:
+    else:  # the command line's own check of the path words it differently
         assert "/nonexistent.bmp" in str(raised.value)
 
 
