@@ -50,7 +50,7 @@ SweepOutcome SequentialSweep(const SweepArguments& arguments, StopPoll& poll)
     const auto started = std::chrono::steady_clock::now();
     form.ButtonMultipleRunsStartClick();
     if (poll.Stopped()) {
-        throw Stopped{};
+        throw StoppedByPoll{};
     }
     outcome.seconds = SecondsSince(started);
     outcome.kind = "sequential";
@@ -81,7 +81,7 @@ SweepOutcome IndependentSweep(const SweepArguments& arguments, StopPoll& poll)
     }
     IndependentSweepResult result = sweep.get();
     if (poll.Stopped()) {
-        throw Stopped{};
+        throw StoppedByPoll{};
     }
     SweepOutcome outcome;
     outcome.seconds = SecondsSince(started);
@@ -123,7 +123,7 @@ RunOutcome RunOnce(const RunArguments& arguments, StopPoll& poll)
     });
     form.ButtonStartClick();
     if (poll.Stopped()) {
-        throw Stopped{};
+        throw StoppedByPoll{};
     }
     RunOutcome outcome;
     outcome.fields = {

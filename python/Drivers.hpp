@@ -2,7 +2,7 @@
 // sweep, each driven the way the command line drives it (through a Session's form), so the
 // numbers are the command line's. Each call builds its own world; calls on different threads
 // share nothing. A StopPoll given in is asked from inside the engine; when it says stop, the call
-// throws Stopped.
+// throws StoppedByPoll.
 #pragma once
 
 #include "Session.hpp"

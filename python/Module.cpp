@@ -51,7 +51,7 @@ template <typename Drive> auto WithoutGil(Drive drive)
     try {
         const py::gil_scoped_release release;
         return drive(poll);
-    } catch (const Stopped&) {
+    } catch (const StoppedByPoll&) {
         watch.Raise();
     }
 }

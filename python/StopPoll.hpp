@@ -26,6 +26,6 @@ private:
 };
 
 // Thrown by a driver whose poll said stop; the caller knows why.
-struct Stopped {};
+struct StoppedByPoll {};
 
 } // namespace morvale::python
