@@ -90,6 +90,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file");
     sweepCommand->add_flag("--json", sweep.json, "print one JSON object");
 
+    CLI::App* experimentCommand = AddExperimentCommand(app, parsed.experiment);
+    CLI::App* exportCommand = AddExportCommand(app, parsed.exportStore);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -101,6 +104,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         parsed.command = Command::Run;
     } else if (*landscapeCommand) {
         parsed.command = Command::Landscape;
+    } else if (*experimentCommand) {
+        parsed.command = Command::Experiment;
+    } else if (*exportCommand) {
+        parsed.command = Command::Export;
     } else {
         parsed.command = Command::Sweep;
     }
@@ -109,6 +116,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
 
 void CheckCommand(const ParsedCommandLine& parsed)
 {
+    if (parsed.command == Command::Experiment || parsed.command == Command::Export) {
+        return;
+    }
     const CommonOptions& common = parsed.command == Command::Run         ? parsed.run.common
                                   : parsed.command == Command::Landscape ? parsed.landscape.common
                                                                          : parsed.sweep.common;
@@ -128,10 +138,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return *parsed.exitCode;
     }
     if (MpiSession::Rank() != 0 &&
-        !(parsed.command == Command::Sweep && parsed.sweep.independent)) {
+        !(parsed.command == Command::Sweep && parsed.sweep.independent) &&
+        parsed.command != Command::Experiment) {
         return 0;
     }
 
+    int exitCode = 0;
     try {
         CheckCommand(parsed);
         switch (parsed.command) {
@@ -145,12 +157,18 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             parsed.sweep.progress = stderrIsTerminal;
             SweepCommand(parsed.sweep, output, errors);
             break;
+        case Command::Experiment:
+            exitCode = ExperimentCommand(parsed.experiment, output, errors, stderrIsTerminal);
+            break;
+        case Command::Export:
+            ExportCommand(parsed.exportStore, output);
+            break;
         }
     } catch (const MorvaleError& error) {
         errors << "morvale-cli: " << error.what() << '\n';
         return 1;
     }
-    return 0;
+    return exitCode;
 }
 
 } // namespace morvale::cli

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "Commands.hpp"
+#include "ExperimentCommand.hpp"
 
 #include <iosfwd>
 #include <optional>
 
 namespace morvale::cli {
 
-enum class Command { Run, Landscape, Sweep };
+enum class Command { Run, Landscape, Sweep, Experiment, Export };
 
 // The arguments as understood, before anything runs.
 struct ParsedCommandLine {
@@ -17,6 +18,8 @@ struct ParsedCommandLine {
     RunOptions run;
     LandscapeOptions landscape;
     SweepOptions sweep;
+    ExperimentCliOptions experiment;
+    ExportCliOptions exportStore;
     // Set when parsing ended the program: --help (0) or a bad argument (2, message printed).
     std::optional<int> exitCode;
 };

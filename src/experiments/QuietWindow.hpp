@@ -1,9 +1,11 @@
 // A window that shows nothing: for runs that nobody watches, such as the independent sweep's
 // workers. It keeps the texts that the landscapes read (the patches fields) and ignores the
-// rest; its track bars have no handlers. One per worker; single-threaded.
+// rest; its track bars have no handlers. It can stop a run after a given iteration, as the Stop
+// button would. One per worker; single-threaded.
 #pragma once
 
 #include "world/WindowOps.hpp"
+#include "world/World.hpp"
 
 #include <array>
 #include <string>
@@ -25,7 +27,19 @@ public:
     Canvas& ClientCanvas() override { return canvas_; }
     void Invalidate() override {}
     void Update() override {}
-    void ProcessMessages() override {}
+    // The run loop pumps once an iteration has begun; from then on `world` stops.
+    void ProcessMessages() override
+    {
+        if (stopWorld_ != nullptr && stopWorld_->Iterations > lastIteration_) {
+            stopWorld_->StopRequested = 1;
+        }
+    }
+    // Stops `world`'s run once iteration `last` has been stepped; nullptr for no limit.
+    void StopAfter(World* world, std::int32_t last)
+    {
+        stopWorld_ = world;
+        lastIteration_ = last;
+    }
     void SetCursor(Cursor /*cursor*/) override {}
     void Sleep(std::int32_t /*milliseconds*/) override {}
     void PlaySound(std::string_view /*path*/) override {}
@@ -36,6 +50,8 @@ private:
     std::array<std::string, 18> edits_;
     std::array<std::int32_t, 3> bars_{};
     Canvas canvas_;
+    World* stopWorld_ = nullptr;
+    std::int32_t lastIteration_ = 0;
 };
 
 inline QuietWindow::QuietWindow() : canvas_(1, 1, colours::Black)

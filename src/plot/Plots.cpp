@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPen>
+#include <QPolygon>
 #include <QRect>
 #include <QSaveFile>
 #include <QString>
@@ -403,6 +405,155 @@ void PlotLandscapePng(const Grid& grid, const std::string& title, const std::str
                          QStringLiteral("Food per cell: minimum %1, maximum %2    Total food: %3")
                              .arg(english.toString(minFood), english.toString(maxFood),
                                   english.toString(static_cast<qlonglong>(totalFood))));
+    }
+    SavePng(image, path);
+}
+
+namespace {
+
+constexpr int EfficiencyWidth = 1120;
+constexpr int EfficiencyHeight = 700;
+
+// Distinct hues for up to ten lines; more lines repeat them.
+constexpr std::array<Rgb, 10> LineColours{{
+    {31, 119, 180},
+    {255, 127, 14},
+    {44, 160, 44},
+    {214, 39, 40},
+    {148, 103, 189},
+    {140, 86, 75},
+    {227, 119, 194},
+    {127, 127, 127},
+    {188, 189, 34},
+    {23, 190, 207},
+}};
+
+struct Scale {
+    double low = 0;
+    double high = 1;
+    int from = 0; // pixel of `low`
+    int to = 1;   // pixel of `high`
+    int Map(double value) const
+    {
+        return from + static_cast<int>(std::lround((value - low) / (high - low) * (to - from)));
+    }
+};
+
+void DrawEfficiencyAxes(QPainter& painter, const QRect& plot, const Scale& x, const Scale& y)
+{
+    painter.setFont(PlotFont(TickFontPixels));
+    painter.setPen(TextColour);
+    const std::int32_t xStep = TickStep(static_cast<std::int32_t>(std::ceil(x.high - x.low)));
+    for (auto tick = static_cast<std::int32_t>(std::ceil(x.low)); tick <= x.high; ++tick) {
+        if (tick % xStep != 0) {
+            continue;
+        }
+        const int px = x.Map(tick);
+        painter.drawLine(px, plot.bottom() + 1, px, plot.bottom() + TickLength);
+        painter.drawText(QRect(px - 30, plot.bottom() + TickLength + 2, 60, 18), Qt::AlignCenter,
+                         QString::number(tick));
+    }
+    const std::int32_t yStep = TickStep(static_cast<std::int32_t>(std::ceil((y.high - y.low) / 2)));
+    for (auto tick = static_cast<std::int32_t>(std::ceil(y.low)); tick <= y.high; ++tick) {
+        if (tick % yStep != 0) {
+            continue;
+        }
+        const int py = y.Map(tick);
+        painter.setPen(QColor(225, 225, 225));
+        painter.drawLine(plot.left(), py, plot.right(), py);
+        painter.setPen(TextColour);
+        painter.drawLine(plot.left() - TickLength, py, plot.left() - 1, py);
+        painter.drawText(QRect(plot.left() - 60, py - 9, 52, 18), Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(tick));
+    }
+    painter.setFont(PlotFont(LabelFontPixels));
+    painter.drawText(QRect(plot.left(), plot.bottom() + 28, plot.width(), 22), Qt::AlignCenter,
+                     QStringLiteral("Ration"));
+    painter.save();
+    painter.translate(18, plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRect(-150, 0, 300, 22), Qt::AlignCenter, QStringLiteral("Efficiency (%)"));
+    painter.restore();
+}
+
+void DrawLegend(QPainter& painter, const std::vector<EfficiencyLine>& lines, const QRect& area)
+{
+    painter.setFont(PlotFont(TickFontPixels));
+    int top = area.top();
+    for (std::size_t i = 0; i < lines.size() && top + 18 <= area.bottom(); ++i) {
+        const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
+        painter.setPen(QPen(colour, 3));
+        painter.drawLine(area.left(), top + 9, area.left() + 24, top + 9);
+        painter.setPen(TextColour);
+        const QRect text(area.left() + 30, top, area.width() - 30, 18);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(QString::fromStdString(lines[i].label),
+                                                          Qt::ElideRight, text.width()));
+        top += 20;
+    }
+}
+
+} // namespace
+
+void PlotEfficiencyPng(const std::vector<EfficiencyLine>& lines, const std::string& title,
+                       const std::string& path)
+{
+    const GuiSession session(path);
+    Scale x{0, 1, 0, 1};
+    Scale y{0, 100, 0, 1};
+    bool first = true;
+    for (const EfficiencyLine& line : lines) {
+        for (const EfficiencyLine::Point& point : line.points) {
+            x.low = first ? point.ration : std::min(x.low, point.ration);
+            x.high = first ? point.ration : std::max(x.high, point.ration);
+            y.low = std::min(y.low, std::floor(point.low));
+            y.high = std::max(y.high, std::ceil(point.high));
+            first = false;
+        }
+    }
+    if (x.high <= x.low) {
+        x.high = x.low + 1;
+    }
+    QImage image(EfficiencyWidth, EfficiencyHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        const QRect plot(80, 60, 620, 560);
+        x.from = plot.left();
+        x.to = plot.right();
+        y.from = plot.bottom();
+        y.to = plot.top();
+        DrawEfficiencyAxes(painter, plot, x, y);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const EfficiencyLine& line = lines[i];
+            QColor colour = ToQColor(LineColours[i % LineColours.size()]);
+            QPolygon band;
+            QPolygon middle;
+            for (const auto& point : line.points) {
+                band << QPoint(x.Map(point.ration), y.Map(point.high));
+                middle << QPoint(x.Map(point.ration), y.Map(point.mean));
+            }
+            for (auto point = line.points.rbegin(); point != line.points.rend(); ++point) {
+                band << QPoint(x.Map(point->ration), y.Map(point->low));
+            }
+            QColor pale = colour;
+            pale.setAlpha(50);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(pale);
+            painter.drawPolygon(band);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(colour, 2));
+            painter.drawPolyline(middle);
+            for (const QPoint& point : middle) {
+                painter.drawEllipse(point, 3, 3);
+            }
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        DrawFrameAround(painter, plot.adjusted(1, 1, 0, 0));
+        DrawLegend(painter, lines, QRect(plot.right() + 20, plot.top(), 390, plot.height()));
+        DrawTitle(painter, title, EfficiencyWidth);
     }
     SavePng(image, path);
 }

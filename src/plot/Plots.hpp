@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace morvale {
 
@@ -21,6 +22,23 @@ void PlotHistogramPng(const StatsTable& histogram, const std::string& title,
 // The landscape at two pixels per cell, coloured by the last digit of each cell's food, with
 // the colour legend, the minimum, maximum and total food, and the title. Errors as above.
 void PlotLandscapePng(const Grid& grid, const std::string& title, const std::string& path);
+
+// One line of the efficiency plot: mean efficiency (%) per ration with its 95% interval.
+struct EfficiencyLine {
+    std::string label;
+    struct Point {
+        double ration = 0;
+        double mean = 0;
+        double low = 0;
+        double high = 0;
+    };
+    std::vector<Point> points;
+};
+
+// Efficiency against ration, one coloured line per entry with its interval as a pale band,
+// axes with ticks, a legend and the title. Errors as above.
+void PlotEfficiencyPng(const std::vector<EfficiencyLine>& lines, const std::string& title,
+                       const std::string& path);
 
 // Where the plots put things, in image pixels, for whoever reads the images back.
 namespace plot_layout {

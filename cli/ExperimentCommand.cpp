@@ -1,0 +1,259 @@
+#include "ExperimentCommand.hpp"
+
+#include "ExperimentProgress.hpp"
+#include "MpiExperiment.hpp"
+#include "MpiSweep.hpp"
+#include "experiments/Experiment.hpp"
+#include "picture/PictureFile.hpp"
+#include "plot/Plots.hpp"
+#include "store/RunStore.hpp"
+#include "store/StoreExport.hpp"
+#include "world/Errors.hpp"
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+namespace morvale::cli {
+
+namespace {
+
+constexpr int InterruptedExitCode = 130;
+
+// A signal handler can reach nothing but a lock-free flag of static storage; this is the one
+// place the command line keeps such a thing.
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int /*signal*/)
+{
+    interrupted = true;
+    // A second Ctrl-C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// Ctrl-C asks the experiment to stop handing out runs while this lives.
+class InterruptGuard {
+public:
+    InterruptGuard()
+    {
+        interrupted = false;
+        previous_ = std::signal(SIGINT, &OnInterrupt);
+    }
+    ~InterruptGuard() { std::signal(SIGINT, previous_); }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    void (*previous_)(int) = SIG_DFL;
+};
+
+std::string ReadPlanFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw PlanError("cannot read the plan " + path);
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteExports(const StoreReader& reader, const std::string& csv, const std::string& summaryCsv,
+                  const std::string& plot)
+{
+    if (!csv.empty()) {
+        WriteRunsCsv(reader, csv);
+    }
+    if (!summaryCsv.empty()) {
+        WriteSummaryCsv(reader, summaryCsv);
+    }
+    if (!plot.empty()) {
+        std::vector<EfficiencyLine> lines;
+        for (const EfficiencySeries& series : EfficiencyByRation(reader)) {
+            EfficiencyLine line;
+            line.label = series.label;
+            for (const auto& point : series.points) {
+                line.points.push_back({point.ration, point.mean, point.low, point.high});
+            }
+            lines.push_back(std::move(line));
+        }
+        PlotEfficiencyPng(lines, "Efficiency against ration (mean, 95% interval)", plot);
+    }
+}
+
+int Workers(int jobs)
+{
+    return jobs > 0 ? jobs : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+std::string DefaultStorePath(const std::string& planPath)
+{
+    return std::filesystem::path(planPath).replace_extension(".sqlite").string();
+}
+
+CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "experiment", "runs a plan of factors x replicates into a run store that can resume");
+    command->add_option("plan", options.plan, "the plan: a TOML file (or JSON of the same shape)");
+    command->add_flag("--template", options.printTemplate, "print a commented example plan");
+    command->add_option("--store", options.store,
+                        "the run store (default: beside the plan, ending in .sqlite)");
+    command->add_flag("--fresh", options.fresh,
+                      "start a new store; an existing one is renamed, never deleted");
+    command->add_option("--jobs", options.jobs, "worker threads (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    command->add_flag("--quiet", options.quiet, "no progress on stderr");
+    command->add_option("--csv", options.csv, "write one row per run here");
+    command->add_option("--summary-csv", options.summaryCsv,
+                        "write one row per point (n, mean, sd, 95% interval) here");
+    command->add_option("--plot", options.plot, "draw efficiency against ration into this PNG");
+    return command;
+}
+
+CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options)
+{
+    CLI::App* command =
+        app.add_subcommand("export", "tables and a plot from a run store, finished or not");
+    command->add_option("store", options.store, "the run store")->required();
+    command->add_option("--csv", options.csv, "write one row per run here");
+    command->add_option("--summary-csv", options.summaryCsv,
+                        "write one row per point (n, mean, sd, 95% interval) here");
+    command->add_option("--plot", options.plot, "draw efficiency against ration into this PNG");
+    return command;
+}
+
+namespace {
+
+// Runs `step` on every rank of an MPI job (or just here); when any rank fails, all stop: this
+// rank with its own error, the others with a note that another rank failed.
+template <typename Step> void OnEveryRank(bool distributed, Step step)
+{
+    if (!distributed) {
+        step();
+        return;
+    }
+    bool ok = true;
+    std::string message;
+    try {
+        step();
+    } catch (const MorvaleError& error) {
+        ok = false;
+        message = error.what();
+    }
+#ifdef MORVALE_HAVE_MPI
+    const bool everyone = AllRanksAgree(MPI_COMM_WORLD, ok);
+#else
+    const bool everyone = ok;
+#endif
+    if (!ok) {
+        throw MorvaleError(message);
+    }
+    if (!everyone) {
+        throw MorvaleError("another process of the MPI job could not start the experiment");
+    }
+}
+
+ExperimentResult RunOnThreadsOrRanks(const PreparedExperiment& experiment,
+                                     const std::vector<bool>& done, RunStore& store,
+                                     const ExperimentOptions& options)
+{
+#ifdef MORVALE_HAVE_MPI
+    if (MpiSession::Size() > 1) {
+        return ManageExperiment(MPI_COMM_WORLD, experiment, done, store, options);
+    }
+#endif
+    return RunExperiment(experiment, done, store, options);
+}
+
+} // namespace
+
+int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, std::ostream& err,
+                      bool stderrIsTerminal)
+{
+    if (options.printTemplate) {
+        out << PlanTemplate();
+        return 0;
+    }
+    if (options.plan.empty()) {
+        throw PlanError("give a plan file (morvale-cli experiment --template prints an example)");
+    }
+    // In an MPI job every rank reads the plan and its pictures; only rank 0 opens the store.
+    const bool distributed = MpiSession::Size() > 1;
+    std::string text;
+    std::optional<PreparedExperiment> experiment;
+    OnEveryRank(distributed, [&] {
+        text = ReadPlanFile(options.plan);
+        experiment.emplace(ParsePlan(text, options.plan), &LoadPictureFile);
+    });
+    const std::string storePath =
+        options.store.empty() ? DefaultStorePath(options.plan) : options.store;
+    const int workers = distributed ? MpiSession::Size() - 1 : Workers(options.jobs);
+    std::optional<RunStore> store;
+    OnEveryRank(distributed, [&] {
+        if (MpiSession::Rank() != 0) {
+            return;
+        }
+        if (options.fresh) {
+            const std::string moved = MoveStoreAside(storePath);
+            if (!moved.empty()) {
+                err << "morvale-cli: the old store is now " << moved << '\n';
+            }
+        }
+        store.emplace(storePath, experiment->GetPlan(), text, workers);
+    });
+    if (MpiSession::Rank() != 0) {
+#ifdef MORVALE_HAVE_MPI
+        WorkOnExperiment(MPI_COMM_WORLD, *experiment);
+#endif
+        return 0;
+    }
+
+    ExperimentResult result;
+    {
+        const InterruptGuard guard;
+        ExperimentProgressDisplay display(err, options.quiet      ? ProgressStyle::None
+                                               : stderrIsTerminal ? ProgressStyle::Bar
+                                                                  : ProgressStyle::Lines);
+        ExperimentOptions run;
+        run.jobs = workers;
+        run.cancel = &interrupted;
+        run.onProgress = [&display](const ExperimentProgress& progress) { display.Show(progress); };
+        result = RunOnThreadsOrRanks(*experiment, store->DoneRuns(), *store, run);
+        display.Clear();
+        store->Finish(!result.cancelled);
+    }
+    // Closed before the exports read it: the store admits one connection at a time.
+    store.reset();
+    const ExperimentProgress& p = result.progress;
+    out << "experiment: " << p.computed << " computed, " << p.reused << " reused, " << p.failed
+        << " failed, " << p.reused + p.computed << " of " << p.total << " runs in " << storePath
+        << '\n';
+    if (result.cancelled) {
+        err << "morvale-cli: interrupted; the finished runs are stored. Run the same command "
+               "again to resume.\n";
+        return InterruptedExitCode;
+    }
+    if (!options.csv.empty() || !options.summaryCsv.empty() || !options.plot.empty()) {
+        const StoreReader reader(storePath);
+        WriteExports(reader, options.csv, options.summaryCsv, options.plot);
+    }
+    return 0;
+}
+
+void ExportCommand(const ExportCliOptions& options, std::ostream& out)
+{
+    const StoreReader reader(options.store);
+    WriteExports(reader, options.csv, options.summaryCsv, options.plot);
+    out << "export: " << options.store << " (plan " << reader.PlanHash() << ")\n";
+}
+
+} // namespace morvale::cli

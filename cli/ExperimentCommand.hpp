@@ -1,0 +1,45 @@
+// The `experiment` and `export` commands: wiring from options to the experiment runner
+// (experiments/Experiment.hpp), the run store (store/) and the exports, plus Ctrl-C and the
+// progress display. They print; they do not compute. Main thread only.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace morvale::cli {
+
+struct ExperimentCliOptions {
+    std::string plan;
+    bool printTemplate = false;
+    std::string store; // default: the plan's name with ".sqlite"
+    bool fresh = false;
+    int jobs = 0; // 0: one per core
+    bool quiet = false;
+    std::string csv;
+    std::string summaryCsv;
+    std::string plot;
+};
+
+struct ExportCliOptions {
+    std::string store;
+    std::string csv;
+    std::string summaryCsv;
+    std::string plot;
+};
+
+CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options);
+CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options);
+
+// Exit code 0, or 130 when Ctrl-C ended it early. Throws MorvaleError.
+int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, std::ostream& err,
+                      bool stderrIsTerminal);
+void ExportCommand(const ExportCliOptions& options, std::ostream& out);
+
+// The store beside the plan: "plans/a.toml" gives "plans/a.sqlite".
+std::string DefaultStorePath(const std::string& planPath);
+
+} // namespace morvale::cli

@@ -1,0 +1,87 @@
+// Runs an experiment's plan: every run an independent fresh run (FreshRunner), handed out to
+// worker threads longest first (low rations first), each finished run passed to a sink (the run
+// store, or a caller's own collector) on the calling thread. Which runs are already done comes
+// from the caller, so a resumed experiment computes only the rest. The rows never depend on the
+// number of workers or on the order in which they finish.
+#pragma once
+
+#include "experiments/FreshRun.hpp"
+#include "experiments/Plan.hpp"
+#include "world/Picture.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace morvale {
+
+// One finished run: its point, its replicate (from 1), the point's values and what it produced.
+struct ExperimentRow {
+    std::int64_t point = 0;
+    std::int32_t replicate = 1;
+    PlanPoint values;
+    RunOutcome outcome;
+};
+
+// Where finished runs go. Record is called on the thread that called RunExperiment, one row at
+// a time; an exception from it stops the experiment (runs in flight are dropped) and propagates.
+class ExperimentSink {
+public:
+    virtual ~ExperimentSink() = default;
+    virtual void Record(const ExperimentRow& row) = 0;
+};
+
+using PictureLoader = std::function<Picture(const std::string& path)>;
+
+// A plan with its pictures loaded and converted to season grids: what every worker reads.
+// Built once before any run; read-only afterwards and shared by all workers.
+class PreparedExperiment {
+public:
+    // Throws PlanError naming a picture that cannot be loaded. `loader` is needed only when the
+    // plan names pictures.
+    PreparedExperiment(Plan plan, const PictureLoader& loader);
+
+    const Plan& GetPlan() const { return plan_; }
+    std::int64_t RunCount() const { return runCount_; }
+    // The settings of run `run` (point * replicates + replicate - 1).
+    FreshRunSettings SettingsOf(std::int64_t run) const;
+    ExperimentRow Compute(FreshRunner& runner, std::int64_t run) const;
+
+private:
+    Plan plan_;
+    std::int64_t runCount_ = 0;
+    std::map<std::string, Grid> grids_; // by picture path
+};
+
+// The runs not yet done (done[run] false), longest first: by ration, then by run number.
+std::vector<std::int64_t> PendingRunsLongestFirst(const PreparedExperiment& experiment,
+                                                  const std::vector<bool>& done);
+
+struct ExperimentProgress {
+    std::int64_t total = 0;    // runs in the plan
+    std::int64_t reused = 0;   // found done before this session
+    std::int64_t computed = 0; // finished in this session
+    std::int64_t failed = 0;   // of those, with an error
+};
+
+struct ExperimentOptions {
+    int jobs = 1;
+    // Called on the calling thread after each finished run and about ten times a second.
+    std::function<void(const ExperimentProgress&)> onProgress;
+    // When it becomes true no further run is handed out; runs in flight finish and are recorded.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct ExperimentResult {
+    ExperimentProgress progress;
+    bool cancelled = false; // some runs were left undone
+};
+
+// `done` has one flag per run (or is empty: nothing done yet).
+ExperimentResult RunExperiment(const PreparedExperiment& experiment, const std::vector<bool>& done,
+                               ExperimentSink& sink, const ExperimentOptions& options);
+
+} // namespace morvale

@@ -1,0 +1,382 @@
+#include "experiments/Plan.hpp"
+
+#include "engine/MoveRules.hpp"
+#include "experiments/IndependentSweep.hpp"
+#include "experiments/PlanNode.hpp"
+#include "landscapes/ResourceGenerators.hpp"
+
+#include <functional>
+#include <limits>
+
+namespace morvale {
+
+namespace {
+
+constexpr std::int64_t MostValuesInARange = 100000;
+constexpr std::int64_t MostRuns = 100000000;
+constexpr std::array<const char*, SeasonCount> SeasonKeys{"fall", "winter", "spring", "summer"};
+
+// Where a value stands, for messages: "factors.ration" at line 12.
+struct Place {
+    std::string key;
+    int line = 0;
+};
+
+[[noreturn]] void Fail(const Place& place, const std::string& problem)
+{
+    throw PlanError("line " + std::to_string(place.line) + ": " + place.key + ": " + problem);
+}
+
+std::int64_t IntegerIn(const PlanNode& node, const Place& place, std::int64_t lowest,
+                       std::int64_t highest)
+{
+    if (node.kind != PlanNode::Kind::Integer) {
+        Fail(place, "expected an integer, found " + KindName(node.kind));
+    }
+    if (node.integer < lowest || node.integer > highest) {
+        Fail(place, std::to_string(node.integer) + " is out of range (" + std::to_string(lowest) +
+                        " to " + std::to_string(highest) + ")");
+    }
+    return node.integer;
+}
+
+template <typename Table>
+std::int32_t ChoiceIn(const PlanNode& node, const Place& place, const Table& table,
+                      const std::string& what)
+{
+    if (node.kind == PlanNode::Kind::Integer) {
+        return static_cast<std::int32_t>(
+            IntegerIn(node, place, 0, static_cast<std::int64_t>(table.size()) - 1));
+    }
+    if (node.kind != PlanNode::Kind::String) {
+        Fail(place, "expected a " + what + " name or index, found " + KindName(node.kind));
+    }
+    std::string names;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].cliName == node.text) {
+            return static_cast<std::int32_t>(i);
+        }
+        names += (i == 0 ? "" : ", ") + std::string(table[i].cliName);
+    }
+    Fail(place, "unknown " + what + " '" + node.text + "'; choose one of: " + names);
+}
+
+// A value, a non-empty list of values, or (for integers) a range table {from, to, step}.
+template <typename Value>
+std::vector<Value> ValuesOf(const PlanNode& node, const Place& place,
+                            const std::function<Value(const PlanNode&, const Place&)>& one,
+                            bool rangeAllowed)
+{
+    std::vector<Value> values;
+    if (node.kind == PlanNode::Kind::Array) {
+        if (node.items.empty()) {
+            Fail(place, "the list is empty; give at least one value");
+        }
+        for (const PlanNode& item : node.items) {
+            values.push_back(one(item, Place{place.key, item.line}));
+        }
+        return values;
+    }
+    if (node.kind != PlanNode::Kind::Table) {
+        values.push_back(one(node, place));
+        return values;
+    }
+    if (!rangeAllowed) {
+        Fail(place, "expected a value or a list, found a table");
+    }
+    std::optional<std::int64_t> from;
+    std::optional<std::int64_t> to;
+    std::int64_t step = 1;
+    for (const auto& [key, member] : node.members) {
+        const Place memberPlace{place.key + "." + key, member.line};
+        constexpr std::int64_t big = std::numeric_limits<std::int32_t>::max();
+        if (key == "from") {
+            from = IntegerIn(member, memberPlace, -big, big);
+        } else if (key == "to") {
+            to = IntegerIn(member, memberPlace, -big, big);
+        } else if (key == "step") {
+            step = IntegerIn(member, memberPlace, 1, big);
+        } else {
+            Fail(memberPlace, "unknown key; a range has from, to and step");
+        }
+    }
+    if (!from || !to) {
+        Fail(place, "a range needs both from and to");
+    }
+    if (*to < *from) {
+        Fail(place, "the range is empty (to " + std::to_string(*to) + " is below from " +
+                        std::to_string(*from) + ")");
+    }
+    if ((*to - *from) / step + 1 > MostValuesInARange) {
+        Fail(place, "the range has more than " + std::to_string(MostValuesInARange) + " values");
+    }
+    for (std::int64_t value = *from; value <= *to; value += step) {
+        PlanNode item;
+        item.kind = PlanNode::Kind::Integer;
+        item.integer = value;
+        values.push_back(one(item, place));
+    }
+    return values;
+}
+
+std::vector<std::int32_t> IntegersIn(const PlanNode& node, const Place& place, std::int64_t lowest,
+                                     std::int64_t highest)
+{
+    return ValuesOf<std::int32_t>(
+        node, place,
+        [lowest, highest](const PlanNode& item, const Place& at) {
+            return static_cast<std::int32_t>(IntegerIn(item, at, lowest, highest));
+        },
+        true);
+}
+
+void ReadExperimentTable(const PlanNode& table, Plan& plan)
+{
+    for (const auto& [key, node] : table.members) {
+        const Place place{"experiment." + key, node.line};
+        if (key == "seed") {
+            plan.seed = IntegerIn(node, place, 0, std::numeric_limits<std::int64_t>::max());
+        } else if (key == "replicates") {
+            plan.replicates = static_cast<std::int32_t>(IntegerIn(node, place, 1, 1000000));
+        } else if (key == "max_iterations") {
+            plan.maxIterations = static_cast<std::int32_t>(
+                IntegerIn(node, place, 0, std::numeric_limits<std::int32_t>::max() - 1));
+        } else {
+            Fail(place, "unknown key; [experiment] has seed, replicates and max_iterations");
+        }
+    }
+}
+
+void ReadFactor(const std::string& key, const PlanNode& node, PlanFactors& factors)
+{
+    const Place place{"factors." + key, node.line};
+    if (key == "landscape") {
+        factors.landscape = ValuesOf<std::int32_t>(
+            node, place,
+            [](const PlanNode& item, const Place& at) {
+                return ChoiceIn(item, at, ResourceGenerators, "landscape");
+            },
+            false);
+    } else if (key == "move") {
+        factors.move = ValuesOf<std::int32_t>(
+            node, place,
+            [](const PlanNode& item, const Place& at) {
+                return ChoiceIn(item, at, MoveRules, "move rule");
+            },
+            false);
+    } else if (key == "ration") {
+        factors.ration = IntegersIn(node, place, 0, HighestRation);
+    } else if (key == "population") {
+        factors.population = IntegersIn(node, place, 0, MaxAgents);
+    } else if (key == "patches") {
+        factors.patches = IntegersIn(node, place, 1, 1000000);
+    } else if (key == "width") {
+        factors.width = IntegersIn(node, place, 0, 1000000);
+    } else {
+        for (std::size_t season = 0; season < SeasonKeys.size(); ++season) {
+            if (key == SeasonKeys[season]) {
+                factors.pictures[season] = ValuesOf<std::string>(
+                    node, place,
+                    [](const PlanNode& item, const Place& at) {
+                        if (item.kind != PlanNode::Kind::String || item.text.empty()) {
+                            Fail(at,
+                                 "expected a picture file's path, found " + KindName(item.kind));
+                        }
+                        return item.text;
+                    },
+                    false);
+                return;
+            }
+        }
+        Fail(place, "unknown factor; the factors are landscape, move, ration, population, "
+                    "patches, width, fall, winter, spring and summer");
+    }
+}
+
+template <typename Value>
+void AddList(std::string& text, const char* key, const std::vector<Value>& values)
+{
+    text += key;
+    text += '=';
+    for (const Value& value : values) {
+        if constexpr (std::is_same_v<Value, std::string>) {
+            text += std::to_string(value.size()) + ':' + value;
+        } else {
+            text += std::to_string(value);
+        }
+        text += ',';
+    }
+    text += ';';
+}
+
+std::uint64_t Fnv1a(const std::string& text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::string Hex(std::uint64_t value)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i) {
+        text[static_cast<std::size_t>(i)] = digits[value & 0xF];
+        value >>= 4;
+    }
+    return text;
+}
+
+// Comments, layout and format do not change it; every value that changes a row does.
+std::string HashOf(const Plan& plan)
+{
+    std::string text = "morvale-plan-1;seed=" + std::to_string(plan.seed) +
+                       ";replicates=" + std::to_string(plan.replicates) + ";max_iterations=" +
+                       (plan.maxIterations ? std::to_string(*plan.maxIterations) : "none") + ';';
+    const PlanFactors& f = plan.factors;
+    AddList(text, "landscape", f.landscape);
+    AddList(text, "move", f.move);
+    AddList(text, "population", f.population);
+    AddList(text, "patches", f.patches);
+    AddList(text, "width", f.width);
+    for (std::size_t season = 0; season < SeasonKeys.size(); ++season) {
+        AddList(text, SeasonKeys[season], f.pictures[season]);
+    }
+    AddList(text, "ration", f.ration);
+    return Hex(Fnv1a(text));
+}
+
+} // namespace
+
+Plan ParsePlan(const std::string& text, const std::string& sourceName)
+{
+    try {
+        const PlanNode root = ReadPlanNodes(text, PlanFormatOf(sourceName));
+        Plan plan;
+        for (const auto& [key, node] : root.members) {
+            const Place place{key, node.line};
+            if (node.kind != PlanNode::Kind::Table) {
+                Fail(place, key == "experiment" || key == "factors"
+                                ? "expected a table, found " + KindName(node.kind)
+                                : "unknown key; a plan has the tables [experiment] and [factors]");
+            }
+            if (key == "experiment") {
+                ReadExperimentTable(node, plan);
+            } else if (key == "factors") {
+                for (const auto& [factor, value] : node.members) {
+                    ReadFactor(factor, value, plan.factors);
+                }
+            } else {
+                Fail(place, "unknown table; a plan has [experiment] and [factors]");
+            }
+        }
+        if (RunCount(plan) > MostRuns) {
+            throw PlanError("the plan asks for more than " + std::to_string(MostRuns) + " runs");
+        }
+        plan.hash = HashOf(plan);
+        return plan;
+    } catch (const PlanError& error) {
+        throw PlanError(sourceName + ": " + error.what());
+    }
+}
+
+std::int64_t PointCount(const Plan& plan)
+{
+    const PlanFactors& f = plan.factors;
+    std::int64_t count = 1;
+    for (const std::size_t size :
+         {f.landscape.size(), f.move.size(), f.population.size(), f.patches.size(), f.width.size(),
+          f.pictures[0].size(), f.pictures[1].size(), f.pictures[2].size(), f.pictures[3].size(),
+          f.ration.size()}) {
+        count *= static_cast<std::int64_t>(size);
+        if (count > MostRuns) {
+            return MostRuns + 1;
+        }
+    }
+    return count;
+}
+
+std::int64_t RunCount(const Plan& plan)
+{
+    return PointCount(plan) * plan.replicates;
+}
+
+PlanPoint PointAt(const Plan& plan, std::int64_t point)
+{
+    const PlanFactors& f = plan.factors;
+    std::int64_t rest = point;
+    auto take = [&rest](const auto& values) {
+        const auto size = static_cast<std::int64_t>(values.size());
+        const auto index = static_cast<std::size_t>(rest % size);
+        rest /= size;
+        return values[index];
+    };
+    PlanPoint result;
+    result.ration = take(f.ration);
+    for (std::size_t season = SeasonKeys.size(); season-- > 0;) {
+        result.pictures[season] = take(f.pictures[season]);
+    }
+    result.width = take(f.width);
+    result.patches = take(f.patches);
+    result.population = take(f.population);
+    result.move = take(f.move);
+    result.landscape = take(f.landscape);
+    return result;
+}
+
+std::int64_t ExperimentRunSeed(std::int64_t baseSeed, const PlanPoint& point,
+                               std::int32_t replicate)
+{
+    std::string key = std::to_string(point.landscape) + ';' + std::to_string(point.move) + ';' +
+                      std::to_string(point.population) + ';' + std::to_string(point.patches) + ';' +
+                      std::to_string(point.width);
+    for (const std::string& picture : point.pictures) {
+        key += ';' + std::to_string(picture.size()) + ':' + picture;
+    }
+    // The independent sweep's derivation, with the point's other factors mixed into the base.
+    const auto base = static_cast<std::int64_t>(static_cast<std::uint64_t>(baseSeed) ^ Fnv1a(key));
+    return DeriveRunSeed(base, point.ration, replicate);
+}
+
+std::string LandscapeCliName(std::int32_t landscape)
+{
+    return std::string(ResourceGenerators[static_cast<std::size_t>(landscape)].cliName);
+}
+
+std::string MoveCliName(std::int32_t move)
+{
+    return std::string(MoveRules[static_cast<std::size_t>(move)].cliName);
+}
+
+std::string PlanTemplate()
+{
+    return R"(# A morvale-cli experiment plan. Run it with: morvale-cli experiment plan.toml
+# Every run is an independent single run from a fresh world. Its seed derives from the base
+# seed, the run's factor values and its replicate, and is stored with the run, so
+#   morvale-cli run --landscape L --move M --population P --ration R --seed S
+# (with --patches, --width, the pictures and --max-iterations as in the row) repeats it.
+# The same plan may be written as JSON with the same tables and keys.
+
+[experiment]
+seed = 7                 # base seed; every run's seed derives from it
+replicates = 3           # runs per point
+max_iterations = 100000  # a run still going after this many iterations stops and is marked so
+
+[factors]                # each a value, a list, or a range { from, to, step }
+landscape = ["cone", "funnel"]        # names or indices, as --landscape takes them
+move = ["maximum-food", "random"]     # names or indices, as --move takes them
+ration = { from = 1, to = 12, step = 1 }  # 0 to 100
+population = 10                       # 0 to 50
+# patches = [1, 4]                    # food patches of the patches landscape (default 1)
+# width = 15                          # width of the patches (default 15)
+# fall = "fall.bmp"                   # picture files of the season landscapes
+# winter = "winter.bmp"
+# spring = "spring.bmp"
+# summer = "summer.bmp"
+)";
+}
+
+} // namespace morvale

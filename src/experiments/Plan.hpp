@@ -1,0 +1,80 @@
+// An experiment's plan: a base seed, replicates per point, an iteration limit, and factors whose
+// values multiply into points. Parsed from TOML or JSON with every mistake reported by key and
+// line before any run starts. Plain data; safe to share read-only between threads.
+#pragma once
+
+#include "world/Errors.hpp"
+#include "world/World.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvale {
+
+// A plan that cannot be used; the message names the key and its line.
+class PlanError : public MorvaleError {
+public:
+    using MorvaleError::MorvaleError;
+};
+
+// Every factor's values, each list non-empty. Pictures hold file paths; "" is no picture.
+struct PlanFactors {
+    std::vector<std::int32_t> landscape{0};
+    std::vector<std::int32_t> move{0};
+    std::vector<std::int32_t> population{10};
+    std::vector<std::int32_t> patches{1};
+    std::vector<std::int32_t> width{15};
+    std::array<std::vector<std::string>, SeasonCount> pictures{{{""}, {""}, {""}, {""}}};
+    std::vector<std::int32_t> ration{1};
+};
+
+inline constexpr std::int32_t DefaultMaxIterations = 100000;
+inline constexpr std::int32_t HighestRation = 100;
+
+struct Plan {
+    std::int64_t seed = 0;
+    std::int32_t replicates = 1;
+    // A run still going after this iteration is stopped and marked; none means no limit.
+    std::optional<std::int32_t> maxIterations = DefaultMaxIterations;
+    PlanFactors factors;
+    // Hash of the plan's meaning (not its comments or layout): 16 hexadecimal digits.
+    std::string hash;
+};
+
+// One combination of factor values.
+struct PlanPoint {
+    std::int32_t landscape = 0;
+    std::int32_t move = 0;
+    std::int32_t population = 10;
+    std::int32_t patches = 1;
+    std::int32_t width = 15;
+    std::array<std::string, SeasonCount> pictures{};
+    std::int32_t ration = 1;
+};
+
+// Parses and checks a plan. `sourceName` (the file's name) starts every message.
+Plan ParsePlan(const std::string& text, const std::string& sourceName);
+
+// The commented example that `morvale-cli experiment --template` prints.
+std::string PlanTemplate();
+
+// Points are numbered in the order of the factors above, ration varying fastest.
+std::int64_t PointCount(const Plan& plan);
+PlanPoint PointAt(const Plan& plan, std::int64_t point);
+// Runs are numbered point * replicates + replicate - 1; replicates count from 1.
+std::int64_t RunCount(const Plan& plan);
+
+// The seed of one run: from the base seed, the point's factor values and the replicate only,
+// so it never depends on the order of the plan's lists, the workers or a resumption. It is the
+// second that `morvale-cli run --seed` takes (0 to 2^32 - 1).
+std::int64_t ExperimentRunSeed(std::int64_t baseSeed, const PlanPoint& point,
+                               std::int32_t replicate);
+
+// Landscape and move names as the command line spells them.
+std::string LandscapeCliName(std::int32_t landscape);
+std::string MoveCliName(std::int32_t move);
+
+} // namespace morvale

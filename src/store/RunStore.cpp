@@ -1,0 +1,467 @@
+#include "store/RunStore.hpp"
+
+#include "engine/MoveRules.hpp"
+#include "landscapes/ResourceGenerators.hpp"
+#include "world/Version.hpp"
+
+#include <ctime>
+#include <filesystem>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace morvale {
+
+namespace {
+
+// "Morv": tells our stores from other SQLite files.
+constexpr int ApplicationId = 0x4D6F7276;
+constexpr int SchemaVersion = 1;
+constexpr int RowsPerCommit = 200;
+constexpr auto CommitInterval = std::chrono::seconds(1);
+
+constexpr const char* Schema = R"(
+CREATE TABLE experiment (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    plan_text TEXT NOT NULL,
+    plan_hash TEXT NOT NULL,
+    program_version TEXT NOT NULL,
+    started_at TEXT NOT NULL,
+    ended_at TEXT,
+    host TEXT NOT NULL,
+    workers INTEGER NOT NULL,
+    run_count INTEGER NOT NULL);
+CREATE TABLE runs (
+    point INTEGER NOT NULL,
+    replicate INTEGER NOT NULL,
+    landscape TEXT NOT NULL,
+    move TEXT NOT NULL,
+    population INTEGER NOT NULL,
+    ration INTEGER NOT NULL,
+    patches INTEGER NOT NULL,
+    width INTEGER NOT NULL,
+    fall TEXT NOT NULL,
+    winter TEXT NOT NULL,
+    spring TEXT NOT NULL,
+    summer TEXT NOT NULL,
+    seed INTEGER NOT NULL,
+    begin_food INTEGER NOT NULL,
+    present_food INTEGER NOT NULL,
+    efficiency INTEGER NOT NULL,
+    iterations INTEGER NOT NULL,
+    days INTEGER NOT NULL,
+    mean_survival INTEGER NOT NULL,
+    stddev_survival INTEGER NOT NULL,
+    max_food INTEGER NOT NULL,
+    min_food INTEGER NOT NULL,
+    hit_max_iterations INTEGER NOT NULL,
+    error TEXT NOT NULL,
+    wall_seconds REAL NOT NULL,
+    PRIMARY KEY (point, replicate)) WITHOUT ROWID;
+)";
+
+constexpr const char* InsertRun = "INSERT OR REPLACE INTO runs VALUES "
+                                  "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+std::string UtcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return "unknown";
+    }
+    return name;
+}
+
+[[noreturn]] void Fail(sqlite3* db, int code, const std::string& path, const std::string& doing)
+{
+    const int primary = code & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        throw StoreError("the store " + path +
+                         " is in use by another running experiment (or another program)");
+    }
+    if (primary == SQLITE_NOTADB) {
+        throw StoreError(path + " is not a run store (not an SQLite database)");
+    }
+    const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    throw StoreError("cannot " + doing + " the store " + path + ": " + message);
+}
+
+// A prepared statement, finalized on every way out.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql, const std::string& path) : db_(db)
+    {
+        const int code = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+        if (code != SQLITE_OK) {
+            Fail(db, code, path, "read");
+        }
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* Get() const { return statement_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+std::string Text(sqlite3_stmt* statement, int column)
+{
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
+}
+
+std::int64_t QueryInteger(sqlite3* db, const char* sql, const std::string& path)
+{
+    const Statement statement(db, sql, path);
+    const int code = sqlite3_step(statement.Get());
+    if (code != SQLITE_ROW) {
+        Fail(db, code, path, "read");
+    }
+    return sqlite3_column_int64(statement.Get(), 0);
+}
+
+void ExecuteOn(sqlite3* db, const std::string& sql, const std::string& path,
+               const std::string& doing)
+{
+    const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        Fail(db, code, path, doing);
+    }
+}
+
+std::int32_t IndexOfName(const std::string& name, bool landscape)
+{
+    const std::size_t count = landscape ? ResourceGeneratorCount : MoveRuleCount;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        if ((landscape ? LandscapeCliName(index) : MoveCliName(index)) == name) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+RunStore::RunStore(const std::string& path, const Plan& plan, const std::string& planText,
+                   int workers)
+    : path_(path), runCount_(RunCount(plan)), replicates_(plan.replicates)
+{
+    const int code =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot open the store " + path + ": " + message);
+    }
+    try {
+        // Held until we close: a second experiment on the same store is refused at once.
+        Execute("PRAGMA locking_mode=EXCLUSIVE");
+        Execute("PRAGMA journal_mode=WAL");
+        Execute("PRAGMA synchronous=NORMAL");
+        Execute("BEGIN IMMEDIATE");
+        inTransaction_ = true;
+        const std::int64_t application = QueryInteger(db_, "PRAGMA application_id", path_);
+        const std::int64_t tables = QueryInteger(db_, "SELECT count(*) FROM sqlite_master", path_);
+        if (application == 0 && tables == 0) {
+            Execute(Schema);
+            Execute("PRAGMA application_id=" + std::to_string(ApplicationId));
+            Execute("PRAGMA user_version=" + std::to_string(SchemaVersion));
+            const Statement insert(db_, "INSERT INTO experiment VALUES (1,?,?,?,?,NULL,?,?,?)",
+                                   path_);
+            const std::string version(ProgramVersion());
+            const std::string now = UtcNow();
+            const std::string host = HostName();
+            sqlite3_bind_text(insert.Get(), 1, planText.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert.Get(), 2, plan.hash.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert.Get(), 3, version.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert.Get(), 4, now.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert.Get(), 5, host.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert.Get(), 6, workers);
+            sqlite3_bind_int64(insert.Get(), 7, runCount_);
+            if (const int step = sqlite3_step(insert.Get()); step != SQLITE_DONE) {
+                Fail(db_, step, path_, "write");
+            }
+        } else if (application != ApplicationId) {
+            throw StoreError(path_ + " is not a run store of morvale-cli");
+        } else {
+            const Statement read(db_, "SELECT plan_hash FROM experiment WHERE id = 1", path_);
+            const std::string stored =
+                sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
+            if (stored != plan.hash) {
+                throw StoreError("the store " + path_ + " was made by a different plan (its hash " +
+                                 stored + ", this plan's " + plan.hash +
+                                 "); give --fresh to start a new store (the old one is kept "
+                                 "under a new name) or --store for another file");
+            }
+            const Statement update(
+                db_, "UPDATE experiment SET ended_at = NULL, host = ?, workers = ? WHERE id = 1",
+                path_);
+            const std::string host = HostName();
+            sqlite3_bind_text(update.Get(), 1, host.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(update.Get(), 2, workers);
+            if (const int step = sqlite3_step(update.Get()); step != SQLITE_DONE) {
+                Fail(db_, step, path_, "write");
+            }
+        }
+        Commit();
+        const int prepared = sqlite3_prepare_v2(db_, InsertRun, -1, &insert_, nullptr);
+        if (prepared != SQLITE_OK) {
+            Fail(db_, prepared, path_, "write");
+        }
+    } catch (...) {
+        sqlite3_finalize(insert_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+RunStore::~RunStore()
+{
+    if (inTransaction_) {
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+}
+
+void RunStore::Execute(const std::string& sql)
+{
+    ExecuteOn(db_, sql, path_, "open");
+}
+
+void RunStore::Begin()
+{
+    ExecuteOn(db_, "BEGIN IMMEDIATE", path_, "write to");
+    inTransaction_ = true;
+}
+
+std::vector<bool> RunStore::DoneRuns() const
+{
+    std::vector<bool> done(static_cast<std::size_t>(runCount_), false);
+    const Statement select(db_, "SELECT point, replicate FROM runs WHERE error = ''", path_);
+    while (sqlite3_step(select.Get()) == SQLITE_ROW) {
+        const std::int64_t run = sqlite3_column_int64(select.Get(), 0) * replicates_ +
+                                 sqlite3_column_int64(select.Get(), 1) - 1;
+        if (run >= 0 && run < runCount_) {
+            done[static_cast<std::size_t>(run)] = true;
+        }
+    }
+    return done;
+}
+
+void RunStore::Record(const ExperimentRow& row)
+{
+    if (!inTransaction_) {
+        Begin();
+    }
+    sqlite3_stmt* s = insert_;
+    const PlanPoint& p = row.values;
+    const RunOutcome& o = row.outcome;
+    const std::string landscape = LandscapeCliName(p.landscape);
+    const std::string move = MoveCliName(p.move);
+    int column = 0;
+    auto integer = [&](std::int64_t value) { sqlite3_bind_int64(s, ++column, value); };
+    auto text = [&](const std::string& value) {
+        sqlite3_bind_text(s, ++column, value.c_str(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
+    };
+    integer(row.point);
+    integer(row.replicate);
+    text(landscape);
+    text(move);
+    integer(p.population);
+    integer(p.ration);
+    integer(p.patches);
+    integer(p.width);
+    for (const std::string& picture : p.pictures) {
+        text(picture);
+    }
+    integer(o.seed);
+    integer(o.beginFood);
+    integer(o.presentFood);
+    integer(o.efficiency);
+    integer(o.iterations);
+    integer(o.days);
+    integer(o.meanSurvival);
+    integer(o.stddevSurvival);
+    integer(o.maxFood);
+    integer(o.minFood);
+    integer(o.hitMaxIterations ? 1 : 0);
+    text(o.error);
+    sqlite3_bind_double(s, ++column, o.wallSeconds);
+    const int code = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (code != SQLITE_DONE) {
+        Fail(db_, code, path_, "write to");
+    }
+    ++waiting_;
+    if (waiting_ >= RowsPerCommit ||
+        std::chrono::steady_clock::now() - lastCommit_ >= CommitInterval) {
+        Commit();
+    }
+}
+
+void RunStore::Commit()
+{
+    lastCommit_ = std::chrono::steady_clock::now();
+    if (!inTransaction_) {
+        return;
+    }
+    const int code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db_);
+        if (sqlite3_get_autocommit(db_) == 0) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        inTransaction_ = false;
+        waiting_ = 0;
+        throw StoreError("cannot write to the store " + path_ + ": " + message +
+                         "; the runs committed before are kept");
+    }
+    inTransaction_ = false;
+    waiting_ = 0;
+}
+
+void RunStore::Finish(bool complete)
+{
+    if (complete) {
+        if (!inTransaction_) {
+            Begin();
+        }
+        ExecuteOn(db_, "UPDATE experiment SET ended_at = '" + UtcNow() + "' WHERE id = 1", path_,
+                  "write to");
+    }
+    Commit();
+}
+
+std::string MoveStoreAside(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        return "";
+    }
+    std::string stamp = UtcNow();
+    for (char& c : stamp) {
+        c = c == ':' ? '-' : c;
+    }
+    std::string target = path + ".old-" + stamp;
+    for (int n = 2; fs::exists(target, error); ++n) {
+        target = path + ".old-" + stamp + "-" + std::to_string(n);
+    }
+    // The WAL holds committed runs not yet copied into the main file: it moves along.
+    for (const std::string suffix : {"-wal", "-shm", ""}) {
+        if (fs::exists(path + suffix, error)) {
+            fs::rename(path + suffix, target + suffix, error);
+            if (error) {
+                throw StoreError("cannot move the store " + path + suffix + " aside to " + target +
+                                 suffix + ": " + error.message());
+            }
+        }
+    }
+    return target;
+}
+
+StoreReader::StoreReader(const std::string& path) : path_(path)
+{
+    if (!std::filesystem::is_regular_file(path)) {
+        throw StoreError("cannot open the store " + path + ": no such file");
+    }
+    const int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot open the store " + path + ": " + message);
+    }
+    try {
+        if (QueryInteger(db_, "PRAGMA application_id", path_) != ApplicationId) {
+            throw StoreError(path_ + " is not a run store of morvale-cli");
+        }
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+StoreReader::~StoreReader()
+{
+    sqlite3_close(db_);
+}
+
+std::string StoreReader::PlanText() const
+{
+    const Statement read(db_, "SELECT plan_text FROM experiment WHERE id = 1", path_);
+    return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
+}
+
+std::string StoreReader::PlanHash() const
+{
+    const Statement read(db_, "SELECT plan_hash FROM experiment WHERE id = 1", path_);
+    return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
+}
+
+void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit) const
+{
+    const Statement select(db_, "SELECT * FROM runs ORDER BY point, replicate", path_);
+    sqlite3_stmt* s = select.Get();
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+        StoredRun stored;
+        ExperimentRow& row = stored.row;
+        PlanPoint& p = row.values;
+        RunOutcome& o = row.outcome;
+        int column = 0;
+        auto integer = [&] { return sqlite3_column_int64(s, column++); };
+        auto int32 = [&] { return static_cast<std::int32_t>(sqlite3_column_int64(s, column++)); };
+        row.point = integer();
+        row.replicate = int32();
+        stored.landscape = Text(s, column++);
+        stored.move = Text(s, column++);
+        p.landscape = IndexOfName(stored.landscape, true);
+        p.move = IndexOfName(stored.move, false);
+        p.population = int32();
+        p.ration = int32();
+        p.patches = int32();
+        p.width = int32();
+        for (std::string& picture : p.pictures) {
+            picture = Text(s, column++);
+        }
+        o.seed = integer();
+        o.beginFood = int32();
+        o.presentFood = int32();
+        o.efficiency = int32();
+        o.iterations = int32();
+        o.days = int32();
+        o.meanSurvival = integer();
+        o.stddevSurvival = integer();
+        o.maxFood = int32();
+        o.minFood = int32();
+        o.hitMaxIterations = integer() != 0;
+        o.error = Text(s, column++);
+        o.wallSeconds = sqlite3_column_double(s, column++);
+        visit(stored);
+    }
+    if (code != SQLITE_DONE) {
+        Fail(db_, code, path_, "read");
+    }
+}
+
+} // namespace morvale

@@ -1,0 +1,95 @@
+// The run store: one SQLite file per experiment, holding the plan (its text and hash, the
+// program's version, start and end times, host, workers) and one row per finished run. Rows are
+// committed in small transactions (WAL), so a killed experiment loses about a second of work at
+// most, and a resumed one reads which runs are done. An adapter outside the engine's folders;
+// one RunStore per process, used from one thread (the experiment's calling thread).
+#pragma once
+
+#include "experiments/Experiment.hpp"
+#include "world/Errors.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace morvale {
+
+// A store that cannot be opened, is not ours, belongs to another plan, is in use, or cannot be
+// written; the message names the file.
+class StoreError : public MorvaleError {
+public:
+    using MorvaleError::MorvaleError;
+};
+
+// A stored run as read back: the row plus the factor names the store keeps.
+struct StoredRun {
+    ExperimentRow row;
+    std::string landscape;
+    std::string move;
+};
+
+class RunStore final : public ExperimentSink {
+public:
+    // Opens (or makes) the store for `plan`. A store of another plan is refused with both hashes;
+    // a store another process is writing is refused too. `planText` is kept in the store.
+    RunStore(const std::string& path, const Plan& plan, const std::string& planText, int workers);
+    ~RunStore() override;
+    RunStore(const RunStore&) = delete;
+    RunStore& operator=(const RunStore&) = delete;
+
+    // Which runs are stored without an error (one flag per run of the plan).
+    std::vector<bool> DoneRuns() const;
+
+    // Adds or replaces the run's row; commits when the last commit is a second old or 200 rows
+    // are waiting. Throws StoreError (the rows committed before stay).
+    void Record(const ExperimentRow& row) override;
+    // Commits what is waiting.
+    void Commit();
+    // Commits and records the end time (when every run is stored).
+    void Finish(bool complete);
+
+    const std::string& Path() const { return path_; }
+
+private:
+    void Execute(const std::string& sql);
+    void Begin();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    std::int64_t runCount_ = 0;
+    std::int32_t replicates_ = 1;
+    int waiting_ = 0;
+    bool inTransaction_ = false;
+    std::chrono::steady_clock::time_point lastCommit_;
+};
+
+// Moves an existing store (and its WAL files) aside to PATH.old-<time>; returns the new name,
+// or "" when there was nothing to move.
+std::string MoveStoreAside(const std::string& path);
+
+// A store opened for reading only (export): the plan's text and every row, streamed.
+class StoreReader {
+public:
+    explicit StoreReader(const std::string& path);
+    ~StoreReader();
+    StoreReader(const StoreReader&) = delete;
+    StoreReader& operator=(const StoreReader&) = delete;
+
+    std::string PlanText() const;
+    std::string PlanHash() const;
+    // Every row in (point, replicate) order, one at a time.
+    void ForEachRun(const std::function<void(const StoredRun&)>& visit) const;
+
+private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace morvale

@@ -1,0 +1,211 @@
+#include "store/StoreExport.hpp"
+
+#include "experiments/Summary.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace morvale {
+
+namespace {
+
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
+std::string Number(double value)
+{
+    std::ostringstream text;
+    text.precision(10);
+    text << value;
+    return text.str();
+}
+
+// Written beside the target, then renamed over it: readers never see half a file.
+class CsvFile {
+public:
+    explicit CsvFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".partial")
+    {
+        file_.open(temporary_, std::ios::binary | std::ios::trunc);
+        if (!file_) {
+            throw FileWriteError(path_, std::strerror(errno));
+        }
+    }
+    ~CsvFile()
+    {
+        if (!committed_) {
+            file_.close();
+            std::remove(temporary_.c_str());
+        }
+    }
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+
+    std::ofstream& Out() { return file_; }
+    void Commit()
+    {
+        file_.flush();
+        file_.close();
+        if (!file_ || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+            throw FileWriteError(path_, std::strerror(errno));
+        }
+        committed_ = true;
+    }
+
+private:
+    std::string path_;
+    std::string temporary_;
+    std::ofstream file_;
+    bool committed_ = false;
+};
+
+constexpr const char* FactorHeader =
+    "landscape,move,population,ration,patches,width,fall,winter,spring,summer";
+
+std::string FactorFields(const StoredRun& run)
+{
+    const PlanPoint& p = run.row.values;
+    std::string text = run.landscape + ',' + run.move + ',' + std::to_string(p.population) + ',' +
+                       std::to_string(p.ration) + ',' + std::to_string(p.patches) + ',' +
+                       std::to_string(p.width);
+    for (const std::string& picture : p.pictures) {
+        text += ',' + CsvField(picture);
+    }
+    return text;
+}
+
+struct PointSummary {
+    std::int64_t point = -1;
+    std::string factors;
+    std::int64_t failed = 0;
+    RunningStats efficiency;
+    RunningStats survival;
+};
+
+void WriteSummaryRow(std::ostream& out, const PointSummary& summary)
+{
+    out << summary.point << ',' << summary.factors << ',' << summary.efficiency.Count() << ','
+        << summary.failed;
+    for (const RunningStats* stats : {&summary.efficiency, &summary.survival}) {
+        const double half = stats->HalfInterval95();
+        out << ',' << Number(stats->Mean()) << ',' << Number(stats->StdDev()) << ','
+            << Number(stats->Mean() - half) << ',' << Number(stats->Mean() + half);
+    }
+    out << '\n';
+}
+
+// Calls `done` for each point's summary, points in order (the store streams them so).
+void SummarizePoints(const StoreReader& store,
+                     const std::function<void(const PointSummary&, const StoredRun&)>& done)
+{
+    PointSummary current;
+    StoredRun last;
+    store.ForEachRun([&](const StoredRun& run) {
+        if (run.row.point != current.point) {
+            if (current.point >= 0) {
+                done(current, last);
+            }
+            current = PointSummary{};
+            current.point = run.row.point;
+            current.factors = FactorFields(run);
+        }
+        if (run.row.outcome.error.empty()) {
+            current.efficiency.Add(run.row.outcome.efficiency);
+            current.survival.Add(static_cast<double>(run.row.outcome.meanSurvival));
+        } else {
+            ++current.failed;
+        }
+        last = run;
+    });
+    if (current.point >= 0) {
+        done(current, last);
+    }
+}
+
+} // namespace
+
+void WriteRunsCsv(const StoreReader& store, const std::string& path)
+{
+    CsvFile file(path);
+    std::ofstream& out = file.Out();
+    out << "point,replicate," << FactorHeader
+        << ",seed,begin_food,present_food,efficiency,iterations,days,mean_survival,"
+           "stddev_survival,max_food,min_food,hit_max_iterations,error,wall_seconds\n";
+    store.ForEachRun([&out](const StoredRun& run) {
+        const RunOutcome& o = run.row.outcome;
+        out << run.row.point << ',' << run.row.replicate << ',' << FactorFields(run) << ','
+            << o.seed << ',' << o.beginFood << ',' << o.presentFood << ',' << o.efficiency << ','
+            << o.iterations << ',' << o.days << ',' << o.meanSurvival << ',' << o.stddevSurvival
+            << ',' << o.maxFood << ',' << o.minFood << ',' << (o.hitMaxIterations ? 1 : 0) << ','
+            << CsvField(o.error) << ',' << Number(o.wallSeconds) << '\n';
+    });
+    file.Commit();
+}
+
+void WriteSummaryCsv(const StoreReader& store, const std::string& path)
+{
+    CsvFile file(path);
+    std::ofstream& out = file.Out();
+    out << "point," << FactorHeader
+        << ",n,failed,efficiency_mean,efficiency_sd,efficiency_ci_low,efficiency_ci_high,"
+           "survival_mean,survival_sd,survival_ci_low,survival_ci_high\n";
+    SummarizePoints(store, [&out](const PointSummary& summary, const StoredRun&) {
+        WriteSummaryRow(out, summary);
+    });
+    file.Commit();
+}
+
+std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
+{
+    std::map<std::string, EfficiencySeries> byLabel;
+    std::vector<std::string> order;
+    SummarizePoints(store, [&](const PointSummary& summary, const StoredRun& run) {
+        if (summary.efficiency.Count() == 0) {
+            return;
+        }
+        const PlanPoint& p = run.row.values;
+        std::string label =
+            run.landscape + ", " + run.move + ", population " + std::to_string(p.population);
+        if (run.landscape == "patches") {
+            label += ", patches " + std::to_string(p.patches) + " x " + std::to_string(p.width);
+        }
+        for (const std::string& picture : p.pictures) {
+            label += picture.empty() ? "" : ", " + picture;
+        }
+        auto [entry, added] = byLabel.try_emplace(label);
+        if (added) {
+            entry->second.label = label;
+            order.push_back(label);
+        }
+        const double half = summary.efficiency.HalfInterval95();
+        const double mean = summary.efficiency.Mean();
+        entry->second.points.push_back(
+            {static_cast<double>(p.ration), mean, mean - half, mean + half});
+    });
+    std::vector<EfficiencySeries> series;
+    for (const std::string& label : order) {
+        EfficiencySeries& one = byLabel[label];
+        std::sort(one.points.begin(), one.points.end(),
+                  [](const auto& a, const auto& b) { return a.ration < b.ration; });
+        series.push_back(std::move(one));
+    }
+    return series;
+}
+
+} // namespace morvale

@@ -1,0 +1,196 @@
+// `morvale-cli experiment` and `export` as a user runs them: any row repeated by `run` with the
+// row's factors and seed, resumption and its counts, refusal of another plan, and exports.
+#include "support/TemporaryFolder.hpp"
+
+#include "CommandLine.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace morvale {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+struct Outcome {
+    int exitCode = 0;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunCli(const std::vector<std::string>& arguments)
+{
+    std::vector<const char*> argv{"morvale-cli"};
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    Outcome outcome;
+    outcome.exitCode = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err,
+                                           /*stderrIsTerminal=*/false);
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+using CsvRow = std::map<std::string, std::string>;
+
+std::vector<CsvRow> ReadCsv(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    std::vector<std::string> header;
+    std::stringstream names(line);
+    for (std::string name; std::getline(names, name, ',');) {
+        header.push_back(name);
+    }
+    std::vector<CsvRow> rows;
+    while (std::getline(file, line)) {
+        CsvRow row;
+        std::stringstream fields(line);
+        std::string field;
+        for (const std::string& name : header) {
+            std::getline(fields, field, ',');
+            row[name] = field;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string WritePlan(const TemporaryFolder& folder, const std::string& name,
+                      const std::string& text)
+{
+    const std::string path = folder.File(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+// Runs the plan, then repeats every row with `run` and compares each figure.
+void ExpectEveryRowRepeatedByRun(const std::string& planText)
+{
+    const TemporaryFolder folder;
+    const std::string plan = WritePlan(folder, "plan.toml", planText);
+    const std::string csv = folder.File("runs.csv");
+    const Outcome experiment = RunCli({"experiment", plan, "--jobs", "2", "--csv", csv});
+    ASSERT_EQ(experiment.exitCode, 0) << experiment.err;
+    const std::vector<CsvRow> rows = ReadCsv(csv);
+    ASSERT_FALSE(rows.empty());
+    for (const CsvRow& row : rows) {
+        const Outcome run =
+            RunCli({"run", "--landscape", row.at("landscape"), "--move", row.at("move"),
+                    "--population", row.at("population"), "--ration", row.at("ration"), "--patches",
+                    row.at("patches"), "--width", row.at("width"), "--seed", row.at("seed"),
+                    "--max-iterations", "300", "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const nlohmann::json single = nlohmann::json::parse(run.out);
+        for (const char* key :
+             {"begin_food", "present_food", "efficiency", "iterations", "days", "mean_survival",
+              "stddev_survival", "max_food", "min_food", "seed"}) {
+            EXPECT_EQ(std::to_string(single[key].get<std::int64_t>()), row.at(key))
+                << key << " of point " << row.at("point") << " replicate " << row.at("replicate");
+        }
+    }
+}
+
+TEST(ExperimentCommand, EveryRowIsRepeatedByRunWithItsFactorsAndSeed)
+{
+    ExpectEveryRowRepeatedByRun(
+        "[experiment]\nseed = 19\nreplicates = 2\nmax_iterations = 300\n[factors]\n"
+        "landscape = ['cone', 'random', 'noisy-sine', 'funnel']\n"
+        "move = ['maximum-food', 'random', 'daily-in-out-max']\n"
+        "ration = [3, 40]\npopulation = [1, 8]\n");
+}
+
+TEST(ExperimentCommand, APatchesRowIsRepeatedByRunWithItsPatchesAndWidth)
+{
+    ExpectEveryRowRepeatedByRun("[experiment]\nseed = 5\nmax_iterations = 300\n[factors]\n"
+                                "landscape = 'patches'\npatches = 3\nwidth = 40\n"
+                                "ration = 2\npopulation = 6\n");
+}
+
+TEST(ExperimentCommand, ResumesWithOnlyTheMissingRunsAndRefusesAnotherPlansStore)
+{
+    const TemporaryFolder folder;
+    const std::string text = "[experiment]\nseed = 1\nreplicates = 2\n[factors]\n"
+                             "landscape = 'cone'\nration = [20, 30, 50]\n";
+    const std::string plan = WritePlan(folder, "plan.toml", text);
+    const std::string store = folder.File("plan.sqlite");
+
+    const Outcome first = RunCli({"experiment", plan, "--quiet"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_THAT(first.out, AllOf(HasSubstr("6 computed, 0 reused"), HasSubstr(store)));
+    const Outcome again = RunCli({"experiment", plan, "--quiet"});
+    EXPECT_THAT(again.out, HasSubstr("0 computed, 6 reused"));
+
+    WritePlan(folder, "plan.toml", text + "population = 4\n");
+    const Outcome refused = RunCli({"experiment", plan, "--quiet"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, AllOf(HasSubstr("different plan"), HasSubstr(store)));
+
+    const Outcome fresh = RunCli({"experiment", plan, "--quiet", "--fresh"});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+    EXPECT_THAT(fresh.out, HasSubstr("6 computed, 0 reused"));
+    EXPECT_THAT(fresh.err, HasSubstr("the old store is now " + store + ".old-"));
+}
+
+TEST(ExperimentCommand, ExportOfTheStoreGivesTheTablesOfTheExperiment)
+{
+    const TemporaryFolder folder;
+    const std::string plan = WritePlan(folder, "plan.json",
+                                       R"({"experiment": {"seed": 4, "replicates": 3},
+                      "factors": {"landscape": ["cone", "funnel"], "ration": [30, 60]}})");
+    const std::string csv = folder.File("runs.csv");
+    const std::string summary = folder.File("summary.csv");
+    const std::string picture = folder.File("efficiency.png");
+    const Outcome experiment = RunCli(
+        {"experiment", plan, "--quiet", "--csv", csv, "--summary-csv", summary, "--plot", picture});
+    ASSERT_EQ(experiment.exitCode, 0) << experiment.err;
+    EXPECT_EQ(ReadCsv(csv).size(), 12U);
+    const std::vector<CsvRow> points = ReadCsv(summary);
+    ASSERT_EQ(points.size(), 4U);
+    EXPECT_EQ(points[0].at("n"), "3");
+    EXPECT_GT(std::filesystem::file_size(picture), 1000U);
+
+    const std::string again = folder.File("again.csv");
+    const Outcome exported = RunCli({"export", folder.File("plan.sqlite"), "--csv", again});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    auto withoutTimes = [](std::vector<CsvRow> rows) {
+        for (CsvRow& row : rows) {
+            row.erase("wall_seconds");
+        }
+        return rows;
+    };
+    EXPECT_EQ(withoutTimes(ReadCsv(again)), withoutTimes(ReadCsv(csv)));
+}
+
+TEST(ExperimentCommand, ABadPlanOrStoreIsAnErrorBeforeAnyRun)
+{
+    const TemporaryFolder folder;
+    const std::string plan = WritePlan(folder, "plan.toml", "[factors]\nration = [1, 200]\n");
+    const Outcome outcome = RunCli({"experiment", plan});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("plan.toml: line 2: factors.ration: 200 is out of range"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("plan.sqlite")));
+
+    const Outcome missing = RunCli({"export", folder.File("none.sqlite"), "--csv", "x.csv"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.err, HasSubstr("none.sqlite"));
+
+    const Outcome example = RunCli({"experiment", "--template"});
+    EXPECT_EQ(example.exitCode, 0);
+    EXPECT_THAT(example.out, HasSubstr("[factors]"));
+}
+
+} // namespace
+} // namespace morvale

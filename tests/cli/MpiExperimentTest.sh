@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# An experiment over three MPI ranks (a manager and two workers) stores the same rows, byte for
+# byte but the wall times, as one thread. Usage: MpiExperimentTest.sh <mpiexec> <morvale-cli>
+set -euo pipefail
+mpiexec=$1
+cli=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/plan.toml" <<'PLAN'
+[experiment]
+seed = 31
+replicates = 3
+max_iterations = 3000
+[factors]
+landscape = ["cone", "random", "noisy-sine"]
+move = ["maximum-food", "daily-in-out-max"]
+ration = [2, 6, 20, 50]
+population = [1, 10]
+PLAN
+
+"$cli" experiment "$work/plan.toml" --store "$work/threads.sqlite" --jobs 1 --quiet \
+    --csv "$work/threads.csv" >/dev/null
+
+launcher=("$mpiexec" --oversubscribe -np 3)
+if [[ $(id -u) -eq 0 ]]; then
+    launcher+=(--allow-run-as-root)
+fi
+"${launcher[@]}" "$cli" experiment "$work/plan.toml" --store "$work/ranks.sqlite" --quiet \
+    --csv "$work/ranks.csv" >"$work/ranks.out"
+
+# Every column but the wall time (the last one).
+cmp <(cut -d, -f1-24 "$work/threads.csv") <(cut -d, -f1-24 "$work/ranks.csv")
+grep -q "144 computed, 0 reused" "$work/ranks.out"
+echo "3 ranks and 1 thread agree on $(($(wc -l <"$work/ranks.csv") - 1)) runs"

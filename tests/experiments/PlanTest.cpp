@@ -1,0 +1,156 @@
+// Plans as users write them: every mistake named by key and line before anything runs, the
+// expansion of factors into points, and seeds that depend on a run's values alone.
+#include "support/NamedRows.hpp"
+
+#include "experiments/Plan.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace morvale {
+namespace {
+
+using test::PrintTo;
+using test::RowName;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+struct PlanErrorRow {
+    std::string name;
+    std::string file;
+    std::string text;
+    std::string where;   // "line N: key"
+    std::string problem; // part of the message after it
+};
+
+class PlanErrors : public ::testing::TestWithParam<PlanErrorRow> {};
+
+TEST_P(PlanErrors, NameTheKeyAndItsLine)
+{
+    const PlanErrorRow& row = GetParam();
+    try {
+        ParsePlan(row.text, row.file);
+        FAIL() << "accepted a bad plan";
+    } catch (const PlanError& error) {
+        EXPECT_THAT(error.what(),
+                    AllOf(HasSubstr(row.file + ": " + row.where), HasSubstr(row.problem)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plan, PlanErrors,
+    ::testing::Values(
+        PlanErrorRow{"UnknownFactor", "p.toml", "[factors]\nration = 3\ncolour = 'red'\n",
+                     "line 3: factors.colour", "unknown factor"},
+        PlanErrorRow{"UnknownExperimentKey", "p.toml", "[experiment]\nseed = 1\nrepeats = 2\n",
+                     "line 3: experiment.repeats", "unknown key"},
+        PlanErrorRow{"UnknownTable", "p.toml", "[experiment]\nseed = 1\n[factor]\nration = 1\n",
+                     "line 3: factor", "unknown table"},
+        PlanErrorRow{"SeedOfWrongType", "p.toml", "[experiment]\n\nseed = 'seven'\n",
+                     "line 3: experiment.seed", "expected an integer, found a string"},
+        PlanErrorRow{"RationAsDecimal", "p.toml", "[factors]\nration = [1, 2.5]\n",
+                     "line 2: factors.ration", "found a decimal number"},
+        PlanErrorRow{"EmptyList", "p.toml", "[factors]\nmove = []\n", "line 2: factors.move",
+                     "the list is empty"},
+        PlanErrorRow{"RationOutOfRange", "p.toml", "[factors]\nration = [5, 101]\n",
+                     "line 2: factors.ration", "101 is out of range (0 to 100)"},
+        PlanErrorRow{"RangeBeyondTheRations", "p.toml",
+                     "[factors]\nration = { from = 90, to = 120 }\n", "line 2: factors.ration",
+                     "101 is out of range"},
+        PlanErrorRow{"PopulationOutOfRange", "p.toml", "[factors]\npopulation = 51\n",
+                     "line 2: factors.population", "51 is out of range (0 to 50)"},
+        PlanErrorRow{"UnknownLandscape", "p.toml", "[factors]\nlandscape = ['cone', 'hill']\n",
+                     "line 2: factors.landscape", "unknown landscape 'hill'"},
+        PlanErrorRow{"MoveIndexOutOfRange", "p.toml", "[factors]\nmove = 8\n",
+                     "line 2: factors.move", "8 is out of range (0 to 7)"},
+        PlanErrorRow{"RangeWithoutTo", "p.toml", "[factors]\nration = { from = 1 }\n",
+                     "line 2: factors.ration", "needs both from and to"},
+        PlanErrorRow{"RangeWithUnknownKey", "p.toml",
+                     "[factors]\nration = { from = 1, to = 3, stride = 1 }\n",
+                     "line 2: factors.ration.stride", "unknown key"},
+        PlanErrorRow{"BackwardRange", "p.toml", "[factors]\nration = { from = 9, to = 3 }\n",
+                     "line 2: factors.ration", "the range is empty"},
+        PlanErrorRow{"ZeroReplicates", "p.toml", "[experiment]\nreplicates = 0\n",
+                     "line 2: experiment.replicates", "0 is out of range"},
+        PlanErrorRow{"PictureNotAPath", "p.toml", "[factors]\nsummer = 3\n",
+                     "line 2: factors.summer", "expected a picture file's path"},
+        PlanErrorRow{"TomlSyntax", "p.toml", "[factors]\nration = [1, 2\n", "line 2",
+                     "end-of-file"},
+        PlanErrorRow{"JsonUnknownKey", "p.json",
+                     "{\n  \"experiment\": {\"seed\": 1},\n  \"factors\": {\n    \"ration\": [1],\n"
+                     "    \"rations\": [2]\n  }\n}\n",
+                     "line 5: factors.rations", "unknown factor"},
+        PlanErrorRow{"JsonWrongType", "p.json", "{\"factors\": {\n\"population\": \"ten\"}}",
+                     "line 2: factors.population", "found a string"},
+        PlanErrorRow{"JsonSyntax", "p.json", "{\"factors\": {\n\"ration\": [1,,2]}}", "line 2",
+                     "syntax error"}),
+    RowName());
+
+TEST(Plan, ExpandsFactorsIntoPointsWithTheRationVaryingFastest)
+{
+    const Plan plan = ParsePlan("[experiment]\nreplicates = 3\n[factors]\n"
+                                "landscape = ['cone', 'funnel']\nmove = 2\n"
+                                "ration = { from = 2, to = 10, step = 4 }\npopulation = [5, 9]\n",
+                                "p.toml");
+    ASSERT_EQ(PointCount(plan), 2 * 3 * 2);
+    EXPECT_EQ(RunCount(plan), 36);
+    const PlanPoint first = PointAt(plan, 0);
+    EXPECT_EQ(first.landscape, 7);
+    EXPECT_EQ(first.move, 2);
+    EXPECT_EQ(first.population, 5);
+    EXPECT_EQ(first.ration, 2);
+    EXPECT_EQ(PointAt(plan, 1).ration, 6);
+    EXPECT_EQ(PointAt(plan, 2).ration, 10);
+    EXPECT_EQ(PointAt(plan, 3).population, 9);
+    const PlanPoint last = PointAt(plan, 11);
+    EXPECT_EQ(last.landscape, 8);
+    EXPECT_EQ(last.population, 9);
+    EXPECT_EQ(last.ration, 10);
+}
+
+TEST(Plan, TomlAndJsonOfTheSameMeaningShareTheHashAndCommentsDoNotChangeIt)
+{
+    const Plan toml = ParsePlan("# mine\n[experiment]\nseed = 4\n[factors]\nration = [1, 2]\n"
+                                "landscape = 'cone'\n",
+                                "a.toml");
+    const Plan json = ParsePlan(
+        R"({"factors": {"landscape": 7, "ration": [1, 2]}, "experiment": {"seed": 4}})", "a.json");
+    EXPECT_EQ(toml.hash, json.hash);
+    const Plan other = ParsePlan("[experiment]\nseed = 5\n[factors]\nration = [1, 2]\n"
+                                 "landscape = 'cone'\n",
+                                 "a.toml");
+    EXPECT_NE(toml.hash, other.hash);
+    EXPECT_EQ(toml.hash.size(), 16U);
+}
+
+TEST(Plan, TheTemplateIsAValidPlan)
+{
+    const Plan plan = ParsePlan(PlanTemplate(), "template.toml");
+    EXPECT_EQ(RunCount(plan), 2 * 2 * 12 * 3);
+    EXPECT_EQ(plan.maxIterations, 100000);
+}
+
+TEST(Plan, ARunsSeedDependsOnItsValuesNotOnWhereTheyStandInThePlan)
+{
+    const Plan forward =
+        ParsePlan("[factors]\nlandscape = ['cone', 'funnel']\nration = [3, 4]\n", "p.toml");
+    const Plan backward =
+        ParsePlan("[factors]\nlandscape = ['funnel', 'cone']\nration = [4, 3]\n", "p.toml");
+    std::set<std::int64_t> seeds;
+    for (std::int64_t point = 0; point < PointCount(forward); ++point) {
+        const PlanPoint values = PointAt(forward, point);
+        const std::int64_t seed = ExperimentRunSeed(forward.seed, values, 1);
+        EXPECT_EQ(seed, ExperimentRunSeed(backward.seed, PointAt(backward, 3 - point), 1));
+        EXPECT_GE(seed, 0);
+        EXPECT_LE(seed, 0xFFFFFFFFLL);
+        seeds.insert(seed);
+        seeds.insert(ExperimentRunSeed(forward.seed, values, 2));
+    }
+    EXPECT_EQ(seeds.size(), 8U) << "two runs share a seed";
+}
+
+} // namespace
+} // namespace morvale

@@ -1,0 +1,194 @@
+// The run store on disk: what it keeps, what it refuses, how it resumes, and what survives a
+// failed write. Each test works in a folder of its own.
+#include "support/TemporaryFolder.hpp"
+
+#include "store/RunStore.hpp"
+#include "store/StoreExport.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+
+namespace morvale {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+const std::string PlanText = "[experiment]\nseed = 2\nreplicates = 2\n[factors]\n"
+                             "ration = [30, 40]\nlandscape = 'cone'\n";
+
+ExperimentRow MadeRow(std::int64_t point, std::int32_t replicate, const std::string& error = "")
+{
+    ExperimentRow row;
+    row.point = point;
+    row.replicate = replicate;
+    row.values.landscape = 7;
+    row.values.ration = 30;
+    row.outcome.seed = 1000 + point;
+    row.outcome.efficiency = 42;
+    row.outcome.error = error;
+    return row;
+}
+
+std::vector<ExperimentRow> ReadAll(const std::string& path)
+{
+    std::vector<ExperimentRow> rows;
+    const StoreReader reader(path);
+    reader.ForEachRun([&rows](const StoredRun& run) { rows.push_back(run.row); });
+    return rows;
+}
+
+TEST(RunStore, KeepsRowsAndThePlanAndResumesWithTheRunsDoneWithoutError)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("store.sqlite");
+    const Plan plan = ParsePlan(PlanText, "p.toml");
+    {
+        RunStore store(path, plan, PlanText, 2);
+        store.Record(MadeRow(1, 2));
+        store.Record(MadeRow(0, 1, "Division by zero"));
+        store.Finish(false);
+    }
+    {
+        RunStore store(path, plan, PlanText, 2);
+        EXPECT_EQ(store.DoneRuns(), (std::vector<bool>{false, false, false, true}));
+        // The failed run is computed again and replaces its row.
+        store.Record(MadeRow(0, 1));
+        store.Finish(false);
+    }
+    const std::vector<ExperimentRow> rows = ReadAll(path);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].point, 0);
+    EXPECT_EQ(rows[0].outcome.error, "");
+    EXPECT_EQ(rows[1].point, 1);
+    EXPECT_EQ(rows[1].replicate, 2);
+    EXPECT_EQ(rows[1].outcome.seed, 1001);
+    EXPECT_EQ(rows[1].values.landscape, 7);
+    EXPECT_EQ(StoreReader(path).PlanText(), PlanText);
+}
+
+TEST(RunStore, RefusesAStoreOfAnotherPlanNamingBothHashes)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("store.sqlite");
+    const Plan plan = ParsePlan(PlanText, "p.toml");
+    {
+        RunStore store(path, plan, PlanText, 1);
+    }
+    const std::string otherText = PlanText + "population = 3\n";
+    const Plan other = ParsePlan(otherText, "p.toml");
+    try {
+        RunStore store(path, other, otherText, 1);
+        FAIL() << "opened a store of another plan";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr(plan.hash), HasSubstr(other.hash),
+                                        HasSubstr("different plan"), HasSubstr("--fresh")));
+    }
+    // --fresh moves it aside whole; the plan then gets a new store.
+    const std::string moved = MoveStoreAside(path);
+    EXPECT_TRUE(std::filesystem::exists(moved));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    RunStore store(path, other, otherText, 1);
+    EXPECT_EQ(StoreReader(moved).PlanHash(), plan.hash);
+}
+
+TEST(RunStore, RefusesAFileThatIsNotAStoreAndAStoreInUse)
+{
+    const TemporaryFolder folder;
+    const Plan plan = ParsePlan(PlanText, "p.toml");
+    const std::string notes = folder.File("notes.txt");
+    std::ofstream(notes) << "these are not runs, but a text of some length to look like a file "
+                            "of its own and not an empty database\n";
+    EXPECT_THROW(RunStore(notes, plan, PlanText, 1), StoreError);
+    EXPECT_THROW(StoreReader{notes}, StoreError);
+    EXPECT_THROW(RunStore(folder.File("no/such/folder/s.sqlite"), plan, PlanText, 1), StoreError);
+
+    const std::string path = folder.File("busy.sqlite");
+    RunStore first(path, plan, PlanText, 1);
+    try {
+        RunStore second(path, plan, PlanText, 1);
+        FAIL() << "two experiments opened one store";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("in use by another running experiment"));
+    }
+}
+
+// A disk that fills up: the file-size limit stands in for it, as the grid files' tests do.
+TEST(RunStore, AFullDiskDuringACommitIsAnErrorAndKeepsEveryRunCommittedBefore)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("full.sqlite");
+    const std::string text = "[experiment]\nreplicates = 5000\n";
+    const Plan plan = ParsePlan(text, "p.toml");
+    {
+        RunStore store(path, plan, text, 1);
+        store.Record(MadeRow(0, 1));
+        store.Record(MadeRow(0, 2));
+        store.Commit();
+    }
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    std::string message;
+    {
+        RunStore store(path, plan, text, 1);
+        rlimit limited = old;
+        limited.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        try {
+            for (std::int32_t replicate = 3; replicate <= 5000; ++replicate) {
+                store.Record(MadeRow(0, replicate, std::string(200, 'x')));
+            }
+            store.Commit();
+        } catch (const StoreError& error) {
+            message = error.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_THAT(message, AllOf(HasSubstr("full.sqlite"), HasSubstr("committed before")));
+    const std::vector<ExperimentRow> rows = ReadAll(path);
+    ASSERT_GE(rows.size(), 2U);
+    EXPECT_EQ(rows[0].replicate, 1);
+    EXPECT_EQ(rows[1].replicate, 2);
+}
+
+TEST(StoreExport, SummarisesEachPointWithMeanDeviationAndInterval)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("s.sqlite");
+    const Plan plan = ParsePlan(PlanText, "p.toml");
+    {
+        RunStore store(path, plan, PlanText, 1);
+        ExperimentRow a = MadeRow(0, 1);
+        a.outcome.efficiency = 10;
+        a.outcome.meanSurvival = 100;
+        ExperimentRow b = MadeRow(0, 2);
+        b.outcome.efficiency = 20;
+        b.outcome.meanSurvival = 300;
+        store.Record(a);
+        store.Record(b);
+        store.Record(MadeRow(1, 1, "Division by zero"));
+        store.Finish(false);
+    }
+    const std::string csv = folder.File("summary.csv");
+    WriteSummaryCsv(StoreReader(path), csv);
+    std::ifstream file(csv);
+    std::string header;
+    std::string first;
+    std::string second;
+    std::getline(file, header);
+    std::getline(file, first);
+    std::getline(file, second);
+    EXPECT_THAT(header, HasSubstr("n,failed,efficiency_mean,efficiency_sd,efficiency_ci_low"));
+    // Mean 15, sd 7.0710678, half interval 12.7062 * 7.0710678 / sqrt 2 = 63.531.
+    EXPECT_THAT(first, HasSubstr(",2,0,15,7.071067812,-48.531,78.531,200,141.4213562,"));
+    EXPECT_THAT(second, HasSubstr(",0,1,"));
+}
+
+} // namespace
+} // namespace morvale
