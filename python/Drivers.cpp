@@ -106,7 +106,7 @@ std::unique_ptr<Grid> FillLandscape(const cli::CommonOptions& common)
     return std::make_unique<Grid>(world.ResourceGrid);
 }
 
-RunOutcome RunOnce(const RunArguments& arguments, StopPoll& poll)
+RunReport RunOnce(const RunArguments& arguments, StopPoll& poll)
 {
     CheckPopulation(arguments.population);
     cli::Session session(arguments.common);
@@ -125,7 +125,7 @@ RunOutcome RunOnce(const RunArguments& arguments, StopPoll& poll)
     if (poll.Stopped()) {
         throw StoppedByPoll{};
     }
-    RunOutcome outcome;
+    RunReport outcome;
     outcome.fields = {
         {"begin_food", world.BeginFood},
         {"present_food", world.PresentFood},

@@ -26,7 +26,7 @@ struct RunArguments {
     bool grid = false;
 };
 
-struct RunOutcome {
+struct RunReport {
     // The command line's run result, its keys in the command line's order.
     std::vector<std::pair<std::string, std::int64_t>> fields;
     std::unique_ptr<Grid> grid; // the final food grid, when asked for
@@ -52,7 +52,7 @@ struct SweepOutcome {
 
 // The food grid the landscape fills in, before any run.
 std::unique_ptr<Grid> FillLandscape(const cli::CommonOptions& common);
-RunOutcome RunOnce(const RunArguments& arguments, StopPoll& poll);
+RunReport RunOnce(const RunArguments& arguments, StopPoll& poll);
 SweepOutcome Sweep(const SweepArguments& arguments, StopPoll& poll);
 
 } // namespace morvale::python

@@ -2,8 +2,11 @@
 // the engine runs in Drivers.cpp with the GIL released, and results come back as dicts, NumPy
 // arrays and pandas tables.
 #include "Drivers.hpp"
+#include "ExperimentCommand.hpp"
+#include "ExperimentDriver.hpp"
 #include "engine/MoveRules.hpp"
 #include "landscapes/ResourceGenerators.hpp"
+#include "store/RunStore.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
@@ -11,8 +14,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace py = pybind11;
 
@@ -174,7 +179,7 @@ py::dict Run(const py::object& landscape, const py::object& move, std::int32_t r
     arguments.population = population;
     arguments.maxIterations = maxIterations;
     arguments.grid = grid;
-    const RunOutcome outcome = WithoutGil([&](StopPoll& poll) { return RunOnce(arguments, poll); });
+    const RunReport outcome = WithoutGil([&](StopPoll& poll) { return RunOnce(arguments, poll); });
     py::dict result;
     for (const auto& [key, value] : outcome.fields) {
         result[py::str(key)] = value;
@@ -208,6 +213,56 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
     return result;
 }
 
+std::string PathText(const py::handle& path)
+{
+    return py::module_::import("os").attr("fspath")(path).cast<std::string>();
+}
+
+int Workers(std::optional<int> jobs)
+{
+    if (jobs && (*jobs < 1 || *jobs > 1024)) {
+        throw MorvaleError("jobs must be from 1 to 1024");
+    }
+    return jobs.value_or(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
+}
+
+// A plan given as a dict has no file of its own: without a store its runs live in a scratch
+// folder only until the table is read.
+py::object Experiment(const py::object& plan, const std::optional<py::object>& store,
+                      std::optional<int> jobs, bool fresh)
+{
+    const py::module_ pandas = py::module_::import("pandas");
+    const py::object scratch =
+        py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
+    const std::string scratchPath = scratch.attr("name").cast<std::string>();
+    ExperimentArguments arguments;
+    if (py::isinstance<py::dict>(plan)) {
+        arguments.planText = py::module_::import("json").attr("dumps")(plan).cast<std::string>();
+        arguments.planSource = "plan.json";
+        arguments.storePath = store ? PathText(*store) : scratchPath + "/plan.sqlite";
+    } else {
+        arguments.planSource = PathText(plan);
+        arguments.planText = ReadPlanText(arguments.planSource);
+        arguments.storePath =
+            store ? PathText(*store) : cli::DefaultStorePath(arguments.planSource);
+    }
+    arguments.jobs = Workers(jobs);
+    arguments.fresh = fresh;
+    const ExperimentReport report =
+        WithoutGil([&](StopPoll& poll) { return RunPlan(arguments, poll); });
+    if (!report.movedAside.empty()) {
+        py::module_::import("warnings").attr("warn")("the old store is now " + report.movedAside);
+    }
+    const std::string csv = scratchPath + "/runs.csv";
+    WithoutGil([&](StopPoll&) {
+        WriteStoredRuns(arguments.storePath, csv);
+        return 0;
+    });
+    py::object table = pandas.attr("read_csv")(csv, py::arg("keep_default_na") = false);
+    scratch.attr("cleanup")();
+    return table;
+}
+
 py::tuple Names(const auto& table)
 {
     py::list names;
@@ -227,6 +282,10 @@ void TranslateErrors()
         } catch (const PictureError& error) {
             PyErr_SetString(PyExc_OSError, error.what());
         } catch (const FileWriteError& error) {
+            PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const PlanFileError& error) {
+            PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const StoreError& error) {
             PyErr_SetString(PyExc_OSError, error.what());
         } catch (const MorvaleError& error) {
             PyErr_SetString(PyExc_ValueError, error.what());
@@ -295,4 +354,16 @@ PYBIND11_MODULE(morvale, module)
                "Sequential by default (one world, run after run); independent=True gives every "
                "run a fresh world and its own seed and spreads rations over `jobs` threads "
                "(None: one per core; sequential sweeps ignore it). Returns a Sweep.");
+
+    module.def("experiment", &Experiment, arg("plan"), py::kw_only(), arg("store") = py::none(),
+               arg("jobs") = py::none(), arg("fresh") = false,
+               "Runs an experiment's plan, as `morvale-cli experiment`, and returns every stored "
+               "run as a pandas DataFrame with the columns of the command line's --csv. `plan` "
+               "is a path to a plan file (TOML, or JSON when it ends in .json) or a dict of the "
+               "same shape. The runs go into the SQLite run store `store` (default: beside the "
+               "plan file, ending in .sqlite; for a dict, a scratch store removed afterwards). "
+               "A store that holds some of the plan's runs is resumed; fresh=True moves it aside "
+               "first (a warning names the old one). `jobs` worker threads (None: one per core). "
+               "Ctrl-C raises KeyboardInterrupt once the runs in flight have finished; the "
+               "finished runs are committed, and the same call resumes.");
 }

@@ -5,6 +5,7 @@ from typing import Any, Literal, Mapping, Union
 
 import numpy
 import numpy.typing
+import pandas
 
 __version__: str
 LANDSCAPES: tuple[str, ...]
@@ -72,3 +73,12 @@ def sweep(
     pictures: _Pictures | None = None,
 ) -> Sweep:
     """The multiple-runs experiment over rations 1 to 100, as `morvale-cli sweep`."""
+
+def experiment(
+    plan: Mapping[str, Any] | str | os.PathLike[str],
+    *,
+    store: str | os.PathLike[str] | None = None,
+    jobs: int | None = None,
+    fresh: bool = False,
+) -> pandas.DataFrame:
+    """Runs a plan into its run store (resuming it) and returns every stored run."""

@@ -3,7 +3,11 @@
 import json
 import os
 import pathlib
+import signal
 import subprocess
+import sys
+import textwrap
+import threading
 
 import pytest
 
@@ -38,3 +42,29 @@ def read_grid(path):
     """A grid text file as rows of ints: one line per first index."""
     return [[int(value) for value in line.split()] for line in
             pathlib.Path(path).read_text().splitlines() if line.strip()]
+
+
+def interrupt(call, after=0.5):
+    """Starts `call` in a child interpreter, presses Ctrl-C `after` seconds into it, and returns
+    what the child printed."""
+    script = textwrap.dedent(f"""
+        import sys, time, morvale
+        print("started", flush=True)
+        started = time.monotonic()
+        try:
+            {call}
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted", round(time.monotonic() - started, 2))
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
+                             env=os.environ)
+    try:
+        assert child.stdout.readline() == "started\n"
+        threading.Event().wait(after)
+        child.send_signal(signal.SIGINT)
+        output, _ = child.communicate(timeout=20)
+        return output
+    finally:
+        child.kill()
+        child.wait()

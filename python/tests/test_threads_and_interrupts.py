@@ -1,15 +1,11 @@
 """The module as a well-behaved Python library: the GIL is free while the engine runs, worlds in
 threads do not disturb each other, and Ctrl-C stops any call with KeyboardInterrupt."""
 
-import os
-import signal
-import subprocess
-import sys
-import textwrap
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import morvale
+from conftest import interrupt
 
 SETTINGS = [dict(landscape="cone", move="maximum-food", ration=ration, seed=ration)
             for ration in (1, 4, 9, 16)]
@@ -43,32 +39,6 @@ CALLS = {
     "independent sweep": "morvale.sweep(landscape='cone', move='maximum-food', seed=1, "
                          "independent=True, jobs=2)",
 }
-
-
-def interrupt(call):
-    """Starts `call` in a child interpreter, presses Ctrl-C after half a second of it, and returns
-    what the child printed."""
-    script = textwrap.dedent(f"""
-        import sys, time, morvale
-        print("started", flush=True)
-        started = time.monotonic()
-        try:
-            {call}
-            print("finished")
-        except KeyboardInterrupt:
-            print("interrupted", round(time.monotonic() - started, 2))
-    """)
-    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
-                             env=os.environ)
-    try:
-        assert child.stdout.readline() == "started\n"
-        threading.Event().wait(0.5)
-        child.send_signal(signal.SIGINT)
-        output, _ = child.communicate(timeout=20)
-        return output
-    finally:
-        child.kill()
-        child.wait()
 
 
 def test_ctrl_c_raises_keyboard_interrupt():
