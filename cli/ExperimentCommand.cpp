@@ -8,6 +8,7 @@
 #include "plot/Plots.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
+#include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
 
 #include <CLI/CLI.hpp>

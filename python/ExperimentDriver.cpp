@@ -3,6 +3,7 @@
 #include "picture/PictureFile.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
+#include "store/StoredExperiment.hpp"
 
 #include <atomic>
 #include <fstream>
@@ -23,34 +24,24 @@ std::string ReadPlanText(const std::string& path)
 
 ExperimentReport RunPlan(const ExperimentArguments& arguments, StopPoll& poll)
 {
-    const PreparedExperiment experiment(ParsePlan(arguments.planText, arguments.planSource),
-                                        &LoadPictureFile);
-    ExperimentReport report;
-    if (arguments.fresh) {
-        report.movedAside = MoveStoreAside(arguments.storePath);
-    }
     std::atomic<bool> cancel{false};
-    ExperimentResult result;
-    {
-        // Closed before anyone reads it: the store admits one connection at a time.
-        RunStore store(arguments.storePath, experiment.GetPlan(), arguments.planText,
-                       arguments.jobs);
-        ExperimentOptions options;
-        options.jobs = arguments.jobs;
-        options.cancel = &cancel;
-        options.onProgress = [&cancel, &poll](const ExperimentProgress&) {
-            if (poll.Check()) {
-                cancel = true;
-            }
-        };
-        result = RunExperiment(experiment, store.DoneRuns(), store, options);
-        store.Finish(!result.cancelled);
-    }
+    StoredExperimentOptions options;
+    options.storePath = arguments.storePath;
+    options.fresh = arguments.fresh;
+    options.loadPicture = &LoadPictureFile;
+    options.run.jobs = arguments.jobs;
+    options.run.cancel = &cancel;
+    options.run.onProgress = [&cancel, &poll](const ExperimentProgress&) {
+        if (poll.Check()) {
+            cancel = true;
+        }
+    };
+    const StoredExperimentResult stored =
+        RunStoredExperiment(arguments.planText, arguments.planSource, options);
     if (poll.Stopped()) {
         throw StoppedByPoll{};
     }
-    report.progress = result.progress;
-    return report;
+    return {stored.result.progress, stored.movedStore};
 }
 
 void WriteStoredRuns(const std::string& storePath, const std::string& csvPath)

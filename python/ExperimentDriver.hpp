@@ -1,4 +1,4 @@
-// An experiment's plan run into its run store for the Python module, wired as
+// An experiment's plan run into its run store for the Python module (RunStoredExperiment), as
 // `morvale-cli experiment` wires it: the plan parsed and its pictures loaded before any run, the
 // store opened (or moved aside first with `fresh`), the runs not yet stored computed on worker
 // threads, the finished ones committed. Without Python; the calling thread drives the store.

@@ -42,6 +42,20 @@ void RenewWorld(World& world)
     world.TieBreaksDrawn.reserve(static_cast<std::size_t>(GridSize) * GridSize);
 }
 
+std::optional<std::size_t> SeasonOfLandscape(std::int32_t landscape)
+{
+    const ResourceGenerator generate =
+        ResourceGenerators[static_cast<std::size_t>(landscape)].generate;
+    const std::array<ResourceGenerator, SeasonCount> seasons{&FillFall, &FillWinter, &FillSpring,
+                                                             &FillSummer};
+    for (std::size_t season = 0; season < seasons.size(); ++season) {
+        if (seasons[season] == generate) {
+            return season;
+        }
+    }
+    return std::nullopt;
+}
+
 FreshRunner::FreshRunner() : world_(MakeWorld()), window_(std::make_unique<QuietWindow>()) {}
 
 FreshRunner::~FreshRunner() = default;
@@ -58,9 +72,10 @@ RunOutcome FreshRunner::Run(const FreshRunSettings& settings)
     world.Ration = point.ration;
     // Every clock-seeded draw of the run reads the run's seed, as under `run --seed`.
     world.SeedSecondOverride = settings.seed;
-    for (std::size_t season = 0; season < settings.seasonGrids.size(); ++season) {
-        if (settings.seasonGrids[season] != nullptr) {
-            world.SeasonGrids[season] = *settings.seasonGrids[season];
+    // Only the run's own season grid is read; copying the others would only cost time.
+    if (const auto season = SeasonOfLandscape(point.landscape)) {
+        if (const Grid* grid = settings.seasonGrids[*season]; grid != nullptr) {
+            world.SeasonGrids[*season] = *grid;
         }
     }
     window_->SetEditText(EditId::Patches, IntToStr(point.patches));

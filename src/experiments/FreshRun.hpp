@@ -43,6 +43,9 @@ struct FreshRunSettings {
 // Replaces the world with a newly made one in the same storage.
 void RenewWorld(World& world);
 
+// The season (0 Fall .. 3 Summer) whose grid the landscape copies, if it is a picture landscape.
+std::optional<std::size_t> SeasonOfLandscape(std::int32_t landscape);
+
 class QuietWindow;
 
 class FreshRunner {

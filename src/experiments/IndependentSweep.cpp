@@ -3,6 +3,7 @@
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
+#include "experiments/FreshRun.hpp"
 #include "experiments/MultipleRuns.hpp"
 #include "experiments/QuietWindow.hpp"
 #include "experiments/SweepScheduler.hpp"
@@ -24,28 +25,16 @@ std::uint64_t SplitMix(std::uint64_t value)
     return value ^ (value >> 31);
 }
 
-// Back to the state of a newly started program, keeping the grids' storage and the settings.
+// The state of a newly started program: a world made anew, then the sweep's settings.
 void ResetToFreshWorld(World& world, const IndependentSweepSettings& settings, std::int64_t seed)
 {
-    for (Agent& agent : world.Agents) {
-        agent = Agent{};
-    }
+    RenewWorld(world);
     world.Population = settings.population;
     world.ResourceChoice = settings.landscape;
     world.MoveChoice = settings.move;
-    world.Paused = 0;
-    world.StepRequested = 0;
-    world.StopRequested = 0;
-    world.DisplayOn = 0;
-    world.FindAgentsOn = 0;
-    world.DirectedTurn = 1;
-    world.OutwardPhase = 1;
-    world.Iterations = 0;
-    world.PhaseCounter = 0;
-    world.Efficiency = 0;
-    world.SurvivalSum = 0;
-    world.SurvivalSquareSum = 0;
-    world.Uniform = UniformSource{};
+    if (const auto season = SeasonOfLandscape(settings.landscape)) {
+        world.SeasonGrids[*season] = settings.seasonGrids[*season];
+    }
     // Every clock-seeded draw of the run reads the run's own seed; so do the draws that would
     // otherwise continue a fresh generator (Noisy Sine).
     world.SeedSecondOverride = seed;
@@ -93,7 +82,6 @@ IndependentRunner::IndependentRunner(const IndependentSweepSettings& settings)
 {
     window_->SetEditText(EditId::Patches, settings.patchesText);
     window_->SetEditText(EditId::Width, settings.widthText);
-    world_->SeasonGrids = settings.seasonGrids;
 }
 
 IndependentRunner::~IndependentRunner() = default;

@@ -1,5 +1,7 @@
 #include "store/RunStore.hpp"
 
+#include "store/Sqlite.hpp"
+
 #include "engine/MoveRules.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/Version.hpp"
@@ -11,10 +13,10 @@
 
 namespace morvale {
 
+using namespace sqlite;
+
 namespace {
 
-// "Morv": tells our stores from other SQLite files.
-constexpr int ApplicationId = 0x4D6F7276;
 constexpr int SchemaVersion = 1;
 constexpr int RowsPerCommit = 200;
 constexpr auto CommitInterval = std::chrono::seconds(1);
@@ -62,16 +64,6 @@ CREATE TABLE runs (
 constexpr const char* InsertRun = "INSERT OR REPLACE INTO runs VALUES "
                                   "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
-std::string UtcNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
-
 std::string HostName()
 {
     char name[256] = {};
@@ -79,77 +71,6 @@ std::string HostName()
         return "unknown";
     }
     return name;
-}
-
-[[noreturn]] void Fail(sqlite3* db, int code, const std::string& path, const std::string& doing)
-{
-    const int primary = code & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        throw StoreError("the store " + path +
-                         " is in use by another running experiment (or another program)");
-    }
-    if (primary == SQLITE_NOTADB) {
-        throw StoreError(path + " is not a run store (not an SQLite database)");
-    }
-    const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    throw StoreError("cannot " + doing + " the store " + path + ": " + message);
-}
-
-// A prepared statement, finalized on every way out.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql, const std::string& path) : db_(db)
-    {
-        const int code = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-        if (code != SQLITE_OK) {
-            Fail(db, code, path, "read");
-        }
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* Get() const { return statement_; }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-};
-
-std::string Text(sqlite3_stmt* statement, int column)
-{
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    return text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
-}
-
-std::int64_t QueryInteger(sqlite3* db, const char* sql, const std::string& path)
-{
-    const Statement statement(db, sql, path);
-    const int code = sqlite3_step(statement.Get());
-    if (code != SQLITE_ROW) {
-        Fail(db, code, path, "read");
-    }
-    return sqlite3_column_int64(statement.Get(), 0);
-}
-
-void ExecuteOn(sqlite3* db, const std::string& sql, const std::string& path,
-               const std::string& doing)
-{
-    const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) {
-        Fail(db, code, path, doing);
-    }
-}
-
-std::int32_t IndexOfName(const std::string& name, bool landscape)
-{
-    const std::size_t count = landscape ? ResourceGeneratorCount : MoveRuleCount;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto index = static_cast<std::int32_t>(i);
-        if ((landscape ? LandscapeCliName(index) : MoveCliName(index)) == name) {
-            return index;
-        }
-    }
-    return 0;
 }
 
 } // namespace
@@ -376,92 +297,6 @@ std::string MoveStoreAside(const std::string& path)
         }
     }
     return target;
-}
-
-StoreReader::StoreReader(const std::string& path) : path_(path)
-{
-    if (!std::filesystem::is_regular_file(path)) {
-        throw StoreError("cannot open the store " + path + ": no such file");
-    }
-    const int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    if (code != SQLITE_OK) {
-        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("cannot open the store " + path + ": " + message);
-    }
-    try {
-        if (QueryInteger(db_, "PRAGMA application_id", path_) != ApplicationId) {
-            throw StoreError(path_ + " is not a run store of morvale-cli");
-        }
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
-}
-
-StoreReader::~StoreReader()
-{
-    sqlite3_close(db_);
-}
-
-std::string StoreReader::PlanText() const
-{
-    const Statement read(db_, "SELECT plan_text FROM experiment WHERE id = 1", path_);
-    return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
-}
-
-std::string StoreReader::PlanHash() const
-{
-    const Statement read(db_, "SELECT plan_hash FROM experiment WHERE id = 1", path_);
-    return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
-}
-
-void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit) const
-{
-    const Statement select(db_, "SELECT * FROM runs ORDER BY point, replicate", path_);
-    sqlite3_stmt* s = select.Get();
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(s)) == SQLITE_ROW) {
-        StoredRun stored;
-        ExperimentRow& row = stored.row;
-        PlanPoint& p = row.values;
-        RunOutcome& o = row.outcome;
-        int column = 0;
-        auto integer = [&] { return sqlite3_column_int64(s, column++); };
-        auto int32 = [&] { return static_cast<std::int32_t>(sqlite3_column_int64(s, column++)); };
-        row.point = integer();
-        row.replicate = int32();
-        stored.landscape = Text(s, column++);
-        stored.move = Text(s, column++);
-        p.landscape = IndexOfName(stored.landscape, true);
-        p.move = IndexOfName(stored.move, false);
-        p.population = int32();
-        p.ration = int32();
-        p.patches = int32();
-        p.width = int32();
-        for (std::string& picture : p.pictures) {
-            picture = Text(s, column++);
-        }
-        o.seed = integer();
-        o.beginFood = int32();
-        o.presentFood = int32();
-        o.efficiency = int32();
-        o.iterations = int32();
-        o.days = int32();
-        o.meanSurvival = integer();
-        o.stddevSurvival = integer();
-        o.maxFood = int32();
-        o.minFood = int32();
-        o.hitMaxIterations = integer() != 0;
-        o.error = Text(s, column++);
-        o.wallSeconds = sqlite3_column_double(s, column++);
-        visit(stored);
-    }
-    if (code != SQLITE_DONE) {
-        Fail(db_, code, path_, "read");
-    }
 }
 
 } // namespace morvale

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,13 +24,6 @@ namespace morvale {
 class StoreError : public MorvaleError {
 public:
     using MorvaleError::MorvaleError;
-};
-
-// A stored run as read back: the row plus the factor names the store keeps.
-struct StoredRun {
-    ExperimentRow row;
-    std::string landscape;
-    std::string move;
 };
 
 class RunStore final : public ExperimentSink {
@@ -73,23 +65,5 @@ private:
 // Moves an existing store (and its WAL files) aside to PATH.old-<time>; returns the new name,
 // or "" when there was nothing to move.
 std::string MoveStoreAside(const std::string& path);
-
-// A store opened for reading only (export): the plan's text and every row, streamed.
-class StoreReader {
-public:
-    explicit StoreReader(const std::string& path);
-    ~StoreReader();
-    StoreReader(const StoreReader&) = delete;
-    StoreReader& operator=(const StoreReader&) = delete;
-
-    std::string PlanText() const;
-    std::string PlanHash() const;
-    // Every row in (point, replicate) order, one at a time.
-    void ForEachRun(const std::function<void(const StoredRun&)>& visit) const;
-
-private:
-    std::string path_;
-    sqlite3* db_ = nullptr;
-};
 
 } // namespace morvale

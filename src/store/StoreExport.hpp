@@ -3,7 +3,7 @@
 // all held at once. Used by the command line on its main thread.
 #pragma once
 
-#include "store/RunStore.hpp"
+#include "store/StoreReader.hpp"
 
 #include <string>
 #include <vector>

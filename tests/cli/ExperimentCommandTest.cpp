@@ -76,10 +76,39 @@ std::string WritePlan(const TemporaryFolder& folder, const std::string& name,
     return path;
 }
 
-// Runs the plan, then repeats every row with `run` and compares each figure.
-void ExpectEveryRowRepeatedByRun(const std::string& planText)
+// A 24-bit BMP whose red channel rises from left to right, for the season landscapes.
+void WriteBmp(const std::string& path, int width, int height)
 {
-    const TemporaryFolder folder;
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const int size = 54 + rowBytes * height;
+    std::string data(static_cast<std::size_t>(size), '\0');
+    auto put = [&data](int offset, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            data[static_cast<std::size_t>(offset + i)] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    data[0] = 'B';
+    data[1] = 'M';
+    put(2, static_cast<std::uint32_t>(size), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int offset = 54 + y * rowBytes + x * 3;
+            put(offset + 2, static_cast<std::uint32_t>(x * 255 / width), 1); // red
+        }
+    }
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+// Runs the plan, then repeats every row with `run` and compares each figure.
+void ExpectEveryRowRepeatedByRun(const std::string& planText,
+                                 const TemporaryFolder& folder = TemporaryFolder())
+{
     const std::string plan = WritePlan(folder, "plan.toml", planText);
     const std::string csv = folder.File("runs.csv");
     const Outcome experiment = RunCli({"experiment", plan, "--jobs", "2", "--csv", csv});
@@ -87,11 +116,31 @@ void ExpectEveryRowRepeatedByRun(const std::string& planText)
     const std::vector<CsvRow> rows = ReadCsv(csv);
     ASSERT_FALSE(rows.empty());
     for (const CsvRow& row : rows) {
-        const Outcome run =
-            RunCli({"run", "--landscape", row.at("landscape"), "--move", row.at("move"),
-                    "--population", row.at("population"), "--ration", row.at("ration"), "--patches",
-                    row.at("patches"), "--width", row.at("width"), "--seed", row.at("seed"),
-                    "--max-iterations", "300", "--json"});
+        std::vector<std::string> arguments{"run",
+                                           "--landscape",
+                                           row.at("landscape"),
+                                           "--move",
+                                           row.at("move"),
+                                           "--population",
+                                           row.at("population"),
+                                           "--ration",
+                                           row.at("ration"),
+                                           "--patches",
+                                           row.at("patches"),
+                                           "--width",
+                                           row.at("width"),
+                                           "--seed",
+                                           row.at("seed"),
+                                           "--max-iterations",
+                                           "300",
+                                           "--json"};
+        for (const char* season : {"fall", "winter", "spring", "summer"}) {
+            if (!row.at(season).empty()) {
+                arguments.push_back(std::string("--") + season);
+                arguments.push_back(row.at(season));
+            }
+        }
+        const Outcome run = RunCli(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const nlohmann::json single = nlohmann::json::parse(run.out);
         for (const char* key :
@@ -117,6 +166,19 @@ TEST(ExperimentCommand, APatchesRowIsRepeatedByRunWithItsPatchesAndWidth)
     ExpectEveryRowRepeatedByRun("[experiment]\nseed = 5\nmax_iterations = 300\n[factors]\n"
                                 "landscape = 'patches'\npatches = 3\nwidth = 40\n"
                                 "ration = 2\npopulation = 6\n");
+}
+
+TEST(ExperimentCommand, APictureRowIsRepeatedByRunWithTheSamePicture)
+{
+    const TemporaryFolder folder;
+    const std::string picture = folder.File("summer.bmp");
+    WriteBmp(picture, 420, 410);
+    ExpectEveryRowRepeatedByRun("[experiment]\nseed = 8\nmax_iterations = 300\n[factors]\n"
+                                "landscape = ['summer', 'cone']\nsummer = '" +
+                                    picture +
+                                    "'\nmove = ['maximum-food', 'random']\n"
+                                    "ration = [1, 2]\npopulation = 6\n",
+                                folder);
 }
 
 TEST(ExperimentCommand, ResumesWithOnlyTheMissingRunsAndRefusesAnotherPlansStore)

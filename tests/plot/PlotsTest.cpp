@@ -182,3 +182,44 @@ TEST(PlotsTest, EachPlotReplacesTheFileWholeAndLeavesNoTemporaryFile)
 } // namespace
 
 } // namespace morvale
+
+namespace morvale {
+namespace {
+
+// Mean row of the pixels of exactly `colour` in the left part of the image (the legend, on the
+// right, repeats every colour); -1 when there are none.
+double MeanRowOf(const QImage& image, QRgb colour)
+{
+    double rows = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width() * 6 / 10; ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                rows += y;
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? -1 : rows / count;
+}
+
+TEST(PlotsTest, EfficiencyLinesStandAtTheirHeightInTheirOwnColours)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("efficiency.png");
+    EfficiencyLine high{"high", {{1, 80, 75, 85}, {5, 80, 75, 85}, {10, 80, 75, 85}}};
+    EfficiencyLine low{"low", {{1, 10, 5, 15}, {5, 10, 5, 15}, {10, 10, 5, 15}}};
+    PlotEfficiencyPng({high, low}, "two lines", path);
+    const QImage image = ReadPng(path);
+    const double highRow = MeanRowOf(image, qRgb(31, 119, 180));
+    const double lowRow = MeanRowOf(image, qRgb(255, 127, 14));
+    ASSERT_GT(highRow, 0) << "the first line is missing";
+    ASSERT_GT(lowRow, 0) << "the second line is missing";
+    // Rows grow downwards: 80 % sits far above 10 %.
+    EXPECT_LT(highRow + 200, lowRow);
+    EXPECT_THROW(PlotEfficiencyPng({high}, "t", folder.File("no/such/folder/e.png")),
+                 FileWriteError);
+}
+
+} // namespace
+} // namespace morvale

@@ -4,6 +4,8 @@
 
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
+#include "store/StoreReader.hpp"
+#include "store/StoredExperiment.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -188,6 +190,32 @@ TEST(StoreExport, SummarisesEachPointWithMeanDeviationAndInterval)
     // Mean 15, sd 7.0710678, half interval 12.7062 * 7.0710678 / sqrt 2 = 63.531.
     EXPECT_THAT(first, HasSubstr(",2,0,15,7.071067812,-48.531,78.531,200,141.4213562,"));
     EXPECT_THAT(second, HasSubstr(",0,1,"));
+}
+
+} // namespace
+} // namespace morvale
+
+namespace morvale {
+namespace {
+
+TEST(StoredExperiment, RunsAPlanIntoItsStoreAndResumesIt)
+{
+    const TemporaryFolder folder;
+    StoredExperimentOptions options;
+    options.storePath = folder.File("p.sqlite");
+    options.run.jobs = 2;
+    const std::string text = "[experiment]\nreplicates = 3\n[factors]\nlandscape = 'cone'\n"
+                             "ration = [30, 60]\n";
+    const StoredExperimentResult first = RunStoredExperiment(text, "p.toml", options);
+    EXPECT_EQ(first.result.progress.computed, 6);
+    const StoredExperimentResult again = RunStoredExperiment(text, "p.toml", options);
+    EXPECT_EQ(again.result.progress.computed, 0);
+    EXPECT_EQ(again.result.progress.reused, 6);
+    EXPECT_EQ(ReadAll(options.storePath).size(), 6U);
+    options.fresh = true;
+    const StoredExperimentResult fresh = RunStoredExperiment(text, "p.toml", options);
+    EXPECT_EQ(fresh.result.progress.computed, 6);
+    EXPECT_EQ(ReadAll(fresh.movedStore).size(), 6U);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+// Reading a run store, finished or partial, without changing its rows: the plan it was made by
+// and every run, streamed in (point, replicate) order. Used by the exports; one reader per
+// thread.
+#pragma once
+
+#include "store/RunStore.hpp"
+
+#include <functional>
+#include <string>
+
+struct sqlite3;
+
+namespace morvale {
+
+// A stored run as read back: the row plus the factor names the store keeps.
+struct StoredRun {
+    ExperimentRow row;
+    std::string landscape;
+    std::string move;
+};
+
+// A store opened for reading only (export): the plan's text and every row, streamed.
+class StoreReader {
+public:
+    explicit StoreReader(const std::string& path);
+    ~StoreReader();
+    StoreReader(const StoreReader&) = delete;
+    StoreReader& operator=(const StoreReader&) = delete;
+
+    std::string PlanText() const;
+    std::string PlanHash() const;
+    // Every row in (point, replicate) order, one at a time.
+    void ForEachRun(const std::function<void(const StoredRun&)>& visit) const;
+
+private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace morvale
