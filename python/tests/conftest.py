@@ -48,7 +48,7 @@ def interrupt(call, after=0.5):
     """Starts `call` in a child interpreter, presses Ctrl-C `after` seconds into it, and returns
     what the child printed."""
     script = textwrap.dedent(f"""
-        import sys, time, morvale
+        import sys, time, morvale, pandas
         print("started", flush=True)
         started = time.monotonic()
         try:
