@@ -1,150 +1,23 @@
-// The module `morvale`: Python's view of the engine. Arguments are checked and converted here,
-// the engine runs in Drivers.cpp with the GIL released, and results come back as dicts, NumPy
-// arrays and pandas tables.
+// The module `morvale`: Python's view of the engine. Each function converts its arguments
+// (Conversions), runs the engine without the GIL (WithoutGil, Drivers, ExperimentDriver) and
+// returns dicts, NumPy arrays and pandas tables.
+#include "Conversions.hpp"
 #include "Drivers.hpp"
 #include "ExperimentCommand.hpp"
 #include "ExperimentDriver.hpp"
+#include "WithoutGil.hpp"
 #include "engine/MoveRules.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "store/RunStore.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
-#include <pybind11/numpy.h>
-#include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
-
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <thread>
-
-namespace py = pybind11;
 
 namespace morvale::python {
 
 namespace {
-
-// Answers the engine's stop poll: with the GIL held, lets Python run its signal handlers. A
-// handler that raises (Ctrl-C's KeyboardInterrupt) stops the engine, and the caller re-raises
-// that same exception once the engine has returned.
-class SignalWatch {
-public:
-    std::function<bool()> Question()
-    {
-        return [this] {
-            const py::gil_scoped_acquire gil;
-            if (PyErr_CheckSignals() == 0) {
-                return false;
-            }
-            raised_ = std::make_unique<py::error_already_set>();
-            return true;
-        };
-    }
-
-    [[noreturn]] void Raise() const { throw *raised_; }
-
-private:
-    std::unique_ptr<py::error_already_set> raised_;
-};
-
-// Runs `drive(poll)` with the GIL released; Ctrl-C stops it and raises in Python.
-template <typename Drive> auto WithoutGil(Drive drive)
-{
-    SignalWatch watch;
-    StopPoll poll(watch.Question());
-    try {
-        const py::gil_scoped_release release;
-        return drive(poll);
-    } catch (const StoppedByPoll&) {
-        watch.Raise();
-    }
-}
-
-constexpr std::array<const char*, SeasonCount> SeasonNames{"fall", "winter", "spring", "summer"};
-
-// A landscape or move rule given as a name or an index, as the command line takes it.
-std::string ChoiceText(const py::object& choice, const char* what)
-{
-    if (py::isinstance<py::str>(choice)) {
-        return choice.cast<std::string>();
-    }
-    if (py::isinstance<py::int_>(choice) && !py::isinstance<py::bool_>(choice)) {
-        return py::str(choice).cast<std::string>();
-    }
-    throw py::type_error(std::string(what) + " must be a name or an index");
-}
-
-cli::CommonOptions Common(const py::object& landscape, const py::object& move,
-                          std::optional<std::int64_t> seed, std::int32_t patches,
-                          std::int32_t width, const std::optional<py::dict>& pictures)
-{
-    cli::CommonOptions common;
-    common.landscape = ChoiceText(landscape, "landscape");
-    common.move = ChoiceText(move, "move");
-    common.seed = seed;
-    common.patches = patches;
-    common.width = width;
-    if (!pictures) {
-        return common;
-    }
-    const py::object fspath = py::module_::import("os").attr("fspath");
-    for (const auto& [key, value] : *pictures) {
-        const std::string season = py::str(key).cast<std::string>();
-        const auto* found = std::find(SeasonNames.begin(), SeasonNames.end(), season);
-        if (found == SeasonNames.end()) {
-            throw MorvaleError("unknown season '" + season +
-                               "'; choose one of: fall, winter, spring, summer");
-        }
-        common.seasonFiles[static_cast<std::size_t>(found - SeasonNames.begin())] =
-            fspath(value).cast<std::string>();
-    }
-    return common;
-}
-
-template <typename Table> py::array_t<std::int32_t> SquareArray(const Table& table)
-{
-    const auto side = static_cast<py::ssize_t>(table.size());
-    py::array_t<std::int32_t> array({side, side});
-    std::memcpy(array.mutable_data(), table.front().data(), sizeof(Table));
-    return array;
-}
-
-constexpr std::array<const char*, 10> RunColumns{
-    "ration",     "run",          "seed",          "efficiency",      "iterations",
-    "begin_food", "present_food", "mean_survival", "stddev_survival", "error"};
-
-// One dict per run; a pandas DataFrame of them when pandas is there.
-py::object RunTable(const std::vector<RunRow>& rows)
-{
-    py::list records;
-    for (const RunRow& row : rows) {
-        const std::array<py::object, RunColumns.size()> values{
-            py::int_(row.ration),      py::int_(row.run),          py::int_(row.seed),
-            py::int_(row.efficiency),  py::int_(row.iterations),   py::int_(row.beginFood),
-            py::int_(row.presentFood), py::int_(row.meanSurvival), py::int_(row.stddevSurvival),
-            py::str(row.error)};
-        py::dict record;
-        for (std::size_t i = 0; i < RunColumns.size(); ++i) {
-            record[RunColumns[i]] = values[i];
-        }
-        records.append(record);
-    }
-    py::module_ pandas;
-    try {
-        pandas = py::module_::import("pandas");
-    } catch (py::error_already_set& error) {
-        if (!error.matches(PyExc_ImportError)) {
-            throw;
-        }
-        return records;
-    }
-    py::list columns;
-    for (const char* column : RunColumns) {
-        columns.append(column);
-    }
-    return pandas.attr("DataFrame").attr("from_records")(records, py::arg("columns") = columns);
-}
 
 // What sweep() returns.
 struct SweepResult {
@@ -211,11 +84,6 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
     result.kind = outcome.kind;
     result.increment = outcome.increment;
     return result;
-}
-
-std::string PathText(const py::handle& path)
-{
-    return py::module_::import("os").attr("fspath")(path).cast<std::string>();
 }
 
 int Workers(std::optional<int> jobs)
