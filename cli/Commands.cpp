@@ -4,6 +4,7 @@
 #include "MpiSweep.hpp"
 #include "PlainOutput.hpp"
 #include "RunTable.hpp"
+#include "SweepSetup.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
 #include "engine/StateHash.hpp"
@@ -238,23 +239,6 @@ private:
     std::chrono::steady_clock::time_point last_ = started_ - std::chrono::seconds(1);
 };
 
-// The agents of the run just ended that died in it, their death iterations counted from the
-// run's first iteration.
-SurvivalSums SurvivalSinceStart(const World& world, std::int32_t runIterations)
-{
-    const long double start = world.Iterations - runIterations;
-    SurvivalSums sums;
-    for (std::int32_t i = 0; i < std::min(world.Population, MaxAgents); ++i) {
-        const Agent& agent = world.Agents[static_cast<std::size_t>(i)];
-        if (agent.alive == 0 && agent.deathIteration > start) {
-            const long double lived = agent.deathIteration - start;
-            sums.sum += lived;
-            sums.squareSum += lived * lived;
-        }
-    }
-    return sums;
-}
-
 void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)
 {
     Session session(options.common);
@@ -264,28 +248,7 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     form.SetEditText(EditId::Increment, IntToStr(options.increment));
 
     std::vector<RunRow> rows;
-    std::int32_t previousIterations = 0;
-    form.SetSweepRunObserver([&](const World& finished) {
-        RunRow row;
-        row.ration = finished.Ration;
-        row.run = rows.empty() || rows.back().ration != finished.Ration ? 1 : rows.back().run + 1;
-        row.seed = finished.SeedSecondOverride.value_or(0);
-        row.efficiency = finished.Efficiency;
-        // The sweep counts iterations across its runs; this run's share is the difference.
-        row.iterations = finished.Iterations - previousIterations;
-        row.beginFood = finished.BeginFood;
-        row.presentFood = finished.PresentFood;
-        // Survival counted from this run's start, as an independent run would count it.
-        const SurvivalSums sums = SurvivalSinceStart(finished, row.iterations);
-        row.meanSurvival = SurvivalMean(sums, finished.Population);
-        try {
-            row.stddevSurvival = SurvivalStdDev(sums, finished.Population);
-        } catch (const MorvaleError& error) {
-            row.error = error.what();
-        }
-        previousIterations = finished.Iterations;
-        rows.push_back(std::move(row));
-    });
+    form.SetSweepRunObserver(RecordSequentialRows(rows));
     ProgressLine progress(err, options.progress);
     // The ration under way is not done yet.
     session.Host().EveryPump(
@@ -308,17 +271,9 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
 
 IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session)
 {
-    World& world = session.GetWorld();
-    IndependentSweepSettings settings;
-    settings.landscape = world.ResourceChoice;
-    settings.move = world.MoveChoice;
-    settings.population = options.population;
-    settings.increment = options.increment;
-    settings.patchesText = session.Form().EditText(EditId::Patches);
-    settings.widthText = session.Form().EditText(EditId::Width);
-    settings.seasonGrids = world.SeasonGrids;
-    settings.seed = AgreeOnSeed(options.common.seed.value_or(world.SeedClock->UnixSeconds()));
-    return settings;
+    const std::int64_t seed =
+        AgreeOnSeed(options.common.seed.value_or(session.GetWorld().SeedClock->UnixSeconds()));
+    return IndependentSettingsFor(session, options.population, options.increment, seed);
 }
 
 void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)

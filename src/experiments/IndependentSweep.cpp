@@ -120,7 +120,12 @@ IndependentSweepResult RunIndependentSweep(const IndependentSweepSettings& setti
     SweepScheduler scheduler(settings.increment);
     auto worker = [&] {
         IndependentRunner runner(settings);
-        while (const auto order = scheduler.Next()) {
+        const auto stopAsked = [progress] { return progress != nullptr && progress->stop.load(); };
+        while (!stopAsked()) {
+            const auto order = scheduler.Next();
+            if (!order) {
+                break;
+            }
             scheduler.Complete(runner.Run(order->ration, order->run));
             if (progress != nullptr) {
                 progress->runs = scheduler.RunsRecorded();

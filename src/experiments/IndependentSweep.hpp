@@ -79,10 +79,12 @@ private:
 // Counts each run into the histogram (row ration - 1, efficiency clamped to 0-99).
 void AddToHistogram(StatsTable& histogram, const RationResult& ration);
 
-// Progress for a watcher on another thread.
+// Progress for a watcher on another thread, who may also ask the sweep to stop: the workers then
+// finish the runs they are in, start no more, and the result is incomplete.
 struct SweepProgress {
     std::atomic<std::int64_t> runs{0};
     std::atomic<std::int32_t> rationsDone{0};
+    std::atomic<bool> stop{false};
 };
 
 // The whole sweep on `jobs` threads (at least 1).

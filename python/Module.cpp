@@ -1,0 +1,237 @@
+// The module `morvale`: Python's view of the engine. Each function converts its arguments
+// (Conversions), runs the engine without the GIL (WithoutGil, Drivers, ExperimentDriver) and
+// returns dicts, NumPy arrays and pandas tables.
+#include "Conversions.hpp"
+#include "Drivers.hpp"
+#include "ExperimentCommand.hpp"
+#include "ExperimentDriver.hpp"
+#include "WithoutGil.hpp"
+#include "engine/MoveRules.hpp"
+#include "landscapes/ResourceGenerators.hpp"
+#include "store/RunStore.hpp"
+#include "world/Errors.hpp"
+#include "world/Version.hpp"
+
+#include <algorithm>
+#include <thread>
+
+namespace morvale::python {
+
+namespace {
+
+// What sweep() returns.
+struct SweepResult {
+    py::object histogram;
+    py::object runs;
+    double seconds = 0;
+    std::int64_t seed = 0;
+    std::string kind;
+    std::int32_t increment = 0;
+};
+
+py::array_t<std::int32_t> Landscape(const py::object& name, std::optional<std::int64_t> seed,
+                                    std::int32_t patches, std::int32_t width,
+                                    const std::optional<py::dict>& pictures)
+{
+    const cli::CommonOptions common = Common(name, py::str("0"), seed, patches, width, pictures);
+    const std::unique_ptr<Grid> grid = WithoutGil([&](StopPoll&) { return FillLandscape(common); });
+    return SquareArray(*grid);
+}
+
+py::dict Run(const py::object& landscape, const py::object& move, std::int32_t ration,
+             std::int32_t population, std::optional<std::int64_t> seed,
+             std::optional<std::int32_t> maxIterations, std::int32_t patches, std::int32_t width,
+             const std::optional<py::dict>& pictures, bool grid)
+{
+    if (maxIterations && *maxIterations < 0) {
+        throw MorvaleError("max_iterations must not be negative");
+    }
+    RunArguments arguments;
+    arguments.common = Common(landscape, move, seed, patches, width, pictures);
+    arguments.ration = ration;
+    arguments.population = population;
+    arguments.maxIterations = maxIterations;
+    arguments.grid = grid;
+    const RunReport outcome = WithoutGil([&](StopPoll& poll) { return RunOnce(arguments, poll); });
+    py::dict result;
+    for (const auto& [key, value] : outcome.fields) {
+        result[py::str(key)] = value;
+    }
+    if (outcome.grid) {
+        result["grid"] = SquareArray(*outcome.grid);
+    }
+    return result;
+}
+
+SweepResult SweepRations(const py::object& landscape, const py::object& move,
+                         std::int32_t population, std::int32_t increment,
+                         std::optional<std::int64_t> seed, bool independent,
+                         std::optional<int> jobs, std::int32_t patches, std::int32_t width,
+                         const std::optional<py::dict>& pictures)
+{
+    SweepArguments arguments;
+    arguments.common = Common(landscape, move, seed, patches, width, pictures);
+    arguments.population = population;
+    arguments.increment = increment;
+    arguments.independent = independent;
+    arguments.jobs = jobs;
+    const SweepOutcome outcome = WithoutGil([&](StopPoll& poll) { return Sweep(arguments, poll); });
+    SweepResult result;
+    result.histogram = SquareArray(*outcome.histogram);
+    result.runs = RunTable(outcome.rows);
+    result.seconds = outcome.seconds;
+    result.seed = outcome.seed;
+    result.kind = outcome.kind;
+    result.increment = outcome.increment;
+    return result;
+}
+
+int Workers(std::optional<int> jobs)
+{
+    if (jobs && (*jobs < 1 || *jobs > 1024)) {
+        throw MorvaleError("jobs must be from 1 to 1024");
+    }
+    return jobs.value_or(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
+}
+
+// A plan given as a dict has no file of its own: without a store its runs live in a scratch
+// folder only until the table is read.
+py::object Experiment(const py::object& plan, const std::optional<py::object>& store,
+                      std::optional<int> jobs, bool fresh)
+{
+    const py::module_ pandas = py::module_::import("pandas");
+    const py::object scratch =
+        py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
+    const std::string scratchPath = scratch.attr("name").cast<std::string>();
+    ExperimentArguments arguments;
+    if (py::isinstance<py::dict>(plan)) {
+        arguments.planText = py::module_::import("json").attr("dumps")(plan).cast<std::string>();
+        arguments.planSource = "plan.json";
+        arguments.storePath = store ? PathText(*store) : scratchPath + "/plan.sqlite";
+    } else {
+        arguments.planSource = PathText(plan);
+        arguments.planText = ReadPlanText(arguments.planSource);
+        arguments.storePath =
+            store ? PathText(*store) : cli::DefaultStorePath(arguments.planSource);
+    }
+    arguments.jobs = Workers(jobs);
+    arguments.fresh = fresh;
+    const ExperimentReport report =
+        WithoutGil([&](StopPoll& poll) { return RunPlan(arguments, poll); });
+    if (!report.movedAside.empty()) {
+        py::module_::import("warnings").attr("warn")("the old store is now " + report.movedAside);
+    }
+    const std::string csv = scratchPath + "/runs.csv";
+    WithoutGil([&](StopPoll&) {
+        WriteStoredRuns(arguments.storePath, csv);
+        return 0;
+    });
+    py::object table = pandas.attr("read_csv")(csv, py::arg("keep_default_na") = false);
+    scratch.attr("cleanup")();
+    return table;
+}
+
+py::tuple Names(const auto& table)
+{
+    py::list names;
+    for (const auto& entry : table) {
+        names.append(py::str(std::string(entry.cliName)));
+    }
+    return py::tuple(names);
+}
+
+void TranslateErrors()
+{
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) {
+                std::rethrow_exception(thrown);
+            }
+        } catch (const PictureError& error) {
+            PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const FileWriteError& error) {
+            PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const PlanFileError& error) {
+            PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const StoreError& error) {
+            PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const MorvaleError& error) {
+            PyErr_SetString(PyExc_ValueError, error.what());
+        }
+    });
+}
+
+} // namespace
+
+} // namespace morvale::python
+
+PYBIND11_MODULE(morvale, module)
+{
+    using namespace morvale::python;
+    using py::arg;
+    module.doc() = "Runs, ration sweeps and landscapes of the Morvale foraging society.\n\n"
+                   "Landscapes and move rules are named as on the command line (LANDSCAPES, "
+                   "MOVES) or given by index. The engine runs without the GIL; Ctrl-C stops it "
+                   "and raises KeyboardInterrupt.";
+    module.attr("__version__") = std::string(morvale::ProjectVersion());
+    module.attr("LANDSCAPES") = Names(morvale::ResourceGenerators);
+    module.attr("MOVES") = Names(morvale::MoveRules);
+    TranslateErrors();
+
+    module.def("landscape", &Landscape, arg("name"), py::kw_only(), arg("seed") = py::none(),
+               arg("patches") = 1, arg("width") = 15, arg("pictures") = py::none(),
+               "The food grid that landscape `name` fills in, before any run: a 400 x 400 int32 "
+               "array indexed [x, y] like the grid files. `seed` stands for the clock's seconds "
+               "in every clock-seeded draw (None: the clock). `pictures` maps a season ('fall', "
+               "'winter', 'spring', 'summer') to a picture file for the season landscapes.");
+
+    module.def("run", &Run, py::kw_only(), arg("landscape"), arg("move"), arg("ration") = 1,
+               arg("population") = 10, arg("seed") = py::none(), arg("max_iterations") = py::none(),
+               arg("patches") = 1, arg("width") = 15, arg("pictures") = py::none(),
+               arg("grid") = false,
+               "One run from set-up to its statistics, as `morvale-cli run`: a dict with the "
+               "command line's JSON keys (begin_food, present_food, efficiency, iterations, days, "
+               "mean_survival, stddev_survival, max_food, min_food, seed). `max_iterations` stops "
+               "the run after that iteration, as the Stop button would. With grid=True the final "
+               "food grid comes too, under 'grid', as a 400 x 400 int32 array indexed [x, y].");
+
+    py::class_<SweepResult>(module, "Sweep",
+                            "The result of sweep(): the efficiency histogram and every run.")
+        .def_readonly("histogram", &SweepResult::histogram,
+                      "100 x 100 int32 array: runs counted by [ration - 1, efficiency].")
+        .def_readonly("runs", &SweepResult::runs,
+                      "One row per run (ration, run, seed, efficiency, iterations, begin_food, "
+                      "present_food, mean_survival, stddev_survival, error): a pandas DataFrame "
+                      "when pandas is importable, otherwise a list of dicts.")
+        .def_readonly("seconds", &SweepResult::seconds, "Wall-clock seconds the sweep took.")
+        .def_readonly("seed", &SweepResult::seed, "The seed the sweep used (given or the clock's).")
+        .def_readonly("kind", &SweepResult::kind, "'sequential' or 'independent'.")
+        .def_readonly("increment", &SweepResult::increment,
+                      "Runs in one efficiency cell that ended a ration.")
+        .def("__repr__", [](const SweepResult& sweep) {
+            return "<morvale.Sweep " + sweep.kind + ", " + std::to_string(py::len(sweep.runs)) +
+                   " runs, seed " + std::to_string(sweep.seed) + ">";
+        });
+
+    module.def("sweep", &SweepRations, py::kw_only(), arg("landscape"), arg("move"),
+               arg("population") = 10, arg("increment") = 9, arg("seed") = py::none(),
+               arg("independent") = false, arg("jobs") = py::none(), arg("patches") = 1,
+               arg("width") = 15, arg("pictures") = py::none(),
+               "The multiple-runs experiment over rations 1 to 100, as `morvale-cli sweep`. "
+               "A ration ends when `increment` of its runs fall into one efficiency cell. "
+               "Sequential by default (one world, run after run); independent=True gives every "
+               "run a fresh world and its own seed and spreads rations over `jobs` threads "
+               "(None: one per core; sequential sweeps ignore it). Returns a Sweep.");
+
+    module.def("experiment", &Experiment, arg("plan"), py::kw_only(), arg("store") = py::none(),
+               arg("jobs") = py::none(), arg("fresh") = false,
+               "Runs an experiment's plan, as `morvale-cli experiment`, and returns every stored "
+               "run as a pandas DataFrame with the columns of the command line's --csv. `plan` "
+               "is a path to a plan file (TOML, or JSON when it ends in .json) or a dict of the "
+               "same shape. The runs go into the SQLite run store `store` (default: beside the "
+               "plan file, ending in .sqlite; for a dict, a scratch store removed afterwards). "
+               "A store that holds some of the plan's runs is resumed; fresh=True moves it aside "
+               "first (a warning names the old one). `jobs` worker threads (None: one per core). "
+               "Ctrl-C raises KeyboardInterrupt once the runs in flight have finished; the "
+               "finished runs are committed, and the same call resumes.");
+}

@@ -1,0 +1,84 @@
+"""Runs, ration sweeps and landscapes of the Morvale foraging society."""
+
+import os
+from typing import Any, Literal, Mapping, Union
+
+import numpy
+import numpy.typing
+import pandas
+
+__version__: str
+LANDSCAPES: tuple[str, ...]
+MOVES: tuple[str, ...]
+
+_Choice = Union[str, int]
+_Season = Literal["fall", "winter", "spring", "summer"]
+_Pictures = Mapping[_Season, Union[str, os.PathLike[str]]]
+_Int32Array = numpy.typing.NDArray[numpy.int32]
+
+def landscape(
+    name: _Choice,
+    *,
+    seed: int | None = None,
+    patches: int = 1,
+    width: int = 15,
+    pictures: _Pictures | None = None,
+) -> _Int32Array:
+    """The food grid that landscape `name` fills in: 400 x 400 int32, indexed [x, y]."""
+
+def run(
+    *,
+    landscape: _Choice,
+    move: _Choice,
+    ration: int = 1,
+    population: int = 10,
+    seed: int | None = None,
+    max_iterations: int | None = None,
+    patches: int = 1,
+    width: int = 15,
+    pictures: _Pictures | None = None,
+    grid: bool = False,
+) -> dict[str, Any]:
+    """One run, as `morvale-cli run`; with grid=True the final grid under 'grid'."""
+
+class Sweep:
+    """The result of sweep(): the efficiency histogram and every run."""
+
+    @property
+    def histogram(self) -> _Int32Array:
+        """100 x 100 int32: runs counted by [ration - 1, efficiency]."""
+    @property
+    def runs(self) -> Any:
+        """One row per run: a pandas DataFrame, or a list of dicts without pandas."""
+    @property
+    def seconds(self) -> float: ...
+    @property
+    def seed(self) -> int: ...
+    @property
+    def kind(self) -> Literal["sequential", "independent"]: ...
+    @property
+    def increment(self) -> int: ...
+
+def sweep(
+    *,
+    landscape: _Choice,
+    move: _Choice,
+    population: int = 10,
+    increment: int = 9,
+    seed: int | None = None,
+    independent: bool = False,
+    jobs: int | None = None,
+    patches: int = 1,
+    width: int = 15,
+    pictures: _Pictures | None = None,
+) -> Sweep:
+    """The multiple-runs experiment over rations 1 to 100, as `morvale-cli sweep`."""
+
+def experiment(
+    plan: Mapping[str, Any] | str | os.PathLike[str],
+    *,
+    store: str | os.PathLike[str] | None = None,
+    jobs: int | None = None,
+    fresh: bool = False,
+) -> pandas.DataFrame:
+    """Runs a plan into its run store (resuming it) and returns every stored run."""

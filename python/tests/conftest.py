@@ -1,0 +1,70 @@
+"""Shared fixtures: the command-line program the module is compared with."""
+
+import json
+import os
+import pathlib
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+
+import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+@pytest.fixture(scope="session")
+def cli():
+    """Runs morvale-cli with the given arguments; returns the completed process."""
+    program = os.environ.get("MORVALE_CLI", str(ROOT / "build/release/cli/morvale-cli"))
+    if not os.access(program, os.X_OK):
+        pytest.fail(f"morvale-cli not found at {program}; set MORVALE_CLI")
+
+    def call(*arguments, check=True):
+        return subprocess.run([program, *map(str, arguments)], capture_output=True, text=True,
+                              check=check)
+
+    return call
+
+
+@pytest.fixture(scope="session")
+def cli_json(cli):
+    """The JSON object that morvale-cli prints with --json."""
+
+    def call(*arguments):
+        return json.loads(cli(*arguments, "--json").stdout)
+
+    return call
+
+
+def read_grid(path):
+    """A grid text file as rows of ints: one line per first index."""
+    return [[int(value) for value in line.split()] for line in
+            pathlib.Path(path).read_text().splitlines() if line.strip()]
+
+
+def interrupt(call, after=0.5):
+    """Starts `call` in a child interpreter, presses Ctrl-C `after` seconds into it, and returns
+    what the child printed."""
+    script = textwrap.dedent(f"""
+        import sys, time, morvale, pandas
+        print("started", flush=True)
+        started = time.monotonic()
+        try:
+            {call}
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted", round(time.monotonic() - started, 2))
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
+                             env=os.environ)
+    try:
+        assert child.stdout.readline() == "started\n"
+        threading.Event().wait(after)
+        child.send_signal(signal.SIGINT)
+        output, _ = child.communicate(timeout=20)
+        return output
+    finally:
+        child.kill()
+        child.wait()

@@ -1,0 +1,81 @@
+"""experiment(): the command line's runs and store, resumed, refreshed and interrupted."""
+
+import json
+
+import pandas
+import pytest
+
+import morvale
+from conftest import interrupt
+
+PLAN = {
+    "experiment": {"seed": 4, "replicates": 2, "max_iterations": 60000},
+    "factors": {"landscape": ["cone", "funnel"], "move": "maximum-food",
+                "ration": {"from": 2, "to": 10, "step": 4}, "population": 10},
+}
+VARYING = ["wall_seconds"]  # the only column that depends on the machine
+
+
+@pytest.fixture
+def plan_file(tmp_path):
+    path = tmp_path / "plan.json"
+    path.write_text(json.dumps(PLAN))
+    return path
+
+
+def test_experiment_gives_the_command_lines_runs(cli, plan_file, tmp_path):
+    csv = tmp_path / "cli.csv"
+    cli("experiment", plan_file, "--store", tmp_path / "cli.sqlite", "--jobs", 2, "--quiet",
+        "--csv", csv)
+    runs = morvale.experiment(plan_file, jobs=2)
+    assert (tmp_path / "plan.sqlite").exists()  # the store beside the plan, as on the command line
+    assert len(runs) == 12 and set(runs["landscape"]) == {"cone", "funnel"}
+    pandas.testing.assert_frame_equal(runs.drop(columns=VARYING),
+                                      pandas.read_csv(csv, keep_default_na=False)
+                                      .drop(columns=VARYING))
+
+
+def test_a_stored_experiment_resumes_and_fresh_starts_anew(tmp_path):
+    store = tmp_path / "runs.sqlite"
+    first = morvale.experiment(PLAN, store=store, jobs=2)
+    # Nothing is computed again: even the stored wall-clock times come back unchanged.
+    pandas.testing.assert_frame_equal(morvale.experiment(PLAN, store=store), first)
+    with pytest.warns(UserWarning, match="the old store is now"):
+        again = morvale.experiment(PLAN, store=store, fresh=True)
+    assert len(list(tmp_path.glob("runs.sqlite.old-*"))) == 1
+    pandas.testing.assert_frame_equal(again.drop(columns=VARYING), first.drop(columns=VARYING))
+
+
+def test_a_dict_plan_without_a_store_leaves_nothing_behind(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    assert len(morvale.experiment(PLAN)) == 12
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_errors_carry_the_command_lines_message(cli, tmp_path):
+    bad = tmp_path / "bad.json"
+    bad.write_text(json.dumps({**PLAN, "factors": {**PLAN["factors"], "ration": 101}}))
+    missing = tmp_path / "missing.toml"
+    for plan, error in ((bad, ValueError), (missing, OSError)):
+        with pytest.raises(error) as raised:
+            morvale.experiment(plan)
+        failed = cli("experiment", plan, "--quiet", check=False)
+        assert failed.returncode != 0
+        assert failed.stderr.strip() == f"morvale-cli: {raised.value}"
+    other = dict(PLAN, experiment={**PLAN["experiment"], "seed": 5})
+    morvale.experiment(PLAN, store=tmp_path / "store.sqlite")
+    with pytest.raises(OSError, match="store.sqlite"):
+        morvale.experiment(other, store=tmp_path / "store.sqlite")
+
+
+def test_ctrl_c_keeps_the_finished_runs(cli, tmp_path):
+    store = tmp_path / "long.sqlite"
+    long_plan = {"experiment": {"seed": 1, "replicates": 40, "max_iterations": 100000},
+                 "factors": {"landscape": "cone", "ration": {"from": 1, "to": 3, "step": 1}}}
+    output = interrupt(f"morvale.experiment({long_plan!r}, store={str(store)!r}, jobs=2)",
+                       after=3)
+    assert output.startswith("interrupted"), output
+    csv = tmp_path / "kept.csv"
+    cli("export", store, "--csv", csv)
+    kept = len(pandas.read_csv(csv))
+    assert 0 < kept < 120

@@ -1,0 +1,47 @@
+"""The module as a well-behaved Python library: the GIL is free while the engine runs, worlds in
+threads do not disturb each other, and Ctrl-C stops any call with KeyboardInterrupt."""
+
+import threading
+from concurrent.futures import ThreadPoolExecutor
+
+import morvale
+from conftest import interrupt
+
+SETTINGS = [dict(landscape="cone", move="maximum-food", ration=ration, seed=ration)
+            for ration in (1, 4, 9, 16)]
+
+
+def test_worlds_in_threads_give_the_same_results_as_one_after_another():
+    one_by_one = [morvale.run(**settings) for settings in SETTINGS]
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        together = list(pool.map(lambda settings: morvale.run(**settings), SETTINGS))
+    assert together == one_by_one
+
+
+def test_python_keeps_running_while_the_engine_works():
+    result = {}
+    # Ration 0 starves nobody: a run as long as max_iterations says, with no Python inside it.
+    worker = threading.Thread(target=lambda: result.update(morvale.run(
+        landscape="uniform", move="stay-put", ration=0, max_iterations=500_000, seed=1)))
+    worker.start()
+    # Were the GIL held by the engine, this loop would be starved until the run ends.
+    turns = 0
+    while worker.is_alive():
+        turns += 1
+        worker.join(0.001)
+    assert result["iterations"] == 500_001
+    assert turns > 20
+
+
+CALLS = {
+    "run": "morvale.run(landscape='uniform', move='stay-put', ration=0, population=50, seed=1)",
+    "sequential sweep": "morvale.sweep(landscape='cone', move='maximum-food', seed=1)",
+    "independent sweep": "morvale.sweep(landscape='cone', move='maximum-food', seed=1, "
+                         "independent=True, jobs=2)",
+}
+
+
+def test_ctrl_c_raises_keyboard_interrupt():
+    for name, call in CALLS.items():
+        output = interrupt(call)
+        assert output.startswith("interrupted"), (name, output)
