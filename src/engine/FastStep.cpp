@@ -86,6 +86,39 @@ Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, s
     return {x - 1 + winner / 3, y - 1 + winner % 3};
 }
 
+// The same search in two passes. Agents are few, so the richest cell of the whole block (by the
+// same order: own cell first, then scan order) is mostly free; when it is, it is also the richest
+// free cell, since no cell before it in that order reaches its key. Only when another agent holds
+// it does the search look at the occupancy of every cell.
+Cell RichestFreeCellInsideMostlyFree(const World& world, std::int32_t x, std::int32_t y,
+                                     std::int32_t self, std::int32_t& bestFood)
+{
+    constexpr int OwnCell = 4;
+    const auto ux = static_cast<std::size_t>(x);
+    const auto uy = static_cast<std::size_t>(y);
+    std::int64_t best = KeyOf(world.ResourceGrid[ux][uy], world.TieBreakGrid[ux][uy]);
+    int winner = OwnCell;
+    for (int di = 0; di < 3; ++di) {
+        const auto column = ux - 1 + static_cast<std::size_t>(di);
+        const std::int32_t* foodColumn = world.ResourceGrid[column].data() + uy - 1;
+        const std::int32_t* ties = world.TieBreakGrid[column].data() + uy - 1;
+        for (int dj = 0; dj < 3; ++dj) {
+            const std::int64_t key = KeyOf(foodColumn[dj], ties[dj]);
+            const bool take = key > best;
+            best = take ? key : best;
+            winner = take ? 3 * di + dj : winner;
+        }
+    }
+    const Cell target{x - 1 + winner / 3, y - 1 + winner % 3};
+    const std::int32_t mark =
+        world.OccupancyGrid[static_cast<std::size_t>(target.x)][static_cast<std::size_t>(target.y)];
+    if (mark >= 0 && mark != self) {
+        return RichestFreeCellInside(world, x, y, self, bestFood);
+    }
+    bestFood = static_cast<std::int32_t>(best >> 32U);
+    return target;
+}
+
 // The state of the loop that the reference form keeps in the world between two steps.
 struct Scratch {
     std::int32_t bestFood;
@@ -98,7 +131,7 @@ Cell MaximumFood(World& world, std::int32_t x, std::int32_t y, std::int32_t self
 {
     if constexpr (Keyed) {
         if (x > 0 && x < GridSize - 1 && y > 0 && y < GridSize - 1) {
-            return RichestFreeCellInside(world, x, y, self, scratch.bestFood);
+            return RichestFreeCellInsideMostlyFree(world, x, y, self, scratch.bestFood);
         }
         return RichestFreeCellNearEdge(world, x, y, self, scratch.bestFood);
     } else {

@@ -1,7 +1,8 @@
 // The fast form of one iteration's agent steps: every living agent eats or dies and moves, with
 // the same results, draws and drawing as StepAgent called for each agent in turn, but with the
-// rule chosen once per iteration and the maximum-food search done without branches once the
-// run's tie-break values are all drawn. Owned by the run loop; same thread as the world.
+// rule chosen once per iteration and, once the run's tie-break values are all drawn, the
+// maximum-food search done with one branch (on whether another agent holds the richest cell).
+// Owned by the run loop; same thread as the world.
 #pragma once
 
 #include "world/WindowOps.hpp"
