@@ -8,6 +8,7 @@
 #include "engine/RunStatistics.hpp"
 #include "experiments/IndependentSweep.hpp"
 #include "experiments/MultipleRuns.hpp"
+#include "experiments/RunRecord.hpp"
 #include "export/GridTextFile.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "plot/Plots.hpp"
@@ -27,12 +28,6 @@
 namespace morvale::cli {
 
 namespace {
-
-std::int64_t FieldValue(TForm1& form, EditId id)
-{
-    const std::string text = form.EditText(id);
-    return text.empty() ? 0 : std::stoll(text);
-}
 
 void Print(std::ostream& out, const nlohmann::ordered_json& result, bool json)
 {
@@ -83,27 +78,27 @@ void RunCommand(const RunOptions& options, std::ostream& out)
     }
     Session session(options.common);
     World& world = session.GetWorld();
-    TForm1& form = session.Form();
     world.Ration = options.ration;
     world.Population = options.population;
     if (options.maxIterations) {
         StopAfter(session.Host(), world, *options.maxIterations);
     }
-    form.ButtonStartClick();
+    session.Form().ButtonStartClick();
     if (!options.saveResource.empty()) {
         WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
     }
+    const RunFigures figures = MeasureRun(world);
     nlohmann::ordered_json result;
     result["version"] = ProgramVersion();
-    result["begin_food"] = world.BeginFood;
-    result["present_food"] = world.PresentFood;
-    result["efficiency"] = world.Efficiency;
-    result["iterations"] = world.Iterations;
-    result["days"] = world.Days;
-    result["mean_survival"] = FieldValue(form, EditId::Mean);
-    result["stddev_survival"] = FieldValue(form, EditId::StdDev);
-    result["max_food"] = world.MaxGlobalFood;
-    result["min_food"] = world.MinGlobalFood;
+    result["begin_food"] = figures.beginFood;
+    result["present_food"] = figures.presentFood;
+    result["efficiency"] = figures.efficiency;
+    result["iterations"] = figures.iterations;
+    result["days"] = figures.days;
+    result["mean_survival"] = figures.meanSurvival;
+    result["stddev_survival"] = figures.stddevSurvival;
+    result["max_food"] = figures.maxFood;
+    result["min_food"] = figures.minFood;
     result["seed"] = session.SeedUsed();
     Print(out, result, options.json);
 }
@@ -148,7 +143,7 @@ std::string PlotTitle(const SweepOptions& options, std::int32_t increment)
 // The runs table's metadata (version, settings, seed) sits beside it in "<table>.meta.json":
 // a comment line inside the CSV would make a plain pandas.read_csv take it for the header.
 void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
-                     const std::vector<RunRow>& rows, nlohmann::ordered_json summary)
+                     const std::vector<RunRecord>& rows, nlohmann::ordered_json summary)
 {
     if (!options.saveStatistics.empty()) {
         WriteFileAtomically(
@@ -166,12 +161,12 @@ void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
     }
 }
 
-void ReportFailedRuns(const std::vector<RunRow>& rows, std::ostream& err)
+void ReportFailedRuns(const std::vector<RunRecord>& rows, std::ostream& err)
 {
-    for (const RunRow& row : rows) {
-        if (!row.error.empty()) {
-            err << "morvale-cli: run " << row.run << " of ration " << row.ration << " (seed "
-                << row.seed << ") failed: " << row.error << '\n';
+    for (const RunRecord& row : rows) {
+        if (!row.outcome.error.empty()) {
+            err << "morvale-cli: run " << row.replicate << " of ration " << row.values.ration
+                << " (seed " << row.outcome.seed << ") failed: " << row.outcome.error << '\n';
         }
     }
 }
@@ -234,23 +229,6 @@ private:
     std::chrono::steady_clock::time_point last_ = started_ - std::chrono::seconds(1);
 };
 
-// The agents of the run just ended that died in it, their death iterations counted from the
-// run's first iteration.
-SurvivalSums SurvivalSinceStart(const World& world, std::int32_t runIterations)
-{
-    const long double start = world.Iterations - runIterations;
-    SurvivalSums sums;
-    for (std::int32_t i = 0; i < std::min(world.Population, MaxAgents); ++i) {
-        const Agent& agent = world.Agents[static_cast<std::size_t>(i)];
-        if (agent.alive == 0 && agent.deathIteration > start) {
-            const long double lived = agent.deathIteration - start;
-            sums.sum += lived;
-            sums.squareSum += lived * lived;
-        }
-    }
-    return sums;
-}
-
 void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)
 {
     Session session(options.common);
@@ -259,29 +237,8 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     form.SetTrackBarPosition(TrackBarId::InitialPopulation, options.population);
     form.SetEditText(EditId::Increment, IntToStr(options.increment));
 
-    std::vector<RunRow> rows;
-    std::int32_t previousIterations = 0;
-    form.SetSweepRunObserver([&](const World& finished) {
-        RunRow row;
-        row.ration = finished.Ration;
-        row.run = rows.empty() || rows.back().ration != finished.Ration ? 1 : rows.back().run + 1;
-        row.seed = finished.SeedSecondOverride.value_or(0);
-        row.efficiency = finished.Efficiency;
-        // The sweep counts iterations across its runs; this run's share is the difference.
-        row.iterations = finished.Iterations - previousIterations;
-        row.beginFood = finished.BeginFood;
-        row.presentFood = finished.PresentFood;
-        // Survival counted from this run's start, as an independent run would count it.
-        const SurvivalSums sums = SurvivalSinceStart(finished, row.iterations);
-        row.meanSurvival = SurvivalMean(sums, finished.Population);
-        try {
-            row.stddevSurvival = SurvivalStdDev(sums, finished.Population);
-        } catch (const MorvaleError& error) {
-            row.error = error.what();
-        }
-        previousIterations = finished.Iterations;
-        rows.push_back(std::move(row));
-    });
+    std::vector<RunRecord> rows;
+    form.SetSweepRunObserver([&rows](const RunRecord& record) { rows.push_back(record); });
     ProgressLine progress(err, options.progress);
     // The ration under way is not done yet.
     session.Host().EveryPump(
@@ -291,7 +248,8 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
 
     const nlohmann::ordered_json summary =
         SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
-                     FieldValue(form, EditId::SecondsElapsed), session.SeedUsed(), world.StatsGrid);
+                     static_cast<std::int64_t>(world.RunsElapsed * 86400.0), session.SeedUsed(),
+                     world.StatsGrid);
     WriteSweepFiles(options, world.StatsGrid, rows, summary);
     if (!options.plot.empty()) {
         PlotHistogramPng(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);

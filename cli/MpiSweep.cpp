@@ -36,19 +36,20 @@ void SendOrder(int worker, const RunOrder& order)
     MPI_Send(numbers.data(), 2, MPI_INT32_T, worker, WorkTag, MPI_COMM_WORLD);
 }
 
-void SendRow(const RunRow& row)
+void SendRow(const RunRecord& row)
 {
-    const std::array<std::int64_t, 9> numbers{
-        row.ration,    row.run,         row.seed,         row.efficiency,    row.iterations,
-        row.beginFood, row.presentFood, row.meanSurvival, row.stddevSurvival};
+    const RunFigures& o = row.outcome;
+    const std::array<std::int64_t, 9> numbers{row.values.ration, row.replicate,  o.seed,
+                                              o.efficiency,      o.iterations,   o.beginFood,
+                                              o.presentFood,     o.meanSurvival, o.stddevSurvival};
     MPI_Send(numbers.data(), static_cast<int>(numbers.size()), MPI_INT64_T, 0, RowTag,
              MPI_COMM_WORLD);
-    MPI_Send(row.error.data(), static_cast<int>(row.error.size()), MPI_CHAR, 0, ErrorTag,
+    MPI_Send(o.error.data(), static_cast<int>(o.error.size()), MPI_CHAR, 0, ErrorTag,
              MPI_COMM_WORLD);
 }
 
 // Receives one computed run from whichever worker sends first; returns that worker's rank.
-int ReceiveRow(RunRow& row)
+int ReceiveRow(RunRecord& row)
 {
     std::array<std::int64_t, 9> numbers{};
     MPI_Status status;
@@ -58,18 +59,20 @@ int ReceiveRow(RunRow& row)
     MPI_Probe(status.MPI_SOURCE, ErrorTag, MPI_COMM_WORLD, &errorStatus);
     int length = 0;
     MPI_Get_count(&errorStatus, MPI_CHAR, &length);
-    row.error.assign(static_cast<std::size_t>(length), '\0');
-    MPI_Recv(row.error.data(), length, MPI_CHAR, status.MPI_SOURCE, ErrorTag, MPI_COMM_WORLD,
+    RunFigures& o = row.outcome;
+    o.error.assign(static_cast<std::size_t>(length), '\0');
+    MPI_Recv(o.error.data(), length, MPI_CHAR, status.MPI_SOURCE, ErrorTag, MPI_COMM_WORLD,
              MPI_STATUS_IGNORE);
-    row.ration = static_cast<std::int32_t>(numbers[0]);
-    row.run = static_cast<std::int32_t>(numbers[1]);
-    row.seed = numbers[2];
-    row.efficiency = static_cast<std::int32_t>(numbers[3]);
-    row.iterations = static_cast<std::int32_t>(numbers[4]);
-    row.beginFood = static_cast<std::int32_t>(numbers[5]);
-    row.presentFood = static_cast<std::int32_t>(numbers[6]);
-    row.meanSurvival = numbers[7];
-    row.stddevSurvival = numbers[8];
+    row.values.ration = static_cast<std::int32_t>(numbers[0]);
+    row.point = row.values.ration - FirstRation;
+    row.replicate = static_cast<std::int32_t>(numbers[1]);
+    o.seed = numbers[2];
+    o.efficiency = static_cast<std::int32_t>(numbers[3]);
+    o.iterations = static_cast<std::int32_t>(numbers[4]);
+    o.beginFood = static_cast<std::int32_t>(numbers[5]);
+    o.presentFood = static_cast<std::int32_t>(numbers[6]);
+    o.meanSurvival = numbers[7];
+    o.stddevSurvival = numbers[8];
     return status.MPI_SOURCE;
 }
 
@@ -94,7 +97,7 @@ IndependentSweepResult Manage(std::int32_t increment, SweepProgress* progress)
         if (busy == 0) {
             break;
         }
-        RunRow row;
+        RunRecord row;
         idle.push_back(ReceiveRow(row));
         --busy;
         scheduler.Complete(std::move(row));

@@ -73,9 +73,9 @@ void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit)
     int code = SQLITE_ROW;
     while ((code = sqlite3_step(s)) == SQLITE_ROW) {
         StoredRun stored;
-        ExperimentRow& row = stored.row;
+        RunRecord& row = stored.row;
         PlanPoint& p = row.values;
-        RunOutcome& o = row.outcome;
+        RunFigures& o = row.outcome;
         int column = 0;
         auto integer = [&] { return sqlite3_column_int64(s, column++); };
         auto int32 = [&] { return static_cast<std::int32_t>(sqlite3_column_int64(s, column++)); };

@@ -14,7 +14,7 @@ namespace morvale {
 
 // A stored run as read back: the row plus the factor names the store keeps.
 struct StoredRun {
-    ExperimentRow row;
+    RunRecord row;
     std::string landscape;
     std::string move;
 };
