@@ -257,7 +257,8 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     PrintSweep(out, summary, world.StatsGrid, options.json);
 }
 
-IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session)
+IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session,
+                                             const MpiSession& mpi)
 {
     World& world = session.GetWorld();
     IndependentSweepSettings settings;
@@ -268,22 +269,23 @@ IndependentSweepSettings IndependentSettings(const SweepOptions& options, Sessio
     settings.patchesText = session.Form().EditText(EditId::Patches);
     settings.widthText = session.Form().EditText(EditId::Width);
     settings.seasonGrids = world.SeasonGrids;
-    settings.seed = AgreeOnSeed(options.common.seed.value_or(world.SeedClock->UnixSeconds()));
+    settings.seed = AgreeOnSeed(mpi, options.common.seed.value_or(world.SeedClock->UnixSeconds()));
     return settings;
 }
 
-void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)
+void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostream& err,
+                      const MpiSession& mpi)
 {
     Session session(options.common);
-    const IndependentSweepSettings settings = IndependentSettings(options, session);
+    const IndependentSweepSettings settings = IndependentSettings(options, session, mpi);
     const auto started = std::chrono::steady_clock::now();
     SweepProgress progress;
     IndependentSweepResult result;
     {
-        ProgressLine line(err, options.progress && MpiSession::Rank() == 0);
+        ProgressLine line(err, options.progress && mpi.Rank() == 0);
         auto sweep = std::async(std::launch::async, [&] {
-            if (MpiSession::Size() > 1) {
-                return RunDistributedSweep(settings, &progress);
+            if (mpi.Size() > 1) {
+                return RunDistributedSweep(mpi, settings, &progress);
             }
             const int jobs =
                 options.jobs > 0
@@ -296,7 +298,7 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
         }
         result = sweep.get();
     }
-    if (MpiSession::Rank() != 0) {
+    if (mpi.Rank() != 0) {
         return;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -314,13 +316,14 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
 
 } // namespace
 
-void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err)
+void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err,
+                  const MpiSession& mpi)
 {
     if (options.population < 0 || options.population > MaxAgents) {
         throw MorvaleError("population must be from 0 to 50");
     }
     if (options.independent) {
-        IndependentSweep(options, out, err);
+        IndependentSweep(options, out, err, mpi);
     } else {
         SequentialSweep(options, out, err);
     }

@@ -136,9 +136,9 @@ namespace {
 
 // Runs `step` on every rank of an MPI job (or just here); when any rank fails, all stop: this
 // rank with its own error, the others with a note that another rank failed.
-template <typename Step> void OnEveryRank(bool distributed, Step step)
+template <typename Step> void OnEveryRank(const MpiSession& mpi, Step step)
 {
-    if (!distributed) {
+    if (mpi.Size() <= 1) {
         step();
         return;
     }
@@ -151,7 +151,7 @@ template <typename Step> void OnEveryRank(bool distributed, Step step)
         message = error.what();
     }
 #ifdef MORVALE_HAVE_MPI
-    const bool everyone = AllRanksAgree(MPI_COMM_WORLD, ok);
+    const bool everyone = AllRanksAgree(mpi.Communicator(), ok);
 #else
     const bool everyone = ok;
 #endif
@@ -163,13 +163,13 @@ template <typename Step> void OnEveryRank(bool distributed, Step step)
     }
 }
 
-ExperimentResult RunOnThreadsOrRanks(const PreparedExperiment& experiment,
+ExperimentResult RunOnThreadsOrRanks(const MpiSession& mpi, const PreparedExperiment& experiment,
                                      const std::vector<bool>& done, RunStore& store,
                                      const ExperimentOptions& options)
 {
 #ifdef MORVALE_HAVE_MPI
-    if (MpiSession::Size() > 1) {
-        return ManageExperiment(MPI_COMM_WORLD, experiment, done, store, options);
+    if (mpi.Size() > 1) {
+        return ManageExperiment(mpi.Communicator(), experiment, done, store, options);
     }
 #endif
     return RunExperiment(experiment, done, store, options);
@@ -178,7 +178,7 @@ ExperimentResult RunOnThreadsOrRanks(const PreparedExperiment& experiment,
 } // namespace
 
 int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, std::ostream& err,
-                      bool stderrIsTerminal)
+                      bool stderrIsTerminal, const MpiSession& mpi)
 {
     if (options.printTemplate) {
         out << PlanTemplate();
@@ -188,19 +188,19 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         throw PlanError("give a plan file (morvale-cli experiment --template prints an example)");
     }
     // In an MPI job every rank reads the plan and its pictures; only rank 0 opens the store.
-    const bool distributed = MpiSession::Size() > 1;
+    const bool distributed = mpi.Size() > 1;
     std::string text;
     std::optional<PreparedExperiment> experiment;
-    OnEveryRank(distributed, [&] {
+    OnEveryRank(mpi, [&] {
         text = ReadPlanFile(options.plan);
         experiment.emplace(ParsePlan(text, options.plan), &LoadPictureFile);
     });
     const std::string storePath =
         options.store.empty() ? DefaultStorePath(options.plan) : options.store;
-    const int workers = distributed ? MpiSession::Size() - 1 : Workers(options.jobs);
+    const int workers = distributed ? mpi.Size() - 1 : Workers(options.jobs);
     std::optional<RunStore> store;
-    OnEveryRank(distributed, [&] {
-        if (MpiSession::Rank() != 0) {
+    OnEveryRank(mpi, [&] {
+        if (mpi.Rank() != 0) {
             return;
         }
         if (options.fresh) {
@@ -211,9 +211,9 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         }
         store.emplace(storePath, experiment->GetPlan(), text, workers);
     });
-    if (MpiSession::Rank() != 0) {
+    if (mpi.Rank() != 0) {
 #ifdef MORVALE_HAVE_MPI
-        WorkOnExperiment(MPI_COMM_WORLD, *experiment);
+        WorkOnExperiment(mpi.Communicator(), *experiment);
 #endif
         return 0;
     }
@@ -228,7 +228,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         run.jobs = workers;
         run.cancel = &interrupted;
         run.onProgress = [&display](const ExperimentProgress& progress) { display.Show(progress); };
-        result = RunOnThreadsOrRanks(*experiment, store->DoneRuns(), *store, run);
+        result = RunOnThreadsOrRanks(mpi, *experiment, store->DoneRuns(), *store, run);
         display.Clear();
         store->Finish(!result.cancelled);
     }
