@@ -22,7 +22,7 @@ std::string PlanText(std::int64_t runs)
 
 class DiscardingSink final : public ExperimentSink {
 public:
-    void Record(const ExperimentRow& row) override { benchmark::DoNotOptimize(row.outcome); }
+    void Record(const RunRecord& row) override { benchmark::DoNotOptimize(row.outcome); }
 };
 
 void BM_ExperimentOfShortRuns(benchmark::State& state)

@@ -158,16 +158,22 @@ void CheckCommand(const ParsedCommandLine& parsed)
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool stderrIsTerminal)
 {
+    const MpiSession singleProcess;
+    return RunCommandLine(argc, argv, out, err, stderrIsTerminal, singleProcess);
+}
+
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                   bool stderrIsTerminal, const MpiSession& mpi)
+{
     // In an MPI job every rank parses the same arguments; only rank 0 speaks.
     std::ostream quiet(nullptr);
-    std::ostream& output = MpiSession::Rank() == 0 ? out : quiet;
-    std::ostream& errors = MpiSession::Rank() == 0 ? err : quiet;
+    std::ostream& output = mpi.Rank() == 0 ? out : quiet;
+    std::ostream& errors = mpi.Rank() == 0 ? err : quiet;
     ParsedCommandLine parsed = ParseCommandLine(argc, argv, output, errors);
     if (parsed.exitCode) {
         return *parsed.exitCode;
     }
-    if (MpiSession::Rank() != 0 &&
-        !(parsed.command == Command::Sweep && parsed.sweep.independent) &&
+    if (mpi.Rank() != 0 && !(parsed.command == Command::Sweep && parsed.sweep.independent) &&
         parsed.command != Command::Experiment) {
         return 0;
     }
@@ -184,10 +190,10 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             break;
         case Command::Sweep:
             parsed.sweep.progress = stderrIsTerminal;
-            SweepCommand(parsed.sweep, output, errors);
+            SweepCommand(parsed.sweep, output, errors, mpi);
             break;
         case Command::Experiment:
-            exitCode = ExperimentCommand(parsed.experiment, output, errors, stderrIsTerminal);
+            exitCode = ExperimentCommand(parsed.experiment, output, errors, stderrIsTerminal, mpi);
             break;
         case Command::Export:
             ExportCommand(parsed.exportStore, output);

@@ -30,6 +30,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
 // Checks what parsing cannot: landscape and move names. Throws MorvaleError.
 void CheckCommand(const ParsedCommandLine& parsed);
 
+class MpiSession;
+
+// Under mpirun every rank runs the command line with the program's one MpiSession; the form
+// without it is a single process.
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                   bool stderrIsTerminal, const MpiSession& mpi);
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool stderrIsTerminal);
 

@@ -10,6 +10,7 @@
 #include "engine/StateHash.hpp"
 #include "experiments/IndependentSweep.hpp"
 #include "experiments/MultipleRuns.hpp"
+#include "experiments/RunRecord.hpp"
 #include "export/GridTextFile.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "plot/Plots.hpp"
@@ -29,12 +30,6 @@
 namespace morvale::cli {
 
 namespace {
-
-std::int64_t FieldValue(TForm1& form, EditId id)
-{
-    const std::string text = form.EditText(id);
-    return text.empty() ? 0 : std::stoll(text);
-}
 
 void Print(std::ostream& out, const nlohmann::ordered_json& result, bool json)
 {
@@ -85,27 +80,27 @@ void RunCommand(const RunOptions& options, std::ostream& out)
     }
     Session session(options.common);
     World& world = session.GetWorld();
-    TForm1& form = session.Form();
     world.Ration = options.ration;
     world.Population = options.population;
     if (options.maxIterations) {
         StopAfter(session.Host(), world, *options.maxIterations);
     }
-    form.ButtonStartClick();
+    session.Form().ButtonStartClick();
     if (!options.saveResource.empty()) {
         WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
     }
+    const RunFigures figures = MeasureRun(world);
     nlohmann::ordered_json result;
     result["version"] = ProgramVersion();
-    result["begin_food"] = world.BeginFood;
-    result["present_food"] = world.PresentFood;
-    result["efficiency"] = world.Efficiency;
-    result["iterations"] = world.Iterations;
-    result["days"] = world.Days;
-    result["mean_survival"] = FieldValue(form, EditId::Mean);
-    result["stddev_survival"] = FieldValue(form, EditId::StdDev);
-    result["max_food"] = world.MaxGlobalFood;
-    result["min_food"] = world.MinGlobalFood;
+    result["begin_food"] = figures.beginFood;
+    result["present_food"] = figures.presentFood;
+    result["efficiency"] = figures.efficiency;
+    result["iterations"] = figures.iterations;
+    result["days"] = figures.days;
+    result["mean_survival"] = figures.meanSurvival;
+    result["stddev_survival"] = figures.stddevSurvival;
+    result["max_food"] = figures.maxFood;
+    result["min_food"] = figures.minFood;
     result["seed"] = session.SeedUsed();
     if (options.stateHash) {
         result["state_hash"] = StateHashText(world);
@@ -153,7 +148,7 @@ std::string PlotTitle(const SweepOptions& options, std::int32_t increment)
 // The runs table's metadata (version, settings, seed) sits beside it in "<table>.meta.json":
 // a comment line inside the CSV would make a plain pandas.read_csv take it for the header.
 void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
-                     const std::vector<RunRow>& rows, nlohmann::ordered_json summary)
+                     const std::vector<RunRecord>& rows, nlohmann::ordered_json summary)
 {
     if (!options.saveStatistics.empty()) {
         WriteFileAtomically(
@@ -171,12 +166,12 @@ void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
     }
 }
 
-void ReportFailedRuns(const std::vector<RunRow>& rows, std::ostream& err)
+void ReportFailedRuns(const std::vector<RunRecord>& rows, std::ostream& err)
 {
-    for (const RunRow& row : rows) {
-        if (!row.error.empty()) {
-            err << "morvale-cli: run " << row.run << " of ration " << row.ration << " (seed "
-                << row.seed << ") failed: " << row.error << '\n';
+    for (const RunRecord& row : rows) {
+        if (!row.outcome.error.empty()) {
+            err << "morvale-cli: run " << row.replicate << " of ration " << row.values.ration
+                << " (seed " << row.outcome.seed << ") failed: " << row.outcome.error << '\n';
         }
     }
 }
@@ -247,8 +242,8 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     form.SetTrackBarPosition(TrackBarId::InitialPopulation, options.population);
     form.SetEditText(EditId::Increment, IntToStr(options.increment));
 
-    std::vector<RunRow> rows;
-    form.SetSweepRunObserver(RecordSequentialRows(rows));
+    std::vector<RunRecord> rows;
+    form.SetSweepRunObserver([&rows](const RunRecord& record) { rows.push_back(record); });
     ProgressLine progress(err, options.progress);
     // The ration under way is not done yet.
     session.Host().EveryPump(
@@ -258,7 +253,8 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
 
     nlohmann::ordered_json summary =
         SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
-                     FieldValue(form, EditId::SecondsElapsed), session.SeedUsed(), world.StatsGrid);
+                     static_cast<std::int64_t>(world.RunsElapsed * 86400.0), session.SeedUsed(),
+                     world.StatsGrid);
     WriteSweepFiles(options, world.StatsGrid, rows, summary);
     if (!options.plot.empty()) {
         PlotHistogramPng(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);
@@ -269,25 +265,27 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     PrintSweep(out, summary, world.StatsGrid, options.json);
 }
 
-IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session)
+IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session,
+                                             const MpiSession& mpi)
 {
     const std::int64_t seed =
-        AgreeOnSeed(options.common.seed.value_or(session.GetWorld().SeedClock->UnixSeconds()));
+        AgreeOnSeed(mpi, options.common.seed.value_or(session.GetWorld().SeedClock->UnixSeconds()));
     return IndependentSettingsFor(session, options.population, options.increment, seed);
 }
 
-void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)
+void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostream& err,
+                      const MpiSession& mpi)
 {
     Session session(options.common);
-    const IndependentSweepSettings settings = IndependentSettings(options, session);
+    const IndependentSweepSettings settings = IndependentSettings(options, session, mpi);
     const auto started = std::chrono::steady_clock::now();
     SweepProgress progress;
     IndependentSweepResult result;
     {
-        ProgressLine line(err, options.progress && MpiSession::Rank() == 0);
+        ProgressLine line(err, options.progress && mpi.Rank() == 0);
         auto sweep = std::async(std::launch::async, [&] {
-            if (MpiSession::Size() > 1) {
-                return RunDistributedSweep(settings, &progress);
+            if (mpi.Size() > 1) {
+                return RunDistributedSweep(mpi, settings, &progress);
             }
             const int jobs =
                 options.jobs > 0
@@ -300,7 +298,7 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
         }
         result = sweep.get();
     }
-    if (MpiSession::Rank() != 0) {
+    if (mpi.Rank() != 0) {
         return;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -318,7 +316,8 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
 
 } // namespace
 
-void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err)
+void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err,
+                  const MpiSession& mpi)
 {
     if (options.population < 0 || options.population > MaxAgents) {
         throw MorvaleError("population must be from 0 to 50");
@@ -328,7 +327,7 @@ void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& 
                            "have no single final world");
     }
     if (options.independent) {
-        IndependentSweep(options, out, err);
+        IndependentSweep(options, out, err, mpi);
     } else {
         SequentialSweep(options, out, err);
     }

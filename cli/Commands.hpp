@@ -44,6 +44,10 @@ struct SweepOptions {
 
 void RunCommand(const RunOptions& options, std::ostream& out);
 void LandscapeCommand(const LandscapeOptions& options, std::ostream& out);
-void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err);
+class MpiSession;
+
+// An independent sweep under mpirun runs on every rank of `mpi`.
+void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err,
+                  const MpiSession& mpi);
 
 } // namespace morvale::cli

@@ -4,12 +4,16 @@
 #include "MpiExperiment.hpp"
 #include "MpiSweep.hpp"
 #include "experiments/Experiment.hpp"
+#include "export/GridTextFile.hpp"
 #include "picture/PictureFile.hpp"
 #include "plot/Plots.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
+#include "world/Version.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -65,14 +69,29 @@ std::string ReadPlanFile(const std::string& path)
     return text.str();
 }
 
+// A table's metadata sits beside it in "<table>.meta.json", as for a sweep's runs table, so
+// that pandas.read_csv still reads the table as it is.
+void WriteTableMetadata(const StoreReader& reader, const std::string& table, const char* kind)
+{
+    nlohmann::ordered_json meta;
+    meta["version"] = morvale::ProgramVersion();
+    meta["kind"] = kind;
+    meta["store_version"] = reader.ProgramVersion();
+    meta["plan_hash"] = reader.PlanHash();
+    meta["table"] = std::filesystem::path(table).filename().string();
+    WriteFileAtomically(table + ".meta.json", meta.dump(2) + '\n');
+}
+
 void WriteExports(const StoreReader& reader, const std::string& csv, const std::string& summaryCsv,
                   const std::string& plot)
 {
     if (!csv.empty()) {
         WriteRunsCsv(reader, csv);
+        WriteTableMetadata(reader, csv, "experiment runs");
     }
     if (!summaryCsv.empty()) {
         WriteSummaryCsv(reader, summaryCsv);
+        WriteTableMetadata(reader, summaryCsv, "experiment summary");
     }
     if (!plot.empty()) {
         std::vector<EfficiencyLine> lines;
@@ -136,9 +155,9 @@ namespace {
 
 // Runs `step` on every rank of an MPI job (or just here); when any rank fails, all stop: this
 // rank with its own error, the others with a note that another rank failed.
-template <typename Step> void OnEveryRank(bool distributed, Step step)
+template <typename Step> void OnEveryRank(const MpiSession& mpi, Step step)
 {
-    if (!distributed) {
+    if (mpi.Size() <= 1) {
         step();
         return;
     }
@@ -151,7 +170,7 @@ template <typename Step> void OnEveryRank(bool distributed, Step step)
         message = error.what();
     }
 #ifdef MORVALE_HAVE_MPI
-    const bool everyone = AllRanksAgree(MPI_COMM_WORLD, ok);
+    const bool everyone = AllRanksAgree(mpi.Communicator(), ok);
 #else
     const bool everyone = ok;
 #endif
@@ -163,13 +182,13 @@ template <typename Step> void OnEveryRank(bool distributed, Step step)
     }
 }
 
-ExperimentResult RunOnThreadsOrRanks(const PreparedExperiment& experiment,
+ExperimentResult RunOnThreadsOrRanks(const MpiSession& mpi, const PreparedExperiment& experiment,
                                      const std::vector<bool>& done, RunStore& store,
                                      const ExperimentOptions& options)
 {
 #ifdef MORVALE_HAVE_MPI
-    if (MpiSession::Size() > 1) {
-        return ManageExperiment(MPI_COMM_WORLD, experiment, done, store, options);
+    if (mpi.Size() > 1) {
+        return ManageExperiment(mpi.Communicator(), experiment, done, store, options);
     }
 #endif
     return RunExperiment(experiment, done, store, options);
@@ -178,7 +197,7 @@ ExperimentResult RunOnThreadsOrRanks(const PreparedExperiment& experiment,
 } // namespace
 
 int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, std::ostream& err,
-                      bool stderrIsTerminal)
+                      bool stderrIsTerminal, const MpiSession& mpi)
 {
     if (options.printTemplate) {
         out << PlanTemplate();
@@ -188,19 +207,19 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         throw PlanError("give a plan file (morvale-cli experiment --template prints an example)");
     }
     // In an MPI job every rank reads the plan and its pictures; only rank 0 opens the store.
-    const bool distributed = MpiSession::Size() > 1;
+    const bool distributed = mpi.Size() > 1;
     std::string text;
     std::optional<PreparedExperiment> experiment;
-    OnEveryRank(distributed, [&] {
+    OnEveryRank(mpi, [&] {
         text = ReadPlanFile(options.plan);
         experiment.emplace(ParsePlan(text, options.plan), &LoadPictureFile);
     });
     const std::string storePath =
         options.store.empty() ? DefaultStorePath(options.plan) : options.store;
-    const int workers = distributed ? MpiSession::Size() - 1 : Workers(options.jobs);
+    const int workers = distributed ? mpi.Size() - 1 : Workers(options.jobs);
     std::optional<RunStore> store;
-    OnEveryRank(distributed, [&] {
-        if (MpiSession::Rank() != 0) {
+    OnEveryRank(mpi, [&] {
+        if (mpi.Rank() != 0) {
             return;
         }
         if (options.fresh) {
@@ -211,9 +230,9 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         }
         store.emplace(storePath, experiment->GetPlan(), text, workers);
     });
-    if (MpiSession::Rank() != 0) {
+    if (mpi.Rank() != 0) {
 #ifdef MORVALE_HAVE_MPI
-        WorkOnExperiment(MPI_COMM_WORLD, *experiment);
+        WorkOnExperiment(mpi.Communicator(), *experiment);
 #endif
         return 0;
     }
@@ -228,7 +247,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         run.jobs = workers;
         run.cancel = &interrupted;
         run.onProgress = [&display](const ExperimentProgress& progress) { display.Show(progress); };
-        result = RunOnThreadsOrRanks(*experiment, store->DoneRuns(), *store, run);
+        result = RunOnThreadsOrRanks(mpi, *experiment, store->DoneRuns(), *store, run);
         display.Clear();
         store->Finish(!result.cancelled);
     }

@@ -34,9 +34,12 @@ struct ExportCliOptions {
 CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options);
 CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options);
 
-// Exit code 0, or 130 when Ctrl-C ended it early. Throws MorvaleError.
+class MpiSession;
+
+// Exit code 0, or 130 when Ctrl-C ended it early. Under mpirun it runs on every rank of `mpi`.
+// Throws MorvaleError.
 int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, std::ostream& err,
-                      bool stderrIsTerminal);
+                      bool stderrIsTerminal, const MpiSession& mpi);
 void ExportCommand(const ExportCliOptions& options, std::ostream& out);
 
 // The store beside the plan: "plans/a.toml" gives "plans/a.sqlite".

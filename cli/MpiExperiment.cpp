@@ -21,7 +21,7 @@ void SendOrder(MPI_Comm communicator, int worker, std::int64_t run)
     MPI_Send(&run, 1, MPI_INT64_T, worker, OrderTag, communicator);
 }
 
-void SendRow(MPI_Comm communicator, std::int64_t run, const RunOutcome& o)
+void SendRow(MPI_Comm communicator, std::int64_t run, const RunFigures& o)
 {
     std::int64_t wall = 0;
     static_assert(sizeof wall == sizeof o.wallSeconds);
@@ -45,7 +45,7 @@ void SendRow(MPI_Comm communicator, std::int64_t run, const RunOutcome& o)
 }
 
 // Receives one finished run from whichever worker sends first; returns that worker's rank.
-int ReceiveRow(MPI_Comm communicator, const PreparedExperiment& experiment, ExperimentRow& row)
+int ReceiveRow(MPI_Comm communicator, const PreparedExperiment& experiment, RunRecord& row)
 {
     std::array<std::int64_t, FigureCount> figures{};
     MPI_Status status;
@@ -55,7 +55,7 @@ int ReceiveRow(MPI_Comm communicator, const PreparedExperiment& experiment, Expe
     MPI_Probe(status.MPI_SOURCE, ErrorTag, communicator, &errorStatus);
     int length = 0;
     MPI_Get_count(&errorStatus, MPI_CHAR, &length);
-    RunOutcome& o = row.outcome;
+    RunFigures& o = row.outcome;
     o.error.assign(static_cast<std::size_t>(length), '\0');
     MPI_Recv(o.error.data(), length, MPI_CHAR, status.MPI_SOURCE, ErrorTag, communicator,
              MPI_STATUS_IGNORE);
@@ -116,7 +116,7 @@ ExperimentResult ManageExperiment(MPI_Comm communicator, const PreparedExperimen
         if (busy == 0) {
             break;
         }
-        ExperimentRow row;
+        RunRecord row;
         idle.push_back(ReceiveRow(communicator, experiment, row));
         --busy;
         if (failure) {

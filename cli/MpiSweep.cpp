@@ -18,8 +18,6 @@ namespace morvale::cli {
 
 namespace {
 
-bool joined = false;
-
 constexpr int WorkTag = 1;
 constexpr int RowTag = 2;
 constexpr int ErrorTag = 3;
@@ -30,55 +28,58 @@ bool StartedByMpirun()
     return std::getenv("OMPI_COMM_WORLD_SIZE") != nullptr || std::getenv("PMI_SIZE") != nullptr;
 }
 
-void SendOrder(int worker, const RunOrder& order)
+void SendOrder(MPI_Comm communicator, int worker, const RunOrder& order)
 {
     const std::array<std::int32_t, 2> numbers{order.ration, order.run};
-    MPI_Send(numbers.data(), 2, MPI_INT32_T, worker, WorkTag, MPI_COMM_WORLD);
+    MPI_Send(numbers.data(), 2, MPI_INT32_T, worker, WorkTag, communicator);
 }
 
-void SendRow(const RunRow& row)
+void SendRow(MPI_Comm communicator, const RunRecord& row)
 {
-    const std::array<std::int64_t, 9> numbers{
-        row.ration,    row.run,         row.seed,         row.efficiency,    row.iterations,
-        row.beginFood, row.presentFood, row.meanSurvival, row.stddevSurvival};
+    const RunFigures& o = row.outcome;
+    const std::array<std::int64_t, 9> numbers{row.values.ration, row.replicate,  o.seed,
+                                              o.efficiency,      o.iterations,   o.beginFood,
+                                              o.presentFood,     o.meanSurvival, o.stddevSurvival};
     MPI_Send(numbers.data(), static_cast<int>(numbers.size()), MPI_INT64_T, 0, RowTag,
-             MPI_COMM_WORLD);
-    MPI_Send(row.error.data(), static_cast<int>(row.error.size()), MPI_CHAR, 0, ErrorTag,
-             MPI_COMM_WORLD);
+             communicator);
+    MPI_Send(o.error.data(), static_cast<int>(o.error.size()), MPI_CHAR, 0, ErrorTag, communicator);
 }
 
 // Receives one computed run from whichever worker sends first; returns that worker's rank.
-int ReceiveRow(RunRow& row)
+int ReceiveRow(MPI_Comm communicator, RunRecord& row)
 {
     std::array<std::int64_t, 9> numbers{};
     MPI_Status status;
     MPI_Recv(numbers.data(), static_cast<int>(numbers.size()), MPI_INT64_T, MPI_ANY_SOURCE, RowTag,
-             MPI_COMM_WORLD, &status);
+             communicator, &status);
     MPI_Status errorStatus;
-    MPI_Probe(status.MPI_SOURCE, ErrorTag, MPI_COMM_WORLD, &errorStatus);
+    MPI_Probe(status.MPI_SOURCE, ErrorTag, communicator, &errorStatus);
     int length = 0;
     MPI_Get_count(&errorStatus, MPI_CHAR, &length);
-    row.error.assign(static_cast<std::size_t>(length), '\0');
-    MPI_Recv(row.error.data(), length, MPI_CHAR, status.MPI_SOURCE, ErrorTag, MPI_COMM_WORLD,
+    RunFigures& o = row.outcome;
+    o.error.assign(static_cast<std::size_t>(length), '\0');
+    MPI_Recv(o.error.data(), length, MPI_CHAR, status.MPI_SOURCE, ErrorTag, communicator,
              MPI_STATUS_IGNORE);
-    row.ration = static_cast<std::int32_t>(numbers[0]);
-    row.run = static_cast<std::int32_t>(numbers[1]);
-    row.seed = numbers[2];
-    row.efficiency = static_cast<std::int32_t>(numbers[3]);
-    row.iterations = static_cast<std::int32_t>(numbers[4]);
-    row.beginFood = static_cast<std::int32_t>(numbers[5]);
-    row.presentFood = static_cast<std::int32_t>(numbers[6]);
-    row.meanSurvival = numbers[7];
-    row.stddevSurvival = numbers[8];
+    row.values.ration = static_cast<std::int32_t>(numbers[0]);
+    row.point = row.values.ration - FirstRation;
+    row.replicate = static_cast<std::int32_t>(numbers[1]);
+    o.seed = numbers[2];
+    o.efficiency = static_cast<std::int32_t>(numbers[3]);
+    o.iterations = static_cast<std::int32_t>(numbers[4]);
+    o.beginFood = static_cast<std::int32_t>(numbers[5]);
+    o.presentFood = static_cast<std::int32_t>(numbers[6]);
+    o.meanSurvival = numbers[7];
+    o.stddevSurvival = numbers[8];
     return status.MPI_SOURCE;
 }
 
 // Rank 0: gives each free worker the next run, until every ration has ended.
-IndependentSweepResult Manage(std::int32_t increment, SweepProgress* progress)
+IndependentSweepResult Manage(MPI_Comm communicator, int size, std::int32_t increment,
+                              SweepProgress* progress)
 {
     SweepScheduler scheduler(increment);
     std::vector<int> idle;
-    for (int worker = 1; worker < MpiSession::Size(); ++worker) {
+    for (int worker = 1; worker < size; ++worker) {
         idle.push_back(worker);
     }
     int busy = 0;
@@ -87,15 +88,15 @@ IndependentSweepResult Manage(std::int32_t increment, SweepProgress* progress)
         SweepScheduler::Status status = SweepScheduler::Status::Wait;
         while (!idle.empty() &&
                (status = scheduler.TryNext(order)) == SweepScheduler::Status::Work) {
-            SendOrder(idle.back(), order);
+            SendOrder(communicator, idle.back(), order);
             idle.pop_back();
             ++busy;
         }
         if (busy == 0) {
             break;
         }
-        RunRow row;
-        idle.push_back(ReceiveRow(row));
+        RunRecord row;
+        idle.push_back(ReceiveRow(communicator, row));
         --busy;
         scheduler.Complete(std::move(row));
         if (progress != nullptr) {
@@ -104,21 +105,21 @@ IndependentSweepResult Manage(std::int32_t increment, SweepProgress* progress)
         }
     }
     for (const int worker : idle) {
-        SendOrder(worker, RunOrder{StopRation, 0});
+        SendOrder(communicator, worker, RunOrder{StopRation, 0});
     }
     return CollectSweep(scheduler.TakeResults());
 }
 
-void Work(const IndependentSweepSettings& settings)
+void Work(MPI_Comm communicator, const IndependentSweepSettings& settings)
 {
     IndependentRunner runner(settings);
     for (;;) {
         std::array<std::int32_t, 2> numbers{};
-        MPI_Recv(numbers.data(), 2, MPI_INT32_T, 0, WorkTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        MPI_Recv(numbers.data(), 2, MPI_INT32_T, 0, WorkTag, communicator, MPI_STATUS_IGNORE);
         if (numbers[0] == StopRation) {
             return;
         }
-        SendRow(runner.Run(numbers[0], numbers[1]));
+        SendRow(communicator, runner.Run(numbers[0], numbers[1]));
     }
 }
 
@@ -128,51 +129,55 @@ MpiSession::MpiSession(int& argc, char**& argv)
 {
     if (StartedByMpirun()) {
         MPI_Init(&argc, &argv);
-        joined = true;
+        joined_ = true;
+        communicator_ = MPI_COMM_WORLD;
     }
 }
 
 MpiSession::~MpiSession()
 {
-    if (joined) {
+    if (joined_) {
         MPI_Finalize();
-        joined = false;
     }
 }
 
-int MpiSession::Rank()
+int MpiSession::Rank() const
 {
     int rank = 0;
-    if (joined) {
-        MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    if (joined_) {
+        MPI_Comm_rank(communicator_, &rank);
     }
     return rank;
 }
 
-int MpiSession::Size()
+int MpiSession::Size() const
 {
     int size = 1;
-    if (joined) {
-        MPI_Comm_size(MPI_COMM_WORLD, &size);
+    if (joined_) {
+        MPI_Comm_size(communicator_, &size);
     }
     return size;
 }
 
-std::int64_t AgreeOnSeed(std::int64_t seed)
+std::int64_t AgreeOnSeed(const MpiSession& mpi, std::int64_t seed)
 {
-    if (joined) {
-        MPI_Bcast(&seed, 1, MPI_INT64_T, 0, MPI_COMM_WORLD);
+    if (mpi.Joined()) {
+        MPI_Bcast(&seed, 1, MPI_INT64_T, 0, mpi.Communicator());
     }
     return seed;
 }
 
-IndependentSweepResult RunDistributedSweep(const IndependentSweepSettings& settings,
+IndependentSweepResult RunDistributedSweep(const MpiSession& mpi,
+                                           const IndependentSweepSettings& settings,
                                            SweepProgress* progress)
 {
-    if (MpiSession::Rank() == 0) {
-        return Manage(settings.increment, progress);
+    if (!mpi.Joined()) {
+        return RunIndependentSweep(settings, 1, progress);
     }
-    Work(settings);
+    if (mpi.Rank() == 0) {
+        return Manage(mpi.Communicator(), mpi.Size(), settings.increment, progress);
+    }
+    Work(mpi.Communicator(), settings);
     return {};
 }
 
@@ -180,19 +185,20 @@ IndependentSweepResult RunDistributedSweep(const IndependentSweepSettings& setti
 
 MpiSession::MpiSession(int& /*argc*/, char**& /*argv*/) {}
 MpiSession::~MpiSession() = default;
-int MpiSession::Rank()
+int MpiSession::Rank() const
 {
     return 0;
 }
-int MpiSession::Size()
+int MpiSession::Size() const
 {
     return 1;
 }
-std::int64_t AgreeOnSeed(std::int64_t seed)
+std::int64_t AgreeOnSeed(const MpiSession& /*mpi*/, std::int64_t seed)
 {
     return seed;
 }
-IndependentSweepResult RunDistributedSweep(const IndependentSweepSettings& settings,
+IndependentSweepResult RunDistributedSweep(const MpiSession& /*mpi*/,
+                                           const IndependentSweepSettings& settings,
                                            SweepProgress* progress)
 {
     return RunIndependentSweep(settings, 1, progress);

@@ -10,6 +10,6 @@
 
 namespace morvale::cli {
 
-std::string FormatRunTable(const std::vector<RunRow>& rows);
+std::string FormatRunTable(const std::vector<RunRecord>& rows);
 
 } // namespace morvale::cli

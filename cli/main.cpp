@@ -8,5 +8,5 @@
 int main(int argc, char** argv)
 {
     const morvale::cli::MpiSession mpi(argc, argv);
-    return morvale::cli::RunCommandLine(argc, argv, std::cout, std::cerr, ::isatty(2) != 0);
+    return morvale::cli::RunCommandLine(argc, argv, std::cout, std::cerr, ::isatty(2) != 0, mpi);
 }

@@ -17,6 +17,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVALE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Python module is built for one interpreter version and hands out NumPy arrays; shlibdeps
+# cannot see either.
+if(TARGET morvale_python)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${MORVALE_PYTHON_VERSION}~), python3 (<< ${MORVALE_PYTHON_NEXT_VERSION}), python3-numpy")
+endif()
 # CPack puts the summary in front, indents the lines and marks the empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Morvale simulates a small society of foragers on a landscape of food. A

@@ -61,15 +61,17 @@ std::string PathText(const py::handle& path)
     return py::module_::import("os").attr("fspath")(path).cast<std::string>();
 }
 
-py::object RunTable(const std::vector<RunRow>& rows)
+py::object RunTable(const std::vector<RunRecord>& rows)
 {
     py::list records;
-    for (const RunRow& row : rows) {
+    for (const RunRecord& row : rows) {
+        const RunFigures& figures = row.outcome;
         const std::array<py::object, RunColumns.size()> values{
-            py::int_(row.ration),      py::int_(row.run),          py::int_(row.seed),
-            py::int_(row.efficiency),  py::int_(row.iterations),   py::int_(row.beginFood),
-            py::int_(row.presentFood), py::int_(row.meanSurvival), py::int_(row.stddevSurvival),
-            py::str(row.error)};
+            py::int_(row.values.ration),      py::int_(row.replicate),
+            py::int_(figures.seed),           py::int_(figures.efficiency),
+            py::int_(figures.iterations),     py::int_(figures.beginFood),
+            py::int_(figures.presentFood),    py::int_(figures.meanSurvival),
+            py::int_(figures.stddevSurvival), py::str(figures.error)};
         py::dict record;
         for (std::size_t i = 0; i < RunColumns.size(); ++i) {
             record[RunColumns[i]] = values[i];

@@ -5,6 +5,7 @@
 
 #include "Session.hpp"
 #include "experiments/IndependentSweep.hpp"
+#include "experiments/RunRecord.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -40,6 +41,6 @@ template <typename Table> py::array_t<std::int32_t> SquareArray(const Table& tab
 
 // One dict per run with the columns of the command line's --runs-csv; a pandas DataFrame of them
 // when pandas is there.
-py::object RunTable(const std::vector<RunRow>& rows);
+py::object RunTable(const std::vector<RunRecord>& rows);
 
 } // namespace morvale::python

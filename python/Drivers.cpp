@@ -2,6 +2,7 @@
 
 #include "SweepSetup.hpp"
 #include "engine/RunSetup.hpp"
+#include "experiments/RunRecord.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
@@ -22,12 +23,6 @@ void CheckPopulation(std::int32_t population)
     }
 }
 
-std::int64_t FieldValue(TForm1& form, EditId id)
-{
-    const std::string text = form.EditText(id);
-    return text.empty() ? 0 : std::stoll(text);
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -41,7 +36,8 @@ SweepOutcome SequentialSweep(const SweepArguments& arguments, StopPoll& poll)
     form.SetTrackBarPosition(TrackBarId::InitialPopulation, arguments.population);
     form.SetEditText(EditId::Increment, IntToStr(arguments.increment));
     SweepOutcome outcome;
-    form.SetSweepRunObserver(cli::RecordSequentialRows(outcome.rows));
+    form.SetSweepRunObserver(
+        [&outcome](const RunRecord& record) { outcome.rows.push_back(record); });
     session.Host().EveryPump([&world, &poll](TForm1&, int) {
         if (poll.Check()) {
             world.StopRequested = 1;
@@ -125,17 +121,18 @@ RunReport RunOnce(const RunArguments& arguments, StopPoll& poll)
     if (poll.Stopped()) {
         throw StoppedByPoll{};
     }
+    const RunFigures figures = MeasureRun(world);
     RunReport outcome;
     outcome.fields = {
-        {"begin_food", world.BeginFood},
-        {"present_food", world.PresentFood},
-        {"efficiency", world.Efficiency},
-        {"iterations", world.Iterations},
-        {"days", world.Days},
-        {"mean_survival", FieldValue(form, EditId::Mean)},
-        {"stddev_survival", FieldValue(form, EditId::StdDev)},
-        {"max_food", world.MaxGlobalFood},
-        {"min_food", world.MinGlobalFood},
+        {"begin_food", figures.beginFood},
+        {"present_food", figures.presentFood},
+        {"efficiency", figures.efficiency},
+        {"iterations", figures.iterations},
+        {"days", figures.days},
+        {"mean_survival", figures.meanSurvival},
+        {"stddev_survival", figures.stddevSurvival},
+        {"max_food", figures.maxFood},
+        {"min_food", figures.minFood},
         {"seed", session.SeedUsed()},
     };
     if (arguments.grid) {

@@ -8,6 +8,7 @@
 #include "Session.hpp"
 #include "StopPoll.hpp"
 #include "experiments/IndependentSweep.hpp"
+#include "experiments/RunRecord.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,7 @@ struct SweepArguments {
 struct SweepOutcome {
     std::string kind; // "sequential" or "independent"
     std::unique_ptr<StatsTable> histogram;
-    std::vector<RunRow> rows;
+    std::vector<RunRecord> rows;
     std::int64_t runs = 0;
     std::int32_t increment = 0;
     std::int64_t seed = 0;

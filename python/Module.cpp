@@ -54,6 +54,8 @@ py::dict Run(const py::object& landscape, const py::object& move, std::int32_t r
     arguments.grid = grid;
     const RunReport outcome = WithoutGil([&](StopPoll& poll) { return RunOnce(arguments, poll); });
     py::dict result;
+    // The command line's JSON opens with the version that computed it; so does this.
+    result["version"] = py::str(std::string(ProgramVersion()));
     for (const auto& [key, value] : outcome.fields) {
         result[py::str(key)] = value;
     }

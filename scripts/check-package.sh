@@ -2,7 +2,8 @@
 # Checks the Debian package as a user would meet it: makes it from the release build, unpacks
 # it with dpkg-deb -x into a scratch folder, runs the unpacked morvale-cli and the unpacked
 # window (under Xvfb, for a few seconds, with its sounds reported), completes a command line
-# with the installed bash completion, and runs desktop-file-validate and lintian (no errors).
+# with the installed bash completion, imports the unpacked Python module, and runs
+# desktop-file-validate and lintian (no errors).
 # Usage: scripts/check-package.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,15 @@ dpkg-deb -f "$deb" Package Version Depends | sed 's/^/  /'
 "$root/bin/morvale" --version
 "$root/bin/morvale-cli" run --landscape cone --seed 1 --json | grep -q '"efficiency"' ||
     fail "the unpacked morvale-cli run printed no result"
+
+# The Python module, from where Debian's python3 looks under /usr, gives the command line's run.
+if compgen -G "$root/lib/python3/dist-packages/morvale.*.so" >/dev/null; then
+    module=$(PYTHONPATH=$root/lib/python3/dist-packages /usr/bin/python3 -c \
+        "import morvale; print(morvale.run(landscape='cone', move='maximum-food', seed=1)['efficiency'])")
+    cli=$("$root/bin/morvale-cli" run --landscape cone --seed 1 --json |
+        /usr/bin/python3 -c "import json, sys; print(json.load(sys.stdin)['efficiency'])")
+    [[ $module == "$cli" ]] || fail "the unpacked Python module gave efficiency $module, the command line $cli"
+fi
 
 # The window reports the sounds folder it plays from and decodes the default sound; it must be
 # the unpacked one, found relative to the program. timeout ends it (124): it was still running.

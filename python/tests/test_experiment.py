@@ -70,7 +70,7 @@ def test_errors_carry_the_command_lines_message(cli, tmp_path):
 
 def test_ctrl_c_keeps_the_finished_runs(cli, tmp_path):
     store = tmp_path / "long.sqlite"
-    long_plan = {"experiment": {"seed": 1, "replicates": 40, "max_iterations": 100000},
+    long_plan = {"experiment": {"seed": 1, "replicates": 400, "max_iterations": 100000},
                  "factors": {"landscape": "cone", "ration": {"from": 1, "to": 3, "step": 1}}}
     output = interrupt(f"morvale.experiment({long_plan!r}, store={str(store)!r}, jobs=2)",
                        after=3)
@@ -78,4 +78,4 @@ def test_ctrl_c_keeps_the_finished_runs(cli, tmp_path):
     csv = tmp_path / "kept.csv"
     cli("export", store, "--csv", csv)
     kept = len(pandas.read_csv(csv))
-    assert 0 < kept < 120
+    assert 0 < kept < 3 * 400  # some runs, not all of them

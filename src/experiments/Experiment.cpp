@@ -49,10 +49,10 @@ FreshRunSettings PreparedExperiment::SettingsOf(std::int64_t run) const
     return settings;
 }
 
-ExperimentRow PreparedExperiment::Compute(FreshRunner& runner, std::int64_t run) const
+RunRecord PreparedExperiment::Compute(FreshRunner& runner, std::int64_t run) const
 {
     const FreshRunSettings settings = SettingsOf(run);
-    ExperimentRow row;
+    RunRecord row;
     row.point = run / plan_.replicates;
     row.replicate = static_cast<std::int32_t>(run % plan_.replicates + 1);
     row.values = settings.point;
@@ -85,7 +85,7 @@ namespace {
 // Finished rows on their way from the workers to the calling thread.
 class RowQueue {
 public:
-    void Push(ExperimentRow row)
+    void Push(RunRecord row)
     {
         {
             const std::lock_guard lock(mutex_);
@@ -102,7 +102,7 @@ public:
         ready_.notify_one();
     }
     // Waits up to 100 ms for rows; returns false once every worker is done and nothing is left.
-    bool Take(std::vector<ExperimentRow>& rows, int workers)
+    bool Take(std::vector<RunRecord>& rows, int workers)
     {
         std::unique_lock lock(mutex_);
         ready_.wait_for(lock, std::chrono::milliseconds(100),
@@ -117,7 +117,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<ExperimentRow> rows_;
+    std::deque<RunRecord> rows_;
     int workersDone_ = 0;
 };
 
@@ -153,9 +153,9 @@ ExperimentResult RunExperiment(const PreparedExperiment& experiment, const std::
         }
     };
     try {
-        std::vector<ExperimentRow> rows;
+        std::vector<RunRecord> rows;
         while (queue.Take(rows, workers)) {
-            for (const ExperimentRow& row : rows) {
+            for (const RunRecord& row : rows) {
                 sink.Record(row);
                 ++result.progress.computed;
                 result.progress.failed += row.outcome.error.empty() ? 0 : 1;

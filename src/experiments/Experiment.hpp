@@ -7,6 +7,7 @@
 
 #include "experiments/FreshRun.hpp"
 #include "experiments/Plan.hpp"
+#include "experiments/RunRecord.hpp"
 #include "world/Picture.hpp"
 
 #include <atomic>
@@ -18,20 +19,12 @@
 
 namespace morvale {
 
-// One finished run: its point, its replicate (from 1), the point's values and what it produced.
-struct ExperimentRow {
-    std::int64_t point = 0;
-    std::int32_t replicate = 1;
-    PlanPoint values;
-    RunOutcome outcome;
-};
-
 // Where finished runs go. Record is called on the thread that called RunExperiment, one row at
 // a time; an exception from it stops the experiment (runs in flight are dropped) and propagates.
 class ExperimentSink {
 public:
     virtual ~ExperimentSink() = default;
-    virtual void Record(const ExperimentRow& row) = 0;
+    virtual void Record(const RunRecord& row) = 0;
 };
 
 using PictureLoader = std::function<Picture(const std::string& path)>;
@@ -48,7 +41,7 @@ public:
     std::int64_t RunCount() const { return runCount_; }
     // The settings of run `run` (point * replicates + replicate - 1).
     FreshRunSettings SettingsOf(std::int64_t run) const;
-    ExperimentRow Compute(FreshRunner& runner, std::int64_t run) const;
+    RunRecord Compute(FreshRunner& runner, std::int64_t run) const;
 
 private:
     Plan plan_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "experiments/Plan.hpp"
+#include "experiments/RunRecord.hpp"
 #include "world/World.hpp"
 
 #include <array>
@@ -14,23 +15,6 @@
 #include <string>
 
 namespace morvale {
-
-// What one run produced; the same figures `morvale-cli run` prints.
-struct RunOutcome {
-    std::int64_t seed = 0;
-    std::int32_t beginFood = 0;
-    std::int32_t presentFood = 0;
-    std::int32_t efficiency = 0;
-    std::int32_t iterations = 0;
-    std::int32_t days = 0;
-    std::int64_t meanSurvival = 0;
-    std::int64_t stddevSurvival = 0;
-    std::int32_t maxFood = 0;
-    std::int32_t minFood = 0;
-    bool hitMaxIterations = false;
-    std::string error; // empty for a run that ended normally
-    double wallSeconds = 0;
-};
 
 struct FreshRunSettings {
     PlanPoint point;
@@ -42,6 +26,11 @@ struct FreshRunSettings {
 
 // Replaces the world with a newly made one in the same storage.
 void RenewWorld(World& world);
+
+// The world of a newly started program given the run's settings: renewed, then the point's
+// landscape, move rule, population and ration, its season grid and the seed every clock-seeded
+// draw reads. The one place a run's world is made; patches and width are the window's fields.
+void RenewWorldFor(World& world, const FreshRunSettings& settings);
 
 // The season (0 Fall .. 3 Summer) whose grid the landscape copies, if it is a picture landscape.
 std::optional<std::size_t> SeasonOfLandscape(std::int32_t landscape);
@@ -55,7 +44,8 @@ public:
     FreshRunner(const FreshRunner&) = delete;
     FreshRunner& operator=(const FreshRunner&) = delete;
 
-    RunOutcome Run(const FreshRunSettings& settings);
+    // The run's figures, its seed, whether it hit the bound and its wall time.
+    RunFigures Run(const FreshRunSettings& settings);
 
 private:
     std::unique_ptr<World> world_;

@@ -25,45 +25,52 @@ std::uint64_t SplitMix(std::uint64_t value)
     return value ^ (value >> 31);
 }
 
-// The state of a newly started program: a world made anew, then the sweep's settings.
-void ResetToFreshWorld(World& world, const IndependentSweepSettings& settings, std::int64_t seed)
+// A newly started program's world with the sweep's settings and the run's ration and seed.
+void ResetToFreshWorld(World& world, const IndependentSweepSettings& settings, std::int32_t ration,
+                       std::int64_t seed)
 {
-    RenewWorld(world);
-    world.Population = settings.population;
-    world.ResourceChoice = settings.landscape;
-    world.MoveChoice = settings.move;
-    if (const auto season = SeasonOfLandscape(settings.landscape)) {
-        world.SeasonGrids[*season] = settings.seasonGrids[*season];
+    FreshRunSettings fresh;
+    fresh.point.landscape = settings.landscape;
+    fresh.point.move = settings.move;
+    fresh.point.population = settings.population;
+    fresh.point.ration = ration;
+    fresh.seed = seed;
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        fresh.seasonGrids[season] = &settings.seasonGrids[season];
     }
-    // Every clock-seeded draw of the run reads the run's own seed; so do the draws that would
-    // otherwise continue a fresh generator (Noisy Sine).
-    world.SeedSecondOverride = seed;
+    RenewWorldFor(world, fresh);
+    // The draws that would otherwise continue a fresh generator (Noisy Sine) read it too.
     SeedFromClock(world);
 }
 
-RunRow OneIndependentRun(World& world, QuietWindow& window,
-                         const IndependentSweepSettings& settings, std::int32_t ration,
-                         std::int32_t run)
+RunRecord OneIndependentRun(World& world, QuietWindow& window,
+                            const IndependentSweepSettings& settings, std::int32_t ration,
+                            std::int32_t run)
 {
-    RunRow row;
-    row.ration = ration;
-    row.run = run;
-    row.seed = DeriveRunSeed(settings.seed, ration, run);
-    ResetToFreshWorld(world, settings, row.seed);
-    world.Ration = ration;
+    const std::int64_t seed = DeriveRunSeed(settings.seed, ration, run);
+    ResetToFreshWorld(world, settings, ration, seed);
+    std::string failure;
     try {
         FillZero(world, window);
         ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
         PlaceAndMeasureRun(world, window);
-        row.meanSurvival = SurvivalMean(world);
-        row.stddevSurvival = SurvivalStdDev(world);
     } catch (const MorvaleError& error) {
-        row.error = error.what();
+        failure = error.what();
     }
-    row.efficiency = world.Efficiency;
-    row.iterations = world.Iterations;
-    row.beginFood = world.BeginFood;
-    row.presentFood = world.PresentFood;
+    RunRecord row;
+    row.point = ration - FirstRation;
+    row.replicate = run;
+    row.values.landscape = settings.landscape;
+    row.values.move = settings.move;
+    row.values.population = settings.population;
+    row.values.ration = ration;
+    row.outcome = MeasureRun(world);
+    if (!failure.empty()) {
+        row.outcome.meanSurvival = 0;
+        row.outcome.stddevSurvival = 0;
+        row.outcome.error = failure;
+    }
+    row.outcome.seed = seed;
     return row;
 }
 
@@ -86,18 +93,18 @@ IndependentRunner::IndependentRunner(const IndependentSweepSettings& settings)
 
 IndependentRunner::~IndependentRunner() = default;
 
-RunRow IndependentRunner::Run(std::int32_t ration, std::int32_t run)
+RunRecord IndependentRunner::Run(std::int32_t ration, std::int32_t run)
 {
-    RunRow row = OneIndependentRun(*world_, *window_, settings_, ration, run);
+    RunRecord row = OneIndependentRun(*world_, *window_, settings_, ration, run);
     world_->SeedSecondOverride.reset();
     return row;
 }
 
 void AddToHistogram(StatsTable& histogram, const RationResult& ration)
 {
-    for (const RunRow& row : ration.rows) {
-        ++histogram[static_cast<std::size_t>(StatsRow(row.ration))]
-                   [static_cast<std::size_t>(StatsColumn(row.efficiency))];
+    for (const RunRecord& row : ration.rows) {
+        ++histogram[static_cast<std::size_t>(StatsRow(row.values.ration))]
+                   [static_cast<std::size_t>(StatsColumn(row.outcome.efficiency))];
     }
 }
 
@@ -107,7 +114,7 @@ IndependentSweepResult CollectSweep(std::vector<RationResult> rations)
     for (RationResult& ration : rations) {
         AddToHistogram(result.histogram, ration);
         result.runs += static_cast<std::int64_t>(ration.rows.size());
-        for (RunRow& row : ration.rows) {
+        for (RunRecord& row : ration.rows) {
             result.rows.push_back(std::move(row));
         }
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "experiments/MultipleRuns.hpp"
+#include "experiments/RunRecord.hpp"
 #include "world/World.hpp"
 
 #include <atomic>
@@ -28,29 +29,15 @@ struct IndependentSweepSettings {
     std::int64_t seed = 0;
 };
 
-// One run's numbers. `error` is empty for a run that ended normally.
-struct RunRow {
-    std::int32_t ration = 0;
-    std::int32_t run = 0; // within its ration, from 1
-    std::int64_t seed = 0;
-    std::int32_t efficiency = 0;
-    std::int32_t iterations = 0;
-    std::int32_t beginFood = 0;
-    std::int32_t presentFood = 0;
-    std::int64_t meanSurvival = 0;
-    std::int64_t stddevSurvival = 0;
-    std::string error;
-};
-
 // The runs of one ration, in order; it ends with the run whose histogram cell reaches the
 // increment (at least one run).
 struct RationResult {
-    std::vector<RunRow> rows;
+    std::vector<RunRecord> rows;
 };
 
 struct IndependentSweepResult {
     StatsTable histogram{};
-    std::vector<RunRow> rows; // by ration, then run
+    std::vector<RunRecord> rows; // by ration, then run
     std::int64_t runs = 0;
 };
 
@@ -59,7 +46,9 @@ std::int64_t DeriveRunSeed(std::int64_t sweepSeed, std::int32_t ration, std::int
 
 class QuietWindow;
 
-// A worker's own world and window, reset before every run. One per thread or process.
+// A worker's own world and window; every run's world is made anew (RenewWorldFor). Its record
+// has the ration in values.ration, the run's number in replicate, point = ration - 1. Sweeps do
+// not measure the landscape's maximum and minimum food; they stay 0. One per thread or process.
 class IndependentRunner {
 public:
     explicit IndependentRunner(const IndependentSweepSettings& settings);
@@ -68,7 +57,7 @@ public:
     IndependentRunner& operator=(const IndependentRunner&) = delete;
 
     // Run `run` of ration `ration`, from a fresh world with its own seed.
-    RunRow Run(std::int32_t ration, std::int32_t run);
+    RunRecord Run(std::int32_t ration, std::int32_t run);
 
 private:
     IndependentSweepSettings settings_;

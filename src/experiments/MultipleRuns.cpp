@@ -47,6 +47,20 @@ bool RecordRun(World& world, WindowOps& window)
     return count >= world.Increment;
 }
 
+RunRecord SweepRecord(const World& world, std::int32_t startIteration, std::int32_t runOfRation)
+{
+    RunRecord record;
+    record.point = world.Ration - FirstRation;
+    record.replicate = runOfRation;
+    record.values.landscape = world.ResourceChoice;
+    record.values.move = world.MoveChoice;
+    record.values.population = world.Population;
+    record.values.ration = world.Ration;
+    record.outcome = MeasureSweepRun(world, startIteration);
+    record.outcome.seed = world.SeedSecondOverride.value_or(0);
+    return record;
+}
+
 void Finish(World& world, WindowOps& window)
 {
     world.RunsEndTime = world.WallClock->NowDays();
@@ -131,21 +145,25 @@ void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& after
 
     SweepSeeds seeds(world);
     world.Ration = 1;
+    std::int32_t runOfRation = 0;
     while (world.Ration <= LastRation) {
         ++world.Runs;
+        ++runOfRation;
         window.SetEditText(EditId::Runs, IntToStr(world.Runs));
         window.ProcessMessages();
         seeds.BeginRun(world.Runs);
+        const std::int32_t startIteration = world.Iterations;
         OneRun(world, window);
         const bool rationDone = RecordRun(world, window);
         if (afterEachRun) {
-            afterEachRun(world);
+            afterEachRun(SweepRecord(world, startIteration, runOfRation));
         }
         if (world.StopRequested != 0) {
             break;
         }
         if (rationDone) {
             ++world.Ration;
+            runOfRation = 0;
         }
     }
     Finish(world, window);

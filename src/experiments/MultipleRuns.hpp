@@ -3,6 +3,7 @@
 // Runs on the thread that owns the world; pumps the window's events between runs.
 #pragma once
 
+#include "experiments/RunRecord.hpp"
 #include "world/WindowOps.hpp"
 #include "world/World.hpp"
 
@@ -14,8 +15,9 @@ namespace morvale {
 inline constexpr std::int32_t FirstRation = 1;
 inline constexpr std::int32_t LastRation = 100;
 
-// Called after every run of a sweep has been counted, with the world as the run left it.
-using SweepRunObserver = std::function<void(const World& world)>;
+// Called after every run of a sweep has been counted, with the run's record (its ration, its
+// number within the ration, its seed and its figures measured by MeasureSweepRun).
+using SweepRunObserver = std::function<void(const RunRecord& record)>;
 
 void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun = {});
 void DrawStatsFrame(WindowOps& window);

@@ -60,11 +60,11 @@ void SweepScheduler::Absorb(Ration& ration)
         if (next == ration.waiting.end()) {
             return;
         }
-        RunRow row = std::move(next->second);
+        RunRecord row = std::move(next->second);
         ration.waiting.erase(next);
-        const bool failed = !row.error.empty();
+        const bool failed = !row.outcome.error.empty();
         const std::int32_t count =
-            ++ration.counts[static_cast<std::size_t>(StatsColumn(row.efficiency))];
+            ++ration.counts[static_cast<std::size_t>(StatsColumn(row.outcome.efficiency))];
         ration.result.rows.push_back(std::move(row));
         ++runsRecorded_;
         // A failed run would fail the same way at every later run: end the ration with it.
@@ -76,14 +76,14 @@ void SweepScheduler::Absorb(Ration& ration)
     }
 }
 
-void SweepScheduler::Complete(RunRow row)
+void SweepScheduler::Complete(RunRecord row)
 {
     {
         const std::lock_guard lock(mutex_);
-        Ration& ration = rations_[static_cast<std::size_t>(row.ration - 1)];
+        Ration& ration = rations_[static_cast<std::size_t>(row.values.ration - 1)];
         --ration.inFlight;
         if (!ration.ended) {
-            ration.waiting.emplace(row.run, std::move(row));
+            ration.waiting.emplace(row.replicate, std::move(row));
             Absorb(ration);
         }
     }

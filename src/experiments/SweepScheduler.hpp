@@ -37,7 +37,7 @@ public:
     // Blocks until there is a run to compute; nothing once every ration has ended.
     std::optional<RunOrder> Next();
     // Records a computed run.
-    void Complete(RunRow row);
+    void Complete(RunRecord row);
 
     std::int64_t RunsRecorded() const;
     std::int32_t RationsEnded() const;
@@ -49,7 +49,7 @@ private:
         std::int32_t nextRun = 1;
         std::int32_t inFlight = 0;
         bool ended = false;
-        std::map<std::int32_t, RunRow> waiting; // computed, not yet in order
+        std::map<std::int32_t, RunRecord> waiting; // computed, not yet in order
         std::array<std::int32_t, StatsSize> counts{};
         RationResult result;
     };

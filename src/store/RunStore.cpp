@@ -186,14 +186,14 @@ std::vector<bool> RunStore::DoneRuns() const
     return done;
 }
 
-void RunStore::Record(const ExperimentRow& row)
+void RunStore::Record(const RunRecord& row)
 {
     if (!inTransaction_) {
         Begin();
     }
     sqlite3_stmt* s = insert_;
     const PlanPoint& p = row.values;
-    const RunOutcome& o = row.outcome;
+    const RunFigures& o = row.outcome;
     const std::string landscape = LandscapeCliName(p.landscape);
     const std::string move = MoveCliName(p.move);
     int column = 0;

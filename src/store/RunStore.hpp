@@ -40,7 +40,7 @@ public:
 
     // Adds or replaces the run's row; commits when the last commit is a second old or 200 rows
     // are waiting. Throws StoreError (the rows committed before stay).
-    void Record(const ExperimentRow& row) override;
+    void Record(const RunRecord& row) override;
     // Commits what is waiting.
     void Commit();
     // Commits and records the end time (when every run is stored).

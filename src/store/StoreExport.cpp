@@ -148,7 +148,7 @@ void WriteRunsCsv(const StoreReader& store, const std::string& path)
         << ",seed,begin_food,present_food,efficiency,iterations,days,mean_survival,"
            "stddev_survival,max_food,min_food,hit_max_iterations,error,wall_seconds\n";
     store.ForEachRun([&out](const StoredRun& run) {
-        const RunOutcome& o = run.row.outcome;
+        const RunFigures& o = run.row.outcome;
         out << run.row.point << ',' << run.row.replicate << ',' << FactorFields(run) << ','
             << o.seed << ',' << o.beginFood << ',' << o.presentFood << ',' << o.efficiency << ','
             << o.iterations << ',' << o.days << ',' << o.meanSurvival << ',' << o.stddevSurvival

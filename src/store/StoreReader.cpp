@@ -66,6 +66,12 @@ std::string StoreReader::PlanHash() const
     return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
 }
 
+std::string StoreReader::ProgramVersion() const
+{
+    const Statement read(db_, "SELECT program_version FROM experiment WHERE id = 1", path_);
+    return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
+}
+
 void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit) const
 {
     const Statement select(db_, "SELECT * FROM runs ORDER BY point, replicate", path_);
@@ -73,9 +79,9 @@ void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit)
     int code = SQLITE_ROW;
     while ((code = sqlite3_step(s)) == SQLITE_ROW) {
         StoredRun stored;
-        ExperimentRow& row = stored.row;
+        RunRecord& row = stored.row;
         PlanPoint& p = row.values;
-        RunOutcome& o = row.outcome;
+        RunFigures& o = row.outcome;
         int column = 0;
         auto integer = [&] { return sqlite3_column_int64(s, column++); };
         auto int32 = [&] { return static_cast<std::int32_t>(sqlite3_column_int64(s, column++)); };

@@ -14,7 +14,7 @@ namespace morvale {
 
 // A stored run as read back: the row plus the factor names the store keeps.
 struct StoredRun {
-    ExperimentRow row;
+    RunRecord row;
     std::string landscape;
     std::string move;
 };
@@ -29,6 +29,8 @@ public:
 
     std::string PlanText() const;
     std::string PlanHash() const;
+    // The version of the program that made the store.
+    std::string ProgramVersion() const;
     // Every row in (point, replicate) order, one at a time.
     void ForEachRun(const std::function<void(const StoredRun&)>& visit) const;
 

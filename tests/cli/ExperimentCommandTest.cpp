@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.hpp"
 
 #include "CommandLine.hpp"
+#include "world/Version.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvale {
@@ -234,6 +236,18 @@ TEST(ExperimentCommand, ExportOfTheStoreGivesTheTablesOfTheExperiment)
         return rows;
     };
     EXPECT_EQ(withoutTimes(ReadCsv(again)), withoutTimes(ReadCsv(csv)));
+
+    // Each table's metadata names the version and the plan that made its rows.
+    for (const auto& [table, kind] :
+         {std::pair{csv, "experiment runs"}, std::pair{summary, "experiment summary"}}) {
+        std::ifstream file(table + ".meta.json");
+        ASSERT_TRUE(file) << table;
+        const nlohmann::json meta = nlohmann::json::parse(file);
+        EXPECT_EQ(meta.at("kind"), kind);
+        EXPECT_EQ(meta.at("version"), std::string(ProgramVersion()));
+        EXPECT_EQ(meta.at("store_version"), std::string(ProgramVersion()));
+        EXPECT_EQ(meta.at("plan_hash").get<std::string>().size(), 16U) << meta.dump();
+    }
 }
 
 TEST(ExperimentCommand, ABadPlanOrStoreIsAnErrorBeforeAnyRun)

@@ -12,21 +12,21 @@ namespace {
 
 class CollectingSink final : public ExperimentSink {
 public:
-    void Record(const ExperimentRow& row) override
+    void Record(const RunRecord& row) override
     {
         const std::int64_t key = row.point * 1000 + row.replicate;
         EXPECT_FALSE(rows.contains(key)) << "run recorded twice";
         rows[key] = row;
         order.push_back(key);
     }
-    std::map<std::int64_t, ExperimentRow> rows;
+    std::map<std::int64_t, RunRecord> rows;
     std::vector<std::int64_t> order;
 };
 
 // Everything a row holds but its wall time.
-auto Figures(const ExperimentRow& row)
+auto Figures(const RunRecord& row)
 {
-    const RunOutcome& o = row.outcome;
+    const RunFigures& o = row.outcome;
     return std::make_tuple(row.values.landscape, row.values.move, row.values.population,
                            row.values.ration, o.seed, o.beginFood, o.presentFood, o.efficiency,
                            o.iterations, o.days, o.meanSurvival, o.stddevSurvival, o.maxFood,

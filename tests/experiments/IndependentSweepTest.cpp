@@ -25,12 +25,12 @@ void ExpectSameRows(const IndependentSweepResult& a, const IndependentSweepResul
 {
     ASSERT_EQ(a.rows.size(), b.rows.size());
     for (std::size_t i = 0; i < a.rows.size(); ++i) {
-        EXPECT_EQ(a.rows[i].ration, b.rows[i].ration);
-        EXPECT_EQ(a.rows[i].run, b.rows[i].run);
-        EXPECT_EQ(a.rows[i].seed, b.rows[i].seed);
-        EXPECT_EQ(a.rows[i].efficiency, b.rows[i].efficiency);
-        EXPECT_EQ(a.rows[i].iterations, b.rows[i].iterations);
-        EXPECT_EQ(a.rows[i].presentFood, b.rows[i].presentFood);
+        EXPECT_EQ(a.rows[i].values.ration, b.rows[i].values.ration);
+        EXPECT_EQ(a.rows[i].replicate, b.rows[i].replicate);
+        EXPECT_EQ(a.rows[i].outcome.seed, b.rows[i].outcome.seed);
+        EXPECT_EQ(a.rows[i].outcome.efficiency, b.rows[i].outcome.efficiency);
+        EXPECT_EQ(a.rows[i].outcome.iterations, b.rows[i].outcome.iterations);
+        EXPECT_EQ(a.rows[i].outcome.presentFood, b.rows[i].outcome.presentFood);
     }
     EXPECT_TRUE(a.histogram == b.histogram);
 }
@@ -64,10 +64,10 @@ TEST(IndependentSweep, EachRationEndsWhenItsCellReachesTheIncrement)
     EXPECT_EQ(total, result.runs);
     // The last run of each ration is the one that completed its cell.
     for (std::size_t i = 0; i + 1 < result.rows.size(); ++i) {
-        if (result.rows[i].ration != result.rows[i + 1].ration) {
-            const RunRow& last = result.rows[i];
-            EXPECT_EQ(result.histogram[static_cast<std::size_t>(last.ration - 1)]
-                                      [static_cast<std::size_t>(last.efficiency)],
+        if (result.rows[i].values.ration != result.rows[i + 1].values.ration) {
+            const RunRecord& last = result.rows[i];
+            EXPECT_EQ(result.histogram[static_cast<std::size_t>(last.values.ration - 1)]
+                                      [static_cast<std::size_t>(last.outcome.efficiency)],
                       2);
         }
     }
@@ -77,10 +77,10 @@ TEST(IndependentSweep, RunsHaveDistinctSeedsAndStartFromTheSameFood)
 {
     const IndependentSweepResult result = RunIndependentSweep(SmallSweep(7, 3), 2);
     std::set<std::int64_t> seeds;
-    for (const RunRow& row : result.rows) {
-        seeds.insert(row.seed);
-        EXPECT_EQ(row.beginFood, 1839705) << "a fresh cone every run";
-        EXPECT_TRUE(row.error.empty());
+    for (const RunRecord& row : result.rows) {
+        seeds.insert(row.outcome.seed);
+        EXPECT_EQ(row.outcome.beginFood, 1839705) << "a fresh cone every run";
+        EXPECT_TRUE(row.outcome.error.empty());
     }
     EXPECT_EQ(seeds.size(), result.rows.size());
 }
@@ -89,9 +89,9 @@ TEST(IndependentSweep, ZeroIncrementTakesOneRunPerRation)
 {
     const IndependentSweepResult result = RunIndependentSweep(SmallSweep(0, 0), 2);
     EXPECT_EQ(result.runs, 100);
-    for (const RunRow& row : result.rows) {
-        EXPECT_EQ(row.run, 1);
-        EXPECT_EQ(row.efficiency, 0) << "nothing to eat on the zero landscape";
+    for (const RunRecord& row : result.rows) {
+        EXPECT_EQ(row.replicate, 1);
+        EXPECT_EQ(row.outcome.efficiency, 0) << "nothing to eat on the zero landscape";
     }
 }
 

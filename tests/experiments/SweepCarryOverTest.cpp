@@ -25,7 +25,9 @@ class SweepCarryOverTest : public ::testing::Test, public HeadlessForm {
 protected:
     SweepCarryOverTest()
     {
-        form.SetSweepRunObserver([this](const World& finished) {
+        // The observer runs as each run has been counted, so the world is as that run left it.
+        form.SetSweepRunObserver([this](const RunRecord&) {
+            const World& finished = *world;
             ends.push_back(RunEnd{finished.BeginFood, finished.PresentFood, finished.Iterations,
                                   finished.PhaseCounter, finished.DirectedTurn,
                                   finished.OutwardPhase});

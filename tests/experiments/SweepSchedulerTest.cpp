@@ -7,12 +7,12 @@
 namespace morvale {
 namespace {
 
-RunRow Row(std::int32_t ration, std::int32_t run, std::int32_t efficiency)
+RunRecord Row(std::int32_t ration, std::int32_t run, std::int32_t efficiency)
 {
-    RunRow row;
-    row.ration = ration;
-    row.run = run;
-    row.efficiency = efficiency;
+    RunRecord row;
+    row.values.ration = ration;
+    row.replicate = run;
+    row.outcome.efficiency = efficiency;
     return row;
 }
 
@@ -50,8 +50,8 @@ TEST(SweepScheduler, KeepsRunOrderWhateverOrderRunsComeBackIn)
 
     const std::vector<RationResult> results = scheduler.TakeResults();
     ASSERT_EQ(results[0].rows.size(), 2U);
-    EXPECT_EQ(results[0].rows[0].run, 1);
-    EXPECT_EQ(results[0].rows[1].run, 2);
+    EXPECT_EQ(results[0].rows[0].replicate, 1);
+    EXPECT_EQ(results[0].rows[1].replicate, 2);
 }
 
 TEST(SweepScheduler, NeededRunsComeFirstThenAFewSpeculativeOnesOfTheLowestRations)
@@ -93,11 +93,12 @@ TEST(SweepScheduler, AFailedRunEndsItsRation)
     SweepScheduler scheduler(9);
     RunOrder order;
     ASSERT_EQ(scheduler.TryNext(order), SweepScheduler::Status::Work);
-    RunRow failed = Row(1, 1, 0);
-    failed.error = "Floating point division by zero";
+    RunRecord failed = Row(1, 1, 0);
+    failed.outcome.error = "Floating point division by zero";
     scheduler.Complete(failed);
     EXPECT_EQ(scheduler.RationsEnded(), 1);
-    EXPECT_EQ(scheduler.TakeResults()[0].rows.at(0).error, "Floating point division by zero");
+    EXPECT_EQ(scheduler.TakeResults()[0].rows.at(0).outcome.error,
+              "Floating point division by zero");
 }
 
 } // namespace

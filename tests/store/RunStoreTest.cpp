@@ -23,9 +23,9 @@ using ::testing::HasSubstr;
 const std::string PlanText = "[experiment]\nseed = 2\nreplicates = 2\n[factors]\n"
                              "ration = [30, 40]\nlandscape = 'cone'\n";
 
-ExperimentRow MadeRow(std::int64_t point, std::int32_t replicate, const std::string& error = "")
+RunRecord MadeRow(std::int64_t point, std::int32_t replicate, const std::string& error = "")
 {
-    ExperimentRow row;
+    RunRecord row;
     row.point = point;
     row.replicate = replicate;
     row.values.landscape = 7;
@@ -36,9 +36,9 @@ ExperimentRow MadeRow(std::int64_t point, std::int32_t replicate, const std::str
     return row;
 }
 
-std::vector<ExperimentRow> ReadAll(const std::string& path)
+std::vector<RunRecord> ReadAll(const std::string& path)
 {
-    std::vector<ExperimentRow> rows;
+    std::vector<RunRecord> rows;
     const StoreReader reader(path);
     reader.ForEachRun([&rows](const StoredRun& run) { rows.push_back(run.row); });
     return rows;
@@ -62,7 +62,7 @@ TEST(RunStore, KeepsRowsAndThePlanAndResumesWithTheRunsDoneWithoutError)
         store.Record(MadeRow(0, 1));
         store.Finish(false);
     }
-    const std::vector<ExperimentRow> rows = ReadAll(path);
+    const std::vector<RunRecord> rows = ReadAll(path);
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0].point, 0);
     EXPECT_EQ(rows[0].outcome.error, "");
@@ -153,7 +153,7 @@ TEST(RunStore, AFullDiskDuringACommitIsAnErrorAndKeepsEveryRunCommittedBefore)
     }
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_THAT(message, AllOf(HasSubstr("full.sqlite"), HasSubstr("committed before")));
-    const std::vector<ExperimentRow> rows = ReadAll(path);
+    const std::vector<RunRecord> rows = ReadAll(path);
     ASSERT_GE(rows.size(), 2U);
     EXPECT_EQ(rows[0].replicate, 1);
     EXPECT_EQ(rows[1].replicate, 2);
@@ -166,10 +166,10 @@ TEST(StoreExport, SummarisesEachPointWithMeanDeviationAndInterval)
     const Plan plan = ParsePlan(PlanText, "p.toml");
     {
         RunStore store(path, plan, PlanText, 1);
-        ExperimentRow a = MadeRow(0, 1);
+        RunRecord a = MadeRow(0, 1);
         a.outcome.efficiency = 10;
         a.outcome.meanSurvival = 100;
-        ExperimentRow b = MadeRow(0, 2);
+        RunRecord b = MadeRow(0, 2);
         b.outcome.efficiency = 20;
         b.outcome.meanSurvival = 300;
         store.Record(a);
