@@ -1,27 +1,8 @@
 #include "RunTable.hpp"
 
+#include "export/CsvField.hpp"
+
 namespace morvale::cli {
-
-namespace {
-
-// Error texts are ours and carry no quotes, but a comma would split the field.
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    quoted += '"';
-    return quoted;
-}
-
-} // namespace
 
 std::string FormatRunTable(const std::vector<RunRecord>& rows)
 {

@@ -1,6 +1,7 @@
 #include "store/StoreExport.hpp"
 
 #include "experiments/Summary.hpp"
+#include "export/CsvField.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,21 +14,6 @@
 namespace morvale {
 
 namespace {
-
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + '"';
-}
 
 std::string Number(double value)
 {
