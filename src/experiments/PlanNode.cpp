@@ -5,6 +5,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
+#include <utility>
 
 namespace morvale {
 
@@ -19,8 +20,8 @@ PlanNode FromTomlTable(const toml::table& table, int line)
     result.line = line;
     for (const auto& [key, value] : table) {
         const int keyLine = static_cast<int>(key.source().begin.line);
-        result.members.emplace_back(std::string(key.str()),
-                                    FromToml(value, keyLine > 0 ? keyLine : line));
+        result.members.push_back(
+            PlanMember{std::string(key.str()), FromToml(value, keyLine > 0 ? keyLine : line)});
     }
     return result;
 }
@@ -188,7 +189,7 @@ private:
         if (stack_.empty()) {
             root_ = std::move(node);
         } else if (stack_.back().kind == PlanNode::Kind::Table) {
-            stack_.back().members.emplace_back(keys_.back(), std::move(node));
+            stack_.back().members.push_back(PlanMember{keys_.back(), std::move(node)});
         } else {
             stack_.back().items.push_back(std::move(node));
         }

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace morvale {
+
+// A table's key and value. A struct of our own rather than std::pair: a pair of an incomplete
+// PlanNode may not be named inside PlanNode itself, and clang refuses it.
+struct PlanMember;
 
 struct PlanNode {
     enum class Kind { Integer, Float, String, Boolean, Array, Table, Other };
@@ -18,9 +21,14 @@ struct PlanNode {
     double number = 0;
     std::string text;
     bool boolean = false;
-    std::vector<PlanNode> items;                           // Array
-    std::vector<std::pair<std::string, PlanNode>> members; // Table, in file order
+    std::vector<PlanNode> items;     // Array
+    std::vector<PlanMember> members; // Table, in file order
     int line = 0;
+};
+
+struct PlanMember {
+    std::string key;
+    PlanNode value;
 };
 
 enum class PlanFormat { Toml, Json };
