@@ -39,7 +39,7 @@ void PutLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value, in
 }
 
 // A bitmap file with a 40-byte header; pixel data as given, already in file order.
-struct BitmapSpec {
+struct BitmapLayout {
     std::int32_t width = 1;
     std::int32_t height = 1;
     std::uint16_t bits = 24;
@@ -48,47 +48,47 @@ struct BitmapSpec {
     std::string pixels;
 };
 
-BitmapSpec Spec24(std::int32_t width, std::int32_t height, std::string pixels)
+BitmapLayout Layout24(std::int32_t width, std::int32_t height, std::string pixels)
 {
-    BitmapSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = std::move(pixels);
-    return spec;
+    BitmapLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.pixels = std::move(pixels);
+    return layout;
 }
 
-BitmapSpec SpecIndexed(std::int32_t width, std::int32_t height, std::uint16_t bits,
-                       std::uint32_t compression, std::string pixels)
+BitmapLayout LayoutIndexed(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                           std::uint32_t compression, std::string pixels)
 {
-    BitmapSpec spec = Spec24(width, height, std::move(pixels));
-    spec.bits = bits;
-    spec.compression = compression;
-    spec.palette = {{10, 20, 30}, {200, 0, 0}};
-    return spec;
+    BitmapLayout layout = Layout24(width, height, std::move(pixels));
+    layout.bits = bits;
+    layout.compression = compression;
+    layout.palette = {{10, 20, 30}, {200, 0, 0}};
+    return layout;
 }
 
-std::string BitmapBytes(const BitmapSpec& spec)
+std::string BitmapBytes(const BitmapLayout& layout)
 {
-    const std::size_t paletteBytes = spec.palette.size() * 4;
+    const std::size_t paletteBytes = layout.palette.size() * 4;
     std::string bytes(14 + 40 + paletteBytes, '\0');
     const auto offset = static_cast<std::uint32_t>(bytes.size());
     bytes[0] = 'B';
     bytes[1] = 'M';
-    PutLittleEndian(bytes, 2, offset + static_cast<std::uint32_t>(spec.pixels.size()), 4);
+    PutLittleEndian(bytes, 2, offset + static_cast<std::uint32_t>(layout.pixels.size()), 4);
     PutLittleEndian(bytes, 10, offset, 4);
     PutLittleEndian(bytes, 14, 40, 4);
-    PutLittleEndian(bytes, 18, static_cast<std::uint32_t>(spec.width), 4);
-    PutLittleEndian(bytes, 22, static_cast<std::uint32_t>(spec.height), 4);
+    PutLittleEndian(bytes, 18, static_cast<std::uint32_t>(layout.width), 4);
+    PutLittleEndian(bytes, 22, static_cast<std::uint32_t>(layout.height), 4);
     PutLittleEndian(bytes, 26, 1, 2);
-    PutLittleEndian(bytes, 28, spec.bits, 2);
-    PutLittleEndian(bytes, 30, spec.compression, 4);
-    PutLittleEndian(bytes, 46, static_cast<std::uint32_t>(spec.palette.size()), 4);
-    for (std::size_t i = 0; i < spec.palette.size(); ++i) {
-        bytes[54 + 4 * i] = static_cast<char>(spec.palette[i].blue);
-        bytes[54 + 4 * i + 1] = static_cast<char>(spec.palette[i].green);
-        bytes[54 + 4 * i + 2] = static_cast<char>(spec.palette[i].red);
+    PutLittleEndian(bytes, 28, layout.bits, 2);
+    PutLittleEndian(bytes, 30, layout.compression, 4);
+    PutLittleEndian(bytes, 46, static_cast<std::uint32_t>(layout.palette.size()), 4);
+    for (std::size_t i = 0; i < layout.palette.size(); ++i) {
+        bytes[54 + 4 * i] = static_cast<char>(layout.palette[i].blue);
+        bytes[54 + 4 * i + 1] = static_cast<char>(layout.palette[i].green);
+        bytes[54 + 4 * i + 2] = static_cast<char>(layout.palette[i].red);
     }
-    return bytes + spec.pixels;
+    return bytes + layout.pixels;
 }
 
 // 24-bit rows in file order, each padded to four bytes.
@@ -169,8 +169,8 @@ std::unique_ptr<Grid> ConvertedGrid(const Picture& picture)
 
 TEST_F(PictureFileTest, RedBitmapGivesTwelveInEveryCellAndBlueGivesZero)
 {
-    const Picture red = Load(BitmapBytes(Spec24(5, 3, Filled24(5, 3, {255, 0, 0}))));
-    const Picture blue = Load(BitmapBytes(Spec24(5, 3, Filled24(5, 3, {0, 0, 255}))));
+    const Picture red = Load(BitmapBytes(Layout24(5, 3, Filled24(5, 3, {255, 0, 0}))));
+    const Picture blue = Load(BitmapBytes(Layout24(5, 3, Filled24(5, 3, {0, 0, 255}))));
     const auto redGrid = ConvertedGrid(red);
     const auto blueGrid = ConvertedGrid(blue);
     for (int x = 0; x < 5; ++x) {
@@ -188,8 +188,8 @@ TEST_F(PictureFileTest, BottomUpAndTopDownRowsBothPutTheTopRowAtRowZero)
     const std::vector<std::vector<Rgb>> topFirst{{{100, 0, 0}, {120, 0, 0}},
                                                  {{40, 0, 0}, {60, 0, 0}}};
     const std::vector<std::vector<Rgb>> bottomFirst{topFirst[1], topFirst[0]};
-    const Picture bottomUp = Load(BitmapBytes(Spec24(2, 2, Rows24(bottomFirst))));
-    const Picture topDown = Load(BitmapBytes(Spec24(2, -2, Rows24(topFirst))));
+    const Picture bottomUp = Load(BitmapBytes(Layout24(2, 2, Rows24(bottomFirst))));
+    const Picture topDown = Load(BitmapBytes(Layout24(2, -2, Rows24(topFirst))));
     for (const Picture* picture : {&bottomUp, &topDown}) {
         ASSERT_EQ(picture->Height(), 2);
         EXPECT_EQ(PixelOf(*picture, 0, 0).red, 100);
@@ -203,7 +203,7 @@ TEST_F(PictureFileTest, EightBitPaletteGivesEachPixelItsEntrysColour)
 {
     // Two rows of three indices, bottom row first, each row padded to four bytes.
     const Picture picture =
-        Load(BitmapBytes(SpecIndexed(3, 2, 8, 0, Bytes({1, 0, 1, 0, 0, 1, 0, 0}))));
+        Load(BitmapBytes(LayoutIndexed(3, 2, 8, 0, Bytes({1, 0, 1, 0, 0, 1, 0, 0}))));
     EXPECT_EQ(PixelOf(picture, 0, 0).red, 10);
     EXPECT_EQ(PixelOf(picture, 1, 0).red, 200);
     EXPECT_EQ(PixelOf(picture, 2, 0).red, 10);
@@ -218,7 +218,7 @@ TEST_F(PictureFileTest, RunLengthPixelsSkippedByADeltaOrAnEarlyEndTakePaletteEnt
     // 4 x 2, bottom row first: a run of two 1s, a delta of one right, one 1; then the end
     // of the bitmap before the top row.
     const Picture eight =
-        Load(BitmapBytes(SpecIndexed(4, 2, 8, 1, Bytes({2, 1, 0, 2, 1, 0, 1, 1, 0, 1}))));
+        Load(BitmapBytes(LayoutIndexed(4, 2, 8, 1, Bytes({2, 1, 0, 2, 1, 0, 1, 1, 0, 1}))));
     const int expectedBottom[] = {200, 200, 10, 200};
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(PixelOf(eight, x, 1).red, expectedBottom[x]) << x;
@@ -226,7 +226,7 @@ TEST_F(PictureFileTest, RunLengthPixelsSkippedByADeltaOrAnEarlyEndTakePaletteEnt
     }
     // Four-bit runs alternate the two nibbles; an absolute run of three is padded to a word.
     const Picture four =
-        Load(BitmapBytes(SpecIndexed(5, 1, 4, 2, Bytes({2, 0x10, 0, 3, 0x01, 0x00, 0, 1}))));
+        Load(BitmapBytes(LayoutIndexed(5, 1, 4, 2, Bytes({2, 0x10, 0, 3, 0x01, 0x00, 0, 1}))));
     const int expectedFour[] = {200, 10, 10, 200, 10};
     for (int x = 0; x < 5; ++x) {
         EXPECT_EQ(PixelOf(four, x, 0).red, expectedFour[x]) << x;
@@ -238,7 +238,7 @@ TEST_F(PictureFileTest, RunLengthPixelsSkippedByADeltaOrAnEarlyEndTakePaletteEnt
 TEST_F(PictureFileTest, RunLengthPixelsBeyondTheRowsWidthAreDropped)
 {
     const Picture picture =
-        Load(BitmapBytes(SpecIndexed(4, 2, 8, 1, Bytes({6, 1, 0, 0, 1, 1, 0, 1}))));
+        Load(BitmapBytes(LayoutIndexed(4, 2, 8, 1, Bytes({6, 1, 0, 0, 1, 1, 0, 1}))));
     const int expectedTop[] = {200, 10, 10, 10};
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(PixelOf(picture, x, 1).red, 200) << x;
@@ -285,14 +285,14 @@ std::string Encoded(const char* format)
     return bytes.toStdString();
 }
 
-BitmapSpec Plain24()
+BitmapLayout Plain24()
 {
-    return Spec24(4, 4, Filled24(4, 4, {120, 60, 30}));
+    return Layout24(4, 4, Filled24(4, 4, {120, 60, 30}));
 }
 
-BitmapSpec Rle8(std::string stream)
+BitmapLayout Rle8(std::string stream)
 {
-    return SpecIndexed(4, 2, 8, 1, std::move(stream));
+    return LayoutIndexed(4, 2, 8, 1, std::move(stream));
 }
 
 std::string WithOffset(std::string bytes, std::uint32_t offset)
@@ -306,7 +306,7 @@ const BrokenPicture BrokenPictures[] = {
      BrokenPicture::Refused},
     {"ShortByTheLastPaddingByte",
      [] {
-         return Truncated(BitmapBytes(Spec24(1, 3, Filled24(1, 3, {1, 2, 3}))), 1);
+         return Truncated(BitmapBytes(Layout24(1, 3, Filled24(1, 3, {1, 2, 3}))), 1);
      },
      BrokenPicture::Refused},
     {"NoPixelDataAtAll", [] { return Truncated(BitmapBytes(Plain24()), 64); },
@@ -315,35 +315,35 @@ const BrokenPicture BrokenPictures[] = {
      BrokenPicture::Refused},
     {"HeightClaimsMoreRows",
      [] {
-         BitmapSpec spec = Plain24();
-         spec.height = 40;
-         return BitmapBytes(spec);
+         BitmapLayout layout = Plain24();
+         layout.height = 40;
+         return BitmapBytes(layout);
      },
      BrokenPicture::Refused},
     {"TopDownHeightClaimsMoreRows",
      [] {
-         BitmapSpec spec = Plain24();
-         spec.height = -40;
-         return BitmapBytes(spec);
+         BitmapLayout layout = Plain24();
+         layout.height = -40;
+         return BitmapBytes(layout);
      },
      BrokenPicture::Refused},
     {"WidthClaimsMorePixels",
      [] {
-         BitmapSpec spec = Plain24();
-         spec.width = 400;
-         return BitmapBytes(spec);
+         BitmapLayout layout = Plain24();
+         layout.width = 400;
+         return BitmapBytes(layout);
      },
      BrokenPicture::Refused},
     {"HugeHeaderClaim",
      [] {
-         BitmapSpec spec = Plain24();
-         spec.width = 1 << 30;
-         spec.height = 1 << 30;
-         return BitmapBytes(spec);
+         BitmapLayout layout = Plain24();
+         layout.width = 1 << 30;
+         layout.height = 1 << 30;
+         return BitmapBytes(layout);
      },
      BrokenPicture::Refused},
     {"BitfieldsWithoutMasks",
-     [] { return BitmapBytes(SpecIndexed(2, 2, 32, 3, std::string(16, '\x7f'))); },
+     [] { return BitmapBytes(LayoutIndexed(2, 2, 32, 3, std::string(16, '\x7f'))); },
      BrokenPicture::Refused},
     {"Rle8RunPastTheRowEnd",
      [] {
@@ -377,18 +377,18 @@ const BrokenPicture BrokenPictures[] = {
      BrokenPicture::Refused},
     {"Rle4RunPastTheRowEnd",
      [] {
-         BitmapSpec spec = Rle8(Bytes({7, 0x11, 0, 1}));
-         spec.bits = 4;
-         spec.compression = 2;
-         return BitmapBytes(spec);
+         BitmapLayout layout = Rle8(Bytes({7, 0x11, 0, 1}));
+         layout.bits = 4;
+         layout.compression = 2;
+         return BitmapBytes(layout);
      },
      BrokenPicture::Loads},
     {"Rle4AbsoluteRunCutShort",
      [] {
-         BitmapSpec spec = Rle8(Bytes({0, 4, 0x11}));
-         spec.bits = 4;
-         spec.compression = 2;
-         return BitmapBytes(spec);
+         BitmapLayout layout = Rle8(Bytes({0, 4, 0x11}));
+         layout.bits = 4;
+         layout.compression = 2;
+         return BitmapBytes(layout);
      },
      BrokenPicture::Refused},
     {"Rle8WithLegalSkips",
@@ -403,9 +403,9 @@ const BrokenPicture BrokenPictures[] = {
      BrokenPicture::Loads},
     {"TopDownRunLength",
      [] {
-         BitmapSpec spec = Rle8(Bytes({4, 1, 0, 1}));
-         spec.height = -2;
-         return BitmapBytes(spec);
+         BitmapLayout layout = Rle8(Bytes({4, 1, 0, 1}));
+         layout.height = -2;
+         return BitmapBytes(layout);
      },
      BrokenPicture::Refused},
     {"TruncatedPng", [] { return Truncated(Encoded("PNG"), 40); }, BrokenPicture::Either},
