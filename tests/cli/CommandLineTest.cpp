@@ -1,5 +1,6 @@
 // morvale-cli as a script calls it: arguments in, JSON or messages out, an exit code, and files
 // written only when everything succeeded.
+#include "support/CommandLineRun.hpp"
 #include "support/NamedRows.hpp"
 #include "support/TemporaryFolder.hpp"
 
@@ -27,28 +28,13 @@ using ::testing::Not;
 using test::PrintTo;
 using test::RowName;
 
-struct Outcome {
-    int exitCode = 0;
-    std::string out;
-    std::string err;
-
+struct Outcome : test::CliOutcome {
     nlohmann::json Json() const { return nlohmann::json::parse(out); }
 };
 
 Outcome RunCli(const std::vector<std::string>& arguments)
 {
-    std::vector<const char*> argv{"morvale-cli"};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.exitCode = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err,
-                                           /*stderrIsTerminal=*/false);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
+    return Outcome{test::RunCliInProcess(arguments)};
 }
 
 std::set<std::string> KeysOf(const nlohmann::json& object)

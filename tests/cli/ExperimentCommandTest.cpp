@@ -1,5 +1,6 @@
 // `morvale-cli experiment` and `export` as a user runs them: any row repeated by `run` with the
 // row's factors and seed, resumption and its counts, refusal of another plan, and exports.
+#include "support/CommandLineRun.hpp"
 #include "support/TemporaryFolder.hpp"
 
 #include "CommandLine.hpp"
@@ -22,26 +23,11 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 
-struct Outcome {
-    int exitCode = 0;
-    std::string out;
-    std::string err;
-};
+using Outcome = test::CliOutcome;
 
 Outcome RunCli(const std::vector<std::string>& arguments)
 {
-    std::vector<const char*> argv{"morvale-cli"};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.exitCode = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err,
-                                           /*stderrIsTerminal=*/false);
-    outcome.out = out.str();
-    outcome.err = err.str();
-    return outcome;
+    return test::RunCliInProcess(arguments);
 }
 
 using CsvRow = std::map<std::string, std::string>;

@@ -1,6 +1,7 @@
 // Golden state hashes of fixed-seed commands across landscapes, move rules, patches and
 // pictures: one row catches any change in what a run or a sweep computes. A golden value
 // changes only in a commit that explains the change of behaviour.
+#include "support/CommandLineRun.hpp"
 #include "support/NamedRows.hpp"
 #include "support/TemporaryFolder.hpp"
 
@@ -104,31 +105,21 @@ std::vector<std::string> StateHashGolden::pictureArguments_;
 
 TEST_P(StateHashGolden, FinalStateHasItsRecordedHash)
 {
-    const std::vector<std::string> arguments = Arguments(GetParam().arguments);
-    std::vector<const char*> argv{"morvale-cli"};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err,
-                                             /*stderrIsTerminal=*/false);
-    ASSERT_EQ(exitCode, 0) << err.str();
-    const nlohmann::json result = nlohmann::json::parse(out.str());
+    const test::CliOutcome outcome = test::RunCliInProcess(Arguments(GetParam().arguments));
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const nlohmann::json result = nlohmann::json::parse(outcome.out);
     EXPECT_EQ(result.at("state_hash").get<std::string>(), GetParam().hash)
         << "morvale-cli " << GetParam().arguments;
 }
 
 TEST(StateHashOption, IndependentSweepHasNoSingleWorldToHash)
 {
-    std::vector<const char*> argv{"morvale-cli", "sweep", "--independent",
-                                  "--seed",      "1",     "--state-hash"};
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, false), 1);
-    EXPECT_NE(err.str().find("--state-hash needs a sequential sweep"), std::string::npos)
-        << err.str();
-    EXPECT_EQ(out.str(), "");
+    const test::CliOutcome outcome =
+        test::RunCliInProcess({"sweep", "--independent", "--seed", "1", "--state-hash"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("--state-hash needs a sequential sweep"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.out, "");
 }
 
 // Runs stop after iteration 300 where they would go on for long.
