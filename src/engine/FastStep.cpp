@@ -5,6 +5,11 @@
 #include "world/Int32.hpp"
 
 #include <algorithm>
+#include <atomic>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace morvale {
 
@@ -119,6 +124,88 @@ Cell RichestFreeCellInsideMostlyFree(const World& world, std::int32_t x, std::in
     return target;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MORVALE_WIDE_SEARCH 1
+
+// The same search with four cells to a register, for processors with AVX2. A column of the block
+// is one load of four cells per grid (the fourth lies below the block, still inside the world,
+// and is ignored); food and tie-break become one 64-bit key per cell, held cells key 0. The
+// agent has eaten already and its own cell's food is handed in, not read back, so that no load
+// waits for the store of the new value. Every key the own cell could lose to is strictly above
+// its own key, which is at least 0 (an agent that would leave less than nothing has died), so a
+// held cell's 0 never wins. The winner is the first cell holding the block's largest key, the
+// own cell first, then scan order: bits set where the key equals the maximum, the own cell's
+// bit tested first, else the lowest bit.
+#define MORVALE_WIDE __attribute__((target("avx2,bmi"))) inline
+
+// One column of the block as keys: rows y - 1 to y + 2 of `column`.
+MORVALE_WIDE __m256i ColumnKeys(__m128i food, __m128i marks, const std::int32_t* ties)
+{
+    const __m256i key = _mm256_or_si256(
+        _mm256_slli_epi64(_mm256_cvtepi32_epi64(food), 32),
+        _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ties))));
+    // Lane 4 lies below the block: counted as held.
+    const __m256i free =
+        _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), _mm256_cvtepi32_epi64(marks)),
+                         _mm256_setr_epi64x(-1, -1, -1, 0));
+    return _mm256_and_si256(key, free);
+}
+
+MORVALE_WIDE __m128i Load4(const std::int32_t* cells)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+}
+
+MORVALE_WIDE __m256i Larger(__m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(b, a));
+}
+
+MORVALE_WIDE unsigned EqualBits(__m256i keys, __m256i maximum)
+{
+    return static_cast<unsigned>(
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(keys, maximum))));
+}
+
+MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, std::int32_t y,
+                                            std::int32_t ownFood, std::int32_t& bestFood)
+{
+    constexpr int OwnBit = 5; // column 1, lane 1
+    const auto ux = static_cast<std::size_t>(x);
+    const auto row = static_cast<std::size_t>(y) - 1;
+    const __m256i left = ColumnKeys(Load4(world.ResourceGrid[ux - 1].data() + row),
+                                    Load4(world.OccupancyGrid[ux - 1].data() + row),
+                                    world.TieBreakGrid[ux - 1].data() + row);
+    const __m256i middle =
+        ColumnKeys(_mm_insert_epi32(Load4(world.ResourceGrid[ux].data() + row), ownFood, 1),
+                   _mm_insert_epi32(Load4(world.OccupancyGrid[ux].data() + row), -1, 1),
+                   world.TieBreakGrid[ux].data() + row);
+    const __m256i right = ColumnKeys(Load4(world.ResourceGrid[ux + 1].data() + row),
+                                     Load4(world.OccupancyGrid[ux + 1].data() + row),
+                                     world.TieBreakGrid[ux + 1].data() + row);
+    const __m256i most = Larger(Larger(left, middle), right);
+    __m128i half = _mm256_castsi256_si128(most);
+    const __m128i upper = _mm256_extracti128_si256(most, 1);
+    half = _mm_blendv_epi8(half, upper, _mm_cmpgt_epi64(upper, half));
+    const __m128i swapped = _mm_shuffle_epi32(half, 0x4E);
+    half = _mm_blendv_epi8(half, swapped, _mm_cmpgt_epi64(swapped, half));
+    const __m256i maximum = _mm256_broadcastq_epi64(half);
+    const unsigned bits = EqualBits(left, maximum) | (EqualBits(middle, maximum) << 4U) |
+                          (EqualBits(right, maximum) << 8U);
+    const int winner = ((bits >> OwnBit) & 1U) != 0 ? OwnBit : __builtin_ctz(bits);
+    bestFood = static_cast<std::int32_t>(_mm_cvtsi128_si64(half) >> 32U);
+    return {x - 1 + winner / 4, y - 1 + winner % 4};
+}
+
+bool WideSearchAvailable()
+{
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    return available;
+}
+#endif
+
+std::atomic<bool> wideSearchAllowed{true};
+
 // The state of the loop that the reference form keeps in the world between two steps.
 struct Scratch {
     std::int32_t bestFood;
@@ -126,21 +213,40 @@ struct Scratch {
     Cell lastTarget{};
 };
 
-template <bool Keyed>
-Cell MaximumFood(World& world, std::int32_t x, std::int32_t y, std::int32_t self, Scratch& scratch)
+// How the richest free cell is found: the reference search while tie-break values are still
+// drawn on demand; once all are drawn, the keyed search, on four cells at a time where the
+// processor can.
+enum class Search { OnDemand, Keyed, Wide };
+
+// Stores the agent's food left on its cell (`left`, at least 0) and finds where it goes.
+template <Search How>
+[[gnu::always_inline]] inline Cell MaximumFood(World& world, std::int32_t x, std::int32_t y,
+                                               std::int32_t self, std::int32_t left,
+                                               std::int32_t& cellFood, Scratch& scratch)
 {
-    if constexpr (Keyed) {
-        if (x > 0 && x < GridSize - 1 && y > 0 && y < GridSize - 1) {
-            return RichestFreeCellInsideMostlyFree(world, x, y, self, scratch.bestFood);
+    const bool inside = x > 0 && x < GridSize - 1 && y > 0 && y < GridSize - 1;
+#ifdef MORVALE_WIDE_SEARCH
+    if constexpr (How == Search::Wide) {
+        if (inside) {
+            const Cell target = RichestFreeCellInsideWide(world, x, y, left, scratch.bestFood);
+            cellFood = left;
+            return target;
         }
-        return RichestFreeCellNearEdge(world, x, y, self, scratch.bestFood);
-    } else {
+    }
+#endif
+    cellFood = left;
+    if constexpr (How == Search::OnDemand) {
         // Tie-break values still drawn on demand: the reference search draws exactly the ones
         // it compares.
         world.CurrentAgent = self;
         MoveMaximumFood(world, x, y);
         scratch.bestFood = world.BestFood;
         return {world.TargetX, world.TargetY};
+    } else {
+        if (inside) {
+            return RichestFreeCellInsideMostlyFree(world, x, y, self, scratch.bestFood);
+        }
+        return RichestFreeCellNearEdge(world, x, y, self, scratch.bestFood);
     }
 }
 
@@ -162,8 +268,9 @@ void Die(World& world, Agent& agent, std::int32_t& cellFood)
     world.SurvivalSquareSum += iteration * iteration;
 }
 
-template <Step Rule, bool Keyed, bool Draw>
-void StepAll(World& world, WindowOps& window, std::int32_t count)
+// Inlined into one function per rule, search and drawing (the wide ones built for AVX2).
+template <Step Rule, Search How, bool Draw>
+[[gnu::always_inline]] inline void StepAll(World& world, WindowOps& window, std::int32_t count)
 {
     Grid& food = world.ResourceGrid;
     Grid& occupancy = world.OccupancyGrid;
@@ -182,20 +289,24 @@ void StepAll(World& world, WindowOps& window, std::int32_t count)
             Die(world, agent, cellFood);
             continue;
         }
-        cellFood = left;
         Cell target{x, y};
         if constexpr (Rule == Step::MaximumFood) {
-            target = MaximumFood<Keyed>(world, x, y, self, scratch);
+            target = MaximumFood<How>(world, x, y, self, left, cellFood, scratch);
         } else if constexpr (Rule == Step::StayPut) {
             if (WrapSub(left, ration) < 0) {
-                target = MaximumFood<Keyed>(world, x, y, self, scratch);
+                target = MaximumFood<How>(world, x, y, self, left, cellFood, scratch);
+            } else {
+                cellFood = left;
             }
-        } else if constexpr (Rule == Step::Random) {
-            target = ByReferenceRule(&MoveRandom, world, x, y, self);
-        } else if constexpr (Rule == Step::Converge) {
-            target = ByReferenceRule(&MoveConverge, world, x, y, self);
         } else {
-            target = ByReferenceRule(&MoveDiverge, world, x, y, self);
+            cellFood = left;
+            if constexpr (Rule == Step::Random) {
+                target = ByReferenceRule(&MoveRandom, world, x, y, self);
+            } else if constexpr (Rule == Step::Converge) {
+                target = ByReferenceRule(&MoveConverge, world, x, y, self);
+            } else {
+                target = ByReferenceRule(&MoveDiverge, world, x, y, self);
+            }
         }
         occupancy[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = -1;
         if constexpr (Draw) {
@@ -220,19 +331,56 @@ void StepAll(World& world, WindowOps& window, std::int32_t count)
     world.BestFood = scratch.bestFood;
 }
 
+template <Step Rule, Search How, bool Draw>
+[[gnu::noinline]] void StepAllPlain(World& world, WindowOps& window, std::int32_t count)
+{
+    StepAll<Rule, How, Draw>(world, window, count);
+}
+
+#ifdef MORVALE_WIDE_SEARCH
+template <Step Rule, bool Draw>
+[[gnu::noinline, gnu::target("avx2,bmi")]] void StepAllWide(World& world, WindowOps& window,
+                                                            std::int32_t count)
+{
+    StepAll<Rule, Search::Wide, Draw>(world, window, count);
+}
+#endif
+
+template <Step Rule, bool Draw>
+void StepAllDrawing(World& world, WindowOps& window, std::int32_t count)
+{
+    if (!world.TieBreaksComplete) {
+        return StepAllPlain<Rule, Search::OnDemand, Draw>(world, window, count);
+    }
+#ifdef MORVALE_WIDE_SEARCH
+    if (WideSearchInUse()) {
+        return StepAllWide<Rule, Draw>(world, window, count);
+    }
+#endif
+    StepAllPlain<Rule, Search::Keyed, Draw>(world, window, count);
+}
+
 template <Step Rule> void StepAllFor(World& world, WindowOps& window, std::int32_t count, bool draw)
 {
-    const bool keyed = world.TieBreaksComplete;
-    if (draw) {
-        keyed ? StepAll<Rule, true, true>(world, window, count)
-              : StepAll<Rule, false, true>(world, window, count);
-    } else {
-        keyed ? StepAll<Rule, true, false>(world, window, count)
-              : StepAll<Rule, false, false>(world, window, count);
-    }
+    draw ? StepAllDrawing<Rule, true>(world, window, count)
+         : StepAllDrawing<Rule, false>(world, window, count);
 }
 
 } // namespace
+
+void AllowWideSearch(bool allowed)
+{
+    wideSearchAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+bool WideSearchInUse()
+{
+#ifdef MORVALE_WIDE_SEARCH
+    return wideSearchAllowed.load(std::memory_order_relaxed) && WideSearchAvailable();
+#else
+    return false;
+#endif
+}
 
 bool MoveRuleSearchesFood(std::int32_t moveChoice)
 {

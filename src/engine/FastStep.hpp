@@ -1,7 +1,9 @@
 // The fast form of one iteration's agent steps: every living agent eats or dies and moves, with
 // the same results, draws and drawing as StepAgent called for each agent in turn, but with the
 // rule chosen once per iteration and, once the run's tie-break values are all drawn, the
-// maximum-food search done with one branch (on whether another agent holds the richest cell).
+// maximum-food search done on one 64-bit key per cell (food, then tie-break): four cells to a
+// register without branches where the processor has AVX2, else one cell at a time with one
+// branch (on whether another agent holds the richest cell).
 // Owned by the run loop; same thread as the world.
 #pragma once
 
@@ -19,6 +21,12 @@ inline constexpr std::int64_t StepsBeforeFullTieBreaks = 20000;
 // Steps agents 0 to count - 1 (the living ones) once, as the reference loop does; draws the
 // cells only when `draw` is set. Leaves CurrentAgent at count, as the reference loop does.
 void StepAgentsFast(World& world, WindowOps& window, std::int32_t count, bool draw);
+
+// Where the processor has AVX2, the search over the whole tie-break table looks at four cells
+// at a time; it gives the same cells as the plain search, which tests and benchmarks can ask
+// for by switching it off here. Process-wide; the default is on.
+void AllowWideSearch(bool allowed);
+bool WideSearchInUse();
 
 // True when the current move rule can search for the richest cell (and so compare tie-breaks).
 bool MoveRuleSearchesFood(std::int32_t moveChoice);

@@ -5,13 +5,17 @@
 #include "engine/FastStep.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/RunLoop.hpp"
+#include "engine/RunSetup.hpp"
+#include "engine/TieBreaks.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "support/FakeWindow.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <utility>
 
 namespace morvale {
 namespace {
@@ -103,6 +107,109 @@ void ExpectSameRun(const World& fast, const World& reference)
     }
 }
 
+// Blocks where only the rarest rules decide: keys (food and tie-break) exactly equal, and an own
+// cell whose key is the lowest there is. One maximum-food agent at (200, 200) with every
+// tie-break drawn steps once in each form; the cell it goes to must be the same.
+struct Block {
+    const char* name;
+    std::int32_t ownFood; // after eating (ration 0)
+    std::int32_t ownTie;
+    // Neighbours in scan order (column by column), own cell skipped: food, tie-break, held.
+    std::array<std::array<std::int32_t, 3>, 8> neighbours;
+    std::int32_t expectedX;
+    std::int32_t expectedY;
+};
+
+std::pair<std::int32_t, std::int32_t> StepInBlock(const Block& block, bool reference)
+{
+    constexpr std::int32_t Home = 200;
+    auto world = MakeWorld();
+    FakeWindow window;
+    world->ReferenceForms = reference;
+    world->MoveChoice = 0;
+    world->Ration = 0;
+    world->Population = 1;
+    world->Living = 1;
+    ClearOccupancy(*world);
+    RandomizeTieBreaksOnDemand(*world);
+    CompleteTieBreaks(*world);
+    world->Agents[0] = Agent{Home, Home, 1, 0};
+    world->OccupancyGrid[Home][Home] = 0;
+    world->ResourceGrid[Home][Home] = block.ownFood;
+    world->TieBreakGrid[Home][Home] = block.ownTie;
+    std::size_t next = 0;
+    for (std::size_t i = Home - 1; i <= Home + 1; ++i) {
+        for (std::size_t j = Home - 1; j <= Home + 1; ++j) {
+            if (i == Home && j == Home) {
+                continue;
+            }
+            const auto& [food, tie, held] = block.neighbours[next++];
+            world->ResourceGrid[i][j] = food;
+            world->TieBreakGrid[i][j] = tie;
+            world->OccupancyGrid[i][j] = held != 0 ? 7 : -1;
+        }
+    }
+    if (reference) {
+        world->CurrentAgent = 0;
+        StepAgent(*world, window);
+    } else {
+        StepAgentsFast(*world, window, 1, false);
+    }
+    return {world->Agents[0].x, world->Agents[0].y};
+}
+
+TEST(FastSearch, KeepsTheOwnCellAndScanOrderOnExactlyEqualKeys)
+{
+    const Block blocks[] = {
+        {"a free neighbour equal to the own cell",
+         5,
+         9,
+         {{{5, 9, 0}, {5, 9, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {5, 9, 0}, {1, 0, 0}}},
+         200,
+         200},
+        {"two equal neighbours above the own cell",
+         5,
+         9,
+         {{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {6, 3, 0}, {1, 0, 0}, {6, 3, 0}, {1, 0, 0}, {1, 0, 0}}},
+         200,
+         199},
+        {"an own cell with key 0 among held cells",
+         0,
+         0,
+         {{{0, 0, 1}, {0, 0, 1}, {9, 5, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}},
+         200,
+         200},
+        {"an own cell with key 0 and a free neighbour with key 0",
+         0,
+         0,
+         {{{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}},
+         200,
+         200},
+        {"a greater tie-break on equal food",
+         5,
+         9,
+         {{{5, 8, 0},
+           {5, 10, 1},
+           {5, 11, 0},
+           {4, 99, 0},
+           {5, 11, 0},
+           {1, 0, 0},
+           {1, 0, 0},
+           {1, 0, 0}}},
+         199,
+         201},
+    };
+    for (const Block& block : blocks) {
+        SCOPED_TRACE(block.name);
+        const auto expected = std::make_pair(block.expectedX, block.expectedY);
+        EXPECT_EQ(StepInBlock(block, true), expected) << "reference";
+        EXPECT_EQ(StepInBlock(block, false), expected) << "fast";
+        AllowWideSearch(false);
+        EXPECT_EQ(StepInBlock(block, false), expected) << "fast, plain keyed search";
+        AllowWideSearch(true);
+    }
+}
+
 class FastForms : public ::testing::TestWithParam<std::int32_t> {};
 
 TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
@@ -124,6 +231,14 @@ TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
             const auto fast = RunOnce(false, landscape, move, shape);
             const auto reference = RunOnce(true, landscape, move, shape);
             ExpectSameRun(*fast->world, *reference->world);
+            if (!shape.canvasSeen && WideSearchInUse()) {
+                // The long rows again with the plain keyed search this processor would skip.
+                AllowWideSearch(false);
+                const auto plain = RunOnce(false, landscape, move, shape);
+                AllowWideSearch(true);
+                SCOPED_TRACE("plain keyed search");
+                ExpectSameRun(*plain->world, *reference->world);
+            }
             if (shape.canvasSeen) {
                 EXPECT_TRUE(std::equal(fast->window.canvas.Data(),
                                        fast->window.canvas.Data() +
