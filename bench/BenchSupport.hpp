@@ -1,14 +1,17 @@
 // A world on a headless form with a fixed seed, for benchmarks. Argument 0 of a benchmark
-// picks the engine's plain reference forms (0) or its fast forms (1), so each figure is a
-// ratio measured side by side in one run.
+// picks the engine's plain reference forms (0) or its fast forms (1 without the AVX2 paths,
+// 2 with them), so each figure is a ratio measured side by side in one run.
 #pragma once
 
+#include "engine/WideCode.hpp"
 #include "ui/Form.hpp"
 #include "ui/HeadlessHost.hpp"
 #include "world/World.hpp"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace morvale::bench {
 
@@ -30,9 +33,23 @@ inline bool FastForm(const benchmark::State& state)
     return state.range(0) != 0;
 }
 
+// Argument 0 of 2 picks the fast forms with the AVX2 paths, 1 without them (as on a processor
+// that lacks AVX2). Holds that choice while it lives.
+class WideCodeChoice {
+public:
+    explicit WideCodeChoice(const benchmark::State& state) { AllowWideCode(state.range(0) != 1); }
+    ~WideCodeChoice() { AllowWideCode(true); }
+    WideCodeChoice(const WideCodeChoice&) = delete;
+    WideCodeChoice& operator=(const WideCodeChoice&) = delete;
+};
+
 inline void LabelForm(benchmark::State& state)
 {
-    state.SetLabel(FastForm(state) ? "fast" : "reference");
+    const char* labels[] = {"reference", "fast, plain", "fast, AVX2"};
+    state.SetLabel(labels[state.range(0)]);
 }
+
+// The forms every engine benchmark compares: reference, fast without AVX2, fast with it.
+inline const std::vector<std::int64_t> Forms{0, 1, 2};
 
 } // namespace morvale::bench

@@ -1,6 +1,7 @@
 // Benchmarks of whole runs, the fixed work every run does before its first step, one agent
 // step for every move rule, the 20-million-step run and the window's sweep, each in today's
-// reference form beside the fast one. Run with: build/release/bench/morvale_bench
+// reference form beside the fast one (without and with its AVX2 paths). Run with:
+// build/release/bench/morvale_bench
 #include "BenchSupport.hpp"
 #include "engine/FastStep.hpp"
 #include "engine/MoveRules.hpp"
@@ -19,6 +20,7 @@ constexpr std::int32_t Cone = 7;
 // Arguments: reference (0) or fast (1) forms, ration.
 void BM_SingleRunCone(benchmark::State& state)
 {
+    const WideCodeChoice wide(state);
     HeadlessForm session(FastForm(state));
     // As morvale-cli runs it: nobody sees the canvas (the reference form draws regardless).
     session.host.SetCanvasSeen(false);
@@ -37,8 +39,8 @@ void BM_SingleRunCone(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SingleRunCone)
-    ->ArgsProduct({{0, 1}, {1, 30}})
-    ->ArgNames({"fast", "ration"})
+    ->ArgsProduct({Forms, {1, 30}})
+    ->ArgNames({"form", "ration"})
     ->Unit(benchmark::kMillisecond);
 
 // What every run of a sweep does besides its agent steps: landscape, clears, placement, food
@@ -68,6 +70,22 @@ void BM_FixedPerRunWork(benchmark::State& state)
     LabelForm(state);
 }
 BENCHMARK(BM_FixedPerRunWork)->Arg(0)->Arg(1)->ArgName("fast")->Unit(benchmark::kMicrosecond);
+
+// Drawing a long run's whole tie-break table at once (the fast form's only per-run cost that
+// grows with the grid rather than with the run).
+void BM_CompleteTieBreaks(benchmark::State& state)
+{
+    const WideCodeChoice wide(state);
+    auto world = MakeWorld();
+    world->Generator.Seed(1);
+    for (auto _ : state) {
+        RandomizeTieBreaksOnDemand(*world);
+        CompleteTieBreaks(*world);
+        benchmark::DoNotOptimize(world->TieBreakGrid[399][399]);
+    }
+    LabelForm(state);
+}
+BENCHMARK(BM_CompleteTieBreaks)->Arg(1)->Arg(2)->ArgName("form")->Unit(benchmark::kMicrosecond);
 
 // One maximum-food step in the middle of the grid; crowded: every neighbour marked by another
 // agent, empty: all neighbours free and equally rich, so every tie-break is compared.
@@ -101,6 +119,7 @@ BENCHMARK(BM_MaximumFoodStep)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"fast", 
 // The window's sweep on one core: Cone, maximum food, population 10, increment 9, fixed seed.
 void BM_SweepCone(benchmark::State& state)
 {
+    const WideCodeChoice wide(state);
     for (auto _ : state) {
         HeadlessForm session(FastForm(state));
         session.form.SelectItem(ComboBoxId::Resource, Cone);
@@ -113,9 +132,8 @@ void BM_SweepCone(benchmark::State& state)
     LabelForm(state);
 }
 BENCHMARK(BM_SweepCone)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("fast")
+    ->ArgsProduct({Forms})
+    ->ArgName("form")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -123,6 +141,7 @@ BENCHMARK(BM_SweepCone)
 // after iteration 400,000 as `morvale-cli run --max-iterations 400000` stops it.
 void BM_TwentyMillionSteps(benchmark::State& state)
 {
+    const WideCodeChoice wide(state);
     for (auto _ : state) {
         HeadlessForm session(FastForm(state));
         session.host.SetCanvasSeen(false);
@@ -146,9 +165,8 @@ void BM_TwentyMillionSteps(benchmark::State& state)
     LabelForm(state);
 }
 BENCHMARK(BM_TwentyMillionSteps)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("fast")
+    ->ArgsProduct({Forms})
+    ->ArgName("form")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -159,11 +177,12 @@ BENCHMARK(BM_TwentyMillionSteps)
 // at a time, so here it also pays its once-per-iteration choice of rule for this one agent
 // (several nanoseconds), which a run shares among all its agents; whole runs show the per-step
 // cost in a population.
-// Arguments: reference (0) or fast (1), move rule, crowded.
+// Arguments: form (reference 0, fast without AVX2 1, fast with it 2), move rule, crowded.
 void BM_AgentStep(benchmark::State& state)
 {
     constexpr std::int32_t Home = 150;
     constexpr std::int32_t Neighbour = 7;
+    const WideCodeChoice wide(state);
     auto world = MakeWorld();
     QuietWindow window;
     world->ReferenceForms = !FastForm(state);
@@ -207,13 +226,14 @@ void BM_AgentStep(benchmark::State& state)
         agent.y = Home;
         mark(Home, Home) = 0;
     }
-    state.SetLabel(std::string(FastForm(state) ? "fast " : "reference ") +
+    const char* forms[] = {"reference ", "fast, plain ", "fast, AVX2 "};
+    state.SetLabel(std::string(forms[state.range(0)]) +
                    std::string(MoveRules[static_cast<std::size_t>(state.range(1))].cliName) +
                    (crowded ? " crowded" : " free"));
 }
 BENCHMARK(BM_AgentStep)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})
-    ->ArgNames({"fast", "rule", "crowded"});
+    ->ArgsProduct({Forms, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})
+    ->ArgNames({"form", "rule", "crowded"});
 
 } // namespace
 } // namespace morvale::bench

@@ -2,14 +2,10 @@
 
 #include "display/GridDisplay.hpp"
 #include "engine/MoveRules.hpp"
+#include "engine/WideCode.hpp"
 #include "world/Int32.hpp"
 
 #include <algorithm>
-#include <atomic>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace morvale {
 
@@ -124,8 +120,7 @@ Cell RichestFreeCellInsideMostlyFree(const World& world, std::int32_t x, std::in
     return target;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MORVALE_WIDE_SEARCH 1
+#ifdef MORVALE_WIDE_CODE
 
 // The same search with four cells to a register, for processors with AVX2. A column of the block
 // is one load of four cells per grid (the fourth lies below the block, still inside the world,
@@ -136,8 +131,6 @@ Cell RichestFreeCellInsideMostlyFree(const World& world, std::int32_t x, std::in
 // held cell's 0 never wins. The winner is the first cell holding the block's largest key, the
 // own cell first, then scan order: bits set where the key equals the maximum, the own cell's
 // bit tested first, else the lowest bit.
-#define MORVALE_WIDE __attribute__((target("avx2,bmi"))) inline
-
 // One column of the block as keys: rows y - 1 to y + 2 of `column`.
 MORVALE_WIDE __m256i ColumnKeys(__m128i food, __m128i marks, const std::int32_t* ties)
 {
@@ -170,7 +163,6 @@ MORVALE_WIDE unsigned EqualBits(__m256i keys, __m256i maximum)
 MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, std::int32_t y,
                                             std::int32_t ownFood, std::int32_t& bestFood)
 {
-    constexpr int OwnBit = 5; // column 1, lane 1
     const auto ux = static_cast<std::size_t>(x);
     const auto row = static_cast<std::size_t>(y) - 1;
     const __m256i left = ColumnKeys(Load4(world.ResourceGrid[ux - 1].data() + row),
@@ -183,6 +175,16 @@ MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, 
     const __m256i right = ColumnKeys(Load4(world.ResourceGrid[ux + 1].data() + row),
                                      Load4(world.OccupancyGrid[ux + 1].data() + row),
                                      world.TieBreakGrid[ux + 1].data() + row);
+    // Most often the agent stays, or is about to move: ask first whether any cell beats its
+    // own, which the branch can learn without waiting for the block's maximum.
+    const __m256i own = _mm256_permute4x64_epi64(middle, 0x55);
+    const __m256i beaten = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi64(left, own), _mm256_cmpgt_epi64(middle, own)),
+        _mm256_cmpgt_epi64(right, own));
+    if (_mm256_testz_si256(beaten, beaten) != 0) {
+        bestFood = ownFood;
+        return {x, y};
+    }
     const __m256i most = Larger(Larger(left, middle), right);
     __m128i half = _mm256_castsi256_si128(most);
     const __m128i upper = _mm256_extracti128_si256(most, 1);
@@ -192,19 +194,13 @@ MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, 
     const __m256i maximum = _mm256_broadcastq_epi64(half);
     const unsigned bits = EqualBits(left, maximum) | (EqualBits(middle, maximum) << 4U) |
                           (EqualBits(right, maximum) << 8U);
-    const int winner = ((bits >> OwnBit) & 1U) != 0 ? OwnBit : __builtin_ctz(bits);
+    // The own cell is beaten, so the first cell holding the maximum is another.
+    const int winner = __builtin_ctz(bits);
     bestFood = static_cast<std::int32_t>(_mm_cvtsi128_si64(half) >> 32U);
     return {x - 1 + winner / 4, y - 1 + winner % 4};
 }
 
-bool WideSearchAvailable()
-{
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-    return available;
-}
 #endif
-
-std::atomic<bool> wideSearchAllowed{true};
 
 // The state of the loop that the reference form keeps in the world between two steps.
 struct Scratch {
@@ -225,7 +221,7 @@ template <Search How>
                                                std::int32_t& cellFood, Scratch& scratch)
 {
     const bool inside = x > 0 && x < GridSize - 1 && y > 0 && y < GridSize - 1;
-#ifdef MORVALE_WIDE_SEARCH
+#ifdef MORVALE_WIDE_CODE
     if constexpr (How == Search::Wide) {
         if (inside) {
             const Cell target = RichestFreeCellInsideWide(world, x, y, left, scratch.bestFood);
@@ -337,7 +333,7 @@ template <Step Rule, Search How, bool Draw>
     StepAll<Rule, How, Draw>(world, window, count);
 }
 
-#ifdef MORVALE_WIDE_SEARCH
+#ifdef MORVALE_WIDE_CODE
 template <Step Rule, bool Draw>
 [[gnu::noinline, gnu::target("avx2,bmi")]] void StepAllWide(World& world, WindowOps& window,
                                                             std::int32_t count)
@@ -352,8 +348,8 @@ void StepAllDrawing(World& world, WindowOps& window, std::int32_t count)
     if (!world.TieBreaksComplete) {
         return StepAllPlain<Rule, Search::OnDemand, Draw>(world, window, count);
     }
-#ifdef MORVALE_WIDE_SEARCH
-    if (WideSearchInUse()) {
+#ifdef MORVALE_WIDE_CODE
+    if (WideCodeInUse()) {
         return StepAllWide<Rule, Draw>(world, window, count);
     }
 #endif
@@ -367,20 +363,6 @@ template <Step Rule> void StepAllFor(World& world, WindowOps& window, std::int32
 }
 
 } // namespace
-
-void AllowWideSearch(bool allowed)
-{
-    wideSearchAllowed.store(allowed, std::memory_order_relaxed);
-}
-
-bool WideSearchInUse()
-{
-#ifdef MORVALE_WIDE_SEARCH
-    return wideSearchAllowed.load(std::memory_order_relaxed) && WideSearchAvailable();
-#else
-    return false;
-#endif
-}
 
 bool MoveRuleSearchesFood(std::int32_t moveChoice)
 {

@@ -22,12 +22,6 @@ inline constexpr std::int64_t StepsBeforeFullTieBreaks = 20000;
 // cells only when `draw` is set. Leaves CurrentAgent at count, as the reference loop does.
 void StepAgentsFast(World& world, WindowOps& window, std::int32_t count, bool draw);
 
-// Where the processor has AVX2, the search over the whole tie-break table looks at four cells
-// at a time; it gives the same cells as the plain search, which tests and benchmarks can ask
-// for by switching it off here. Process-wide; the default is on.
-void AllowWideSearch(bool allowed);
-bool WideSearchInUse();
-
 // True when the current move rule can search for the richest cell (and so compare tie-breaks).
 bool MoveRuleSearchesFood(std::int32_t moveChoice);
 

@@ -137,6 +137,10 @@ void RunLoop(World& world, WindowOps& window)
 {
     if (world.ReferenceForms) {
         RandomizeTieBreaks(world);
+    } else if (world.TieBreaksComplete && MoveRuleSearchesFood(world.MoveChoice)) {
+        // The world's last run went on long enough to need the whole table, so this one (a
+        // sweep's next run, the same settings again) likely will too: draw it at once.
+        RandomizeTieBreaksAtOnce(world);
     } else {
         RandomizeTieBreaksOnDemand(world);
     }

@@ -1,7 +1,9 @@
 #include "engine/TieBreaks.hpp"
 
 #include "engine/RunSetup.hpp"
+#include "engine/WideCode.hpp"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -40,9 +42,88 @@ std::uint64_t StateAfter(std::uint64_t base, std::size_t steps)
     return jumps.multiplier[steps] * base + jumps.increment[steps];
 }
 
+// A draw's 31 bits modulo TieBreakRange, which fits in them twice: two subtractions instead
+// of a division (or its multiplications, which would queue behind the generator's own).
+std::int32_t BelowTieBreakRange(std::uint32_t bits)
+{
+    constexpr auto Range = static_cast<std::uint32_t>(TieBreakRange);
+    static_assert(2 * Range < 0x80000000U && 3 * static_cast<std::uint64_t>(Range) > 0x7FFFFFFFU);
+    // Masks, not conditions: the compiler would branch, and the draws are a coin toss.
+    bits -= Range & (0U - static_cast<std::uint32_t>(bits >= Range));
+    bits -= Range & (0U - static_cast<std::uint32_t>(bits >= Range));
+    return static_cast<std::int32_t>(bits);
+}
+
 std::int32_t& Cell(World& world, std::size_t index)
 {
     return world.TieBreakGrid[index / GridSize][index % GridSize];
+}
+
+#ifdef MORVALE_WIDE_CODE
+// Four generators' states times a 64-bit constant, modulo 2^64, from 32-bit products.
+MORVALE_WIDE __m256i Times(__m256i states, __m256i multiplier)
+{
+    const __m256i low = _mm256_mul_epu32(states, multiplier);
+    const __m256i cross =
+        _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(states, 32), multiplier),
+                         _mm256_mul_epu32(states, _mm256_srli_epi64(multiplier, 32)));
+    return _mm256_add_epi64(low, _mm256_slli_epi64(cross, 32));
+}
+
+// The whole table eight cells at a time: two registers of four generators, each jumping eight
+// draws per step; the draws' 31 bits reduced as BelowTieBreakRange does.
+__attribute__((target("avx2,bmi"))) void DrawWholeTableWide(World& world, const JumpTable& jumps)
+{
+    std::array<std::uint64_t, 8> first{};
+    for (std::size_t lane = 0; lane < first.size(); ++lane) {
+        first[lane] = StateAfter(world.TieBreakBase, lane + 1);
+    }
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first.data()));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first.data() + 4));
+    const auto multiplier = _mm256_set1_epi64x(static_cast<std::int64_t>(jumps.multiplier[8]));
+    const auto increment = _mm256_set1_epi64x(static_cast<std::int64_t>(jumps.increment[8]));
+    const __m256i upperHalves = _mm256_set1_epi64x(static_cast<std::int64_t>(0xFFFFFFFF00000000U));
+    const __m256i inOrder = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i range = _mm256_set1_epi32(TieBreakRange);
+    const __m256i belowRange = _mm256_set1_epi32(TieBreakRange - 1);
+    const __m256i bits31 = _mm256_set1_epi32(0x7FFFFFFF);
+    for (std::size_t cell = 0; cell < CellCount; cell += 8) {
+        // Upper halves of the states, cells 0-3 in the even lanes and 4-7 in the odd ones.
+        const __m256i mixed =
+            _mm256_or_si256(_mm256_srli_epi64(low, 32), _mm256_and_si256(high, upperHalves));
+        __m256i draws = _mm256_and_si256(_mm256_permutevar8x32_epi32(mixed, inOrder), bits31);
+        for (int twice = 0; twice < 2; ++twice) {
+            draws = _mm256_sub_epi32(
+                draws, _mm256_and_si256(range, _mm256_cmpgt_epi32(draws, belowRange)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(world.TieBreakGrid[cell / GridSize].data() +
+                                                       cell % GridSize),
+                            draws);
+        low = _mm256_add_epi64(Times(low, multiplier), increment);
+        high = _mm256_add_epi64(Times(high, multiplier), increment);
+    }
+}
+#endif
+
+// The whole table in order, in eight interleaved runs of the generator that each jump eight
+// draws at a time: one chain of multiplications would wait on each product in turn.
+void DrawWholeTable(World& world, const JumpTable& jumps)
+{
+    constexpr std::size_t Lanes = 8;
+    const std::uint64_t multiplier = jumps.multiplier[Lanes];
+    const std::uint64_t increment = jumps.increment[Lanes];
+    std::array<std::uint64_t, Lanes> states{};
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        states[lane] = StateAfter(world.TieBreakBase, lane + 1);
+    }
+    for (std::size_t first = 0; first < CellCount; first += Lanes) {
+        std::int32_t* cells = world.TieBreakGrid[first / GridSize].data() + first % GridSize;
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            const std::uint64_t state = states[lane];
+            cells[lane] = BelowTieBreakRange(static_cast<std::uint32_t>(state >> 32) & 0x7FFFFFFFU);
+            states[lane] = multiplier * state + increment;
+        }
+    }
 }
 
 } // namespace
@@ -65,19 +146,32 @@ void RandomizeTieBreaksOnDemand(World& world)
     world.Generator.SetState(StateAfter(world.TieBreakBase, CellCount));
 }
 
+void RandomizeTieBreaksAtOnce(World& world)
+{
+    // Every cell is about to be written: no need to mark them undrawn first.
+    world.TieBreaksOnDemand = true;
+    world.TieBreaksComplete = false;
+    world.TieBreaksDrawn.clear();
+    world.TieBreakBase = world.Generator.State();
+    world.Generator.SetState(StateAfter(world.TieBreakBase, CellCount));
+    CompleteTieBreaks(world);
+}
+
 void CompleteTieBreaks(World& world)
 {
     if (world.TieBreaksComplete) {
         return;
     }
-    // The draws in order: one generator step per cell, no jumps.
-    std::uint64_t state = world.TieBreakBase;
-    for (auto& column : world.TieBreakGrid) {
-        for (std::int32_t& cell : column) {
-            state = state * IntegerGenerator::Multiplier + IntegerGenerator::Increment;
-            cell = static_cast<std::int32_t>(((state >> 32) & 0x7FFFFFFFU) % TieBreakRange);
-        }
+    static_assert(GridSize % 8 == 0, "a group of eight draws lies within one column");
+#ifdef MORVALE_WIDE_CODE
+    if (WideCodeInUse()) {
+        DrawWholeTableWide(world, Jumps());
+    } else {
+        DrawWholeTable(world, Jumps());
     }
+#else
+    DrawWholeTable(world, Jumps());
+#endif
     // Every cell is drawn now; the next run resets the whole grid, so the list is not needed.
     world.TieBreaksDrawn.clear();
     world.TieBreaksComplete = true;

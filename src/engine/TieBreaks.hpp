@@ -14,6 +14,10 @@ namespace morvale {
 // RandomizeTieBreaks would, without drawing them yet.
 void RandomizeTieBreaksOnDemand(World& world);
 
+// RandomizeTieBreaksOnDemand followed by CompleteTieBreaks, without first marking every cell
+// undrawn: for a run expected to compare most of them.
+void RandomizeTieBreaksAtOnce(World& world);
+
 // Draws every value not drawn yet in this run, in one pass: cheaper than one at a time once a
 // run will compare most cells, and the fast maximum-food search needs every value at hand.
 void CompleteTieBreaks(World& world);

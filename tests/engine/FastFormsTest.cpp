@@ -7,6 +7,7 @@
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/TieBreaks.hpp"
+#include "engine/WideCode.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "support/FakeWindow.hpp"
 
@@ -46,6 +47,9 @@ struct RunShape {
     std::int64_t seed;
     std::int32_t lastIteration;
     bool canvasSeen;
+    // Run a second time in the same world first (with the next seed), as a sweep does: after a
+    // long run, the fast form draws the next run's whole table at its start.
+    bool afterAnother = false;
 };
 
 std::unique_ptr<Outcome> RunOnce(bool reference, std::int32_t landscape, std::int32_t move,
@@ -69,6 +73,10 @@ std::unique_ptr<Outcome> RunOnce(bool reference, std::int32_t landscape, std::in
             world.StopRequested = 1;
         }
     };
+    if (shape.afterAnother) {
+        SingleRun(world, outcome->window);
+        clock.Set(shape.seed + 1);
+    }
     SingleRun(world, outcome->window);
     world.SeedClock = &World::DefaultClock();
     return outcome;
@@ -204,9 +212,9 @@ TEST(FastSearch, KeepsTheOwnCellAndScanOrderOnExactlyEqualKeys)
         const auto expected = std::make_pair(block.expectedX, block.expectedY);
         EXPECT_EQ(StepInBlock(block, true), expected) << "reference";
         EXPECT_EQ(StepInBlock(block, false), expected) << "fast";
-        AllowWideSearch(false);
+        AllowWideCode(false);
         EXPECT_EQ(StepInBlock(block, false), expected) << "fast, plain keyed search";
-        AllowWideSearch(true);
+        AllowWideCode(true);
     }
 }
 
@@ -221,7 +229,7 @@ TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
     const std::int32_t longRun = 3 * static_cast<std::int32_t>(StepsBeforeFullTieBreaks) / 40;
     const RunShape shapes[] = {
         {1, 12, 11, 400, true},      {3, 12, 12, 400, true},     {6, 12, 13, 400, true},
-        {1, 50, 14, longRun, false}, {0, 40, 15, longRun, true},
+        {1, 50, 14, longRun, false}, {0, 40, 15, longRun, true}, {0, 30, 16, longRun, false, true},
     };
     for (std::int32_t move = 0; move < static_cast<std::int32_t>(MoveRuleCount); ++move) {
         for (const RunShape& shape : shapes) {
@@ -231,12 +239,12 @@ TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
             const auto fast = RunOnce(false, landscape, move, shape);
             const auto reference = RunOnce(true, landscape, move, shape);
             ExpectSameRun(*fast->world, *reference->world);
-            if (!shape.canvasSeen && WideSearchInUse()) {
-                // The long rows again with the plain keyed search this processor would skip.
-                AllowWideSearch(false);
+            if (!shape.canvasSeen && WideCodeInUse()) {
+                // The long rows again with the plain paths this processor would skip.
+                AllowWideCode(false);
                 const auto plain = RunOnce(false, landscape, move, shape);
-                AllowWideSearch(true);
-                SCOPED_TRACE("plain keyed search");
+                AllowWideCode(true);
+                SCOPED_TRACE("plain paths");
                 ExpectSameRun(*plain->world, *reference->world);
             }
             if (shape.canvasSeen) {
