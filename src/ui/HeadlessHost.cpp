@@ -24,15 +24,18 @@ void HeadlessHost::PumpEvents()
     if (form_ == nullptr) {
         return;
     }
-    // Take this pump's actions out first: an action may itself pump (nested handlers).
-    std::vector<Action> due;
-    const auto [first, last] = script_.equal_range(pump);
-    for (auto it = first; it != last; ++it) {
-        due.push_back(std::move(it->second));
-    }
-    script_.erase(first, last);
-    for (const Action& action : due) {
-        action(*form_);
+    // A long run pumps on long after its script is done: look it up only while there is one.
+    if (!script_.empty()) {
+        // Take this pump's actions out first: an action may itself pump (nested handlers).
+        std::vector<Action> due;
+        const auto [first, last] = script_.equal_range(pump);
+        for (auto it = first; it != last; ++it) {
+            due.push_back(std::move(it->second));
+        }
+        script_.erase(first, last);
+        for (const Action& action : due) {
+            action(*form_);
+        }
     }
     if (everyPump_) {
         everyPump_(*form_, pump);
