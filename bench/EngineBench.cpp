@@ -71,16 +71,15 @@ void BM_FixedPerRunWork(benchmark::State& state)
 }
 BENCHMARK(BM_FixedPerRunWork)->Arg(0)->Arg(1)->ArgName("fast")->Unit(benchmark::kMicrosecond);
 
-// Drawing a long run's whole tie-break table at once (the fast form's only per-run cost that
-// grows with the grid rather than with the run).
+// Drawing a run's whole tie-break table at once, as a sweep's long runs do (the fast form's only
+// per-run cost that grows with the grid rather than with the run).
 void BM_CompleteTieBreaks(benchmark::State& state)
 {
     const WideCodeChoice wide(state);
     auto world = MakeWorld();
     world->Generator.Seed(1);
     for (auto _ : state) {
-        RandomizeTieBreaksOnDemand(*world);
-        CompleteTieBreaks(*world);
+        RandomizeTieBreaksAtOnce(*world);
         benchmark::DoNotOptimize(world->TieBreakGrid[399][399]);
     }
     LabelForm(state);

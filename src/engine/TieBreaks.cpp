@@ -70,37 +70,48 @@ MORVALE_WIDE __m256i Times(__m256i states, __m256i multiplier)
     return _mm256_add_epi64(low, _mm256_slli_epi64(cross, 32));
 }
 
-// The whole table eight cells at a time: two registers of four generators, each jumping eight
-// draws per step; the draws' 31 bits reduced as BelowTieBreakRange does.
+// Eight draws from two registers of generators (cells 0-3 and 4-7): the states' upper halves
+// put in order, their 31 bits reduced as BelowTieBreakRange does.
+MORVALE_WIDE __m256i EightDraws(__m256i first, __m256i second)
+{
+    const __m256i mixed = _mm256_or_si256(
+        _mm256_srli_epi64(first, 32),
+        _mm256_and_si256(second,
+                         _mm256_set1_epi64x(static_cast<std::int64_t>(0xFFFFFFFF00000000U))));
+    __m256i draws = _mm256_and_si256(
+        _mm256_permutevar8x32_epi32(mixed, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)),
+        _mm256_set1_epi32(0x7FFFFFFF));
+    for (int twice = 0; twice < 2; ++twice) {
+        const __m256i over = _mm256_cmpgt_epi32(draws, _mm256_set1_epi32(TieBreakRange - 1));
+        draws = _mm256_sub_epi32(draws, _mm256_and_si256(_mm256_set1_epi32(TieBreakRange), over));
+    }
+    return draws;
+}
+
+// The whole table sixteen cells at a time: four registers of four generators, each jumping
+// sixteen draws per step, enough chains to keep the multipliers busy.
 __attribute__((target("avx2,bmi"))) void DrawWholeTableWide(World& world, const JumpTable& jumps)
 {
-    std::array<std::uint64_t, 8> first{};
-    for (std::size_t lane = 0; lane < first.size(); ++lane) {
+    constexpr std::size_t Lanes = 16;
+    std::array<std::uint64_t, Lanes> first{};
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
         first[lane] = StateAfter(world.TieBreakBase, lane + 1);
     }
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first.data()));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first.data() + 4));
-    const auto multiplier = _mm256_set1_epi64x(static_cast<std::int64_t>(jumps.multiplier[8]));
-    const auto increment = _mm256_set1_epi64x(static_cast<std::int64_t>(jumps.increment[8]));
-    const __m256i upperHalves = _mm256_set1_epi64x(static_cast<std::int64_t>(0xFFFFFFFF00000000U));
-    const __m256i inOrder = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i range = _mm256_set1_epi32(TieBreakRange);
-    const __m256i belowRange = _mm256_set1_epi32(TieBreakRange - 1);
-    const __m256i bits31 = _mm256_set1_epi32(0x7FFFFFFF);
-    for (std::size_t cell = 0; cell < CellCount; cell += 8) {
-        // Upper halves of the states, cells 0-3 in the even lanes and 4-7 in the odd ones.
-        const __m256i mixed =
-            _mm256_or_si256(_mm256_srli_epi64(low, 32), _mm256_and_si256(high, upperHalves));
-        __m256i draws = _mm256_and_si256(_mm256_permutevar8x32_epi32(mixed, inOrder), bits31);
-        for (int twice = 0; twice < 2; ++twice) {
-            draws = _mm256_sub_epi32(
-                draws, _mm256_and_si256(range, _mm256_cmpgt_epi32(draws, belowRange)));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(world.TieBreakGrid[cell / GridSize].data() +
-                                                       cell % GridSize),
-                            draws);
-        low = _mm256_add_epi64(Times(low, multiplier), increment);
-        high = _mm256_add_epi64(Times(high, multiplier), increment);
+    const auto* firstStates = reinterpret_cast<const __m256i*>(first.data());
+    __m256i a = _mm256_loadu_si256(firstStates);
+    __m256i b = _mm256_loadu_si256(firstStates + 1);
+    __m256i c = _mm256_loadu_si256(firstStates + 2);
+    __m256i d = _mm256_loadu_si256(firstStates + 3);
+    const auto multiplier = _mm256_set1_epi64x(static_cast<std::int64_t>(jumps.multiplier[Lanes]));
+    const auto increment = _mm256_set1_epi64x(static_cast<std::int64_t>(jumps.increment[Lanes]));
+    for (std::size_t cell = 0; cell < CellCount; cell += Lanes) {
+        std::int32_t* cells = world.TieBreakGrid[cell / GridSize].data() + cell % GridSize;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), EightDraws(a, b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + 8), EightDraws(c, d));
+        a = _mm256_add_epi64(Times(a, multiplier), increment);
+        b = _mm256_add_epi64(Times(b, multiplier), increment);
+        c = _mm256_add_epi64(Times(c, multiplier), increment);
+        d = _mm256_add_epi64(Times(d, multiplier), increment);
     }
 }
 #endif
@@ -162,7 +173,7 @@ void CompleteTieBreaks(World& world)
     if (world.TieBreaksComplete) {
         return;
     }
-    static_assert(GridSize % 8 == 0, "a group of eight draws lies within one column");
+    static_assert(GridSize % 16 == 0, "a group of sixteen draws lies within one column");
 #ifdef MORVALE_WIDE_CODE
     if (WideCodeInUse()) {
         DrawWholeTableWide(world, Jumps());
