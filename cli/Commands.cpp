@@ -206,8 +206,13 @@ public:
 
     void Show(std::int32_t rationsDone, std::int64_t runs)
     {
+        // Called once an iteration: a clock read each time would cost the sweep several
+        // percent, so the clock is read only every few hundred calls (well under a millisecond).
+        if (!enabled_ || (++calls_ % CallsPerClockRead) != 0) {
+            return;
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (!enabled_ || now - last_ < std::chrono::milliseconds(200)) {
+        if (now - last_ < std::chrono::milliseconds(200)) {
             return;
         }
         last_ = now;
@@ -227,9 +232,11 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t CallsPerClockRead = 256;
     std::ostream& err_;
     bool enabled_;
     bool shown_ = false;
+    std::uint32_t calls_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point last_ = started_ - std::chrono::seconds(1);
 };

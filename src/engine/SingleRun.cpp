@@ -29,8 +29,11 @@ void PrepareWorld(World& world, WindowOps& window)
     ClearAgents(world);
     ClearStatsGrid(world);
     PlaceAgents(world);
-    PlotResource(world, window);
-    PlotAgents(world, window);
+    // A run nobody watches (the command line, a worker) skips the picture, as its steps do.
+    if (world.ReferenceForms || window.CanvasSeen()) {
+        PlotResource(world, window);
+        PlotAgents(world, window);
+    }
 }
 
 void ShowInitialFood(World& world, WindowOps& window)

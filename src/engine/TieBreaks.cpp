@@ -13,33 +13,50 @@ namespace {
 
 inline constexpr std::int32_t CellCount = GridSize * GridSize;
 
-// The generator after k steps from state s is Multiplier[k] * s + Increment[k] (mod 2^64).
-struct JumpTable {
-    std::vector<std::uint64_t> multiplier;
-    std::vector<std::uint64_t> increment;
+// The generator after some steps from state s: multiplier * s + increment (mod 2^64).
+struct Jump {
+    std::uint64_t multiplier = 1;
+    std::uint64_t increment = 0;
 
-    JumpTable() : multiplier(CellCount + 1), increment(CellCount + 1)
+    constexpr std::uint64_t From(std::uint64_t state) const
     {
-        multiplier[0] = 1;
-        increment[0] = 0;
-        for (std::size_t k = 1; k <= CellCount; ++k) {
-            multiplier[k] = multiplier[k - 1] * IntegerGenerator::Multiplier;
-            increment[k] =
-                increment[k - 1] * IntegerGenerator::Multiplier + IntegerGenerator::Increment;
+        return multiplier * state + increment;
+    }
+    // This jump, then one more step.
+    constexpr Jump ThenStep() const
+    {
+        return {multiplier * IntegerGenerator::Multiplier,
+                increment * IntegerGenerator::Multiplier + IntegerGenerator::Increment};
+    }
+    // This jump, then `next`.
+    constexpr Jump Then(const Jump& next) const
+    {
+        return {next.multiplier * multiplier, next.multiplier * increment + next.increment};
+    }
+};
+
+// Jumps of 0 to GridSize steps and of 0 to GridSize whole columns (GridSize steps each): any
+// number of steps up to CellCount is one of each. Worked out by the compiler.
+struct JumpTable {
+    std::array<Jump, GridSize + 1> steps{};
+    std::array<Jump, GridSize + 1> columns{};
+
+    constexpr JumpTable()
+    {
+        for (std::size_t k = 1; k <= GridSize; ++k) {
+            steps[k] = steps[k - 1].ThenStep();
+        }
+        for (std::size_t k = 1; k <= GridSize; ++k) {
+            columns[k] = columns[k - 1].Then(steps[GridSize]);
         }
     }
 };
 
-const JumpTable& Jumps()
-{
-    static const JumpTable table;
-    return table;
-}
+constexpr JumpTable Jumps{};
 
 std::uint64_t StateAfter(std::uint64_t base, std::size_t steps)
 {
-    const JumpTable& jumps = Jumps();
-    return jumps.multiplier[steps] * base + jumps.increment[steps];
+    return Jumps.columns[steps / GridSize].From(Jumps.steps[steps % GridSize].From(base));
 }
 
 // A draw's 31 bits modulo TieBreakRange, which fits in them twice: two subtractions instead
@@ -90,7 +107,7 @@ MORVALE_WIDE __m256i EightDraws(__m256i first, __m256i second)
 
 // The whole table sixteen cells at a time: four registers of four generators, each jumping
 // sixteen draws per step, enough chains to keep the multipliers busy.
-__attribute__((target("avx2,bmi"))) void DrawWholeTableWide(World& world, const JumpTable& jumps)
+__attribute__((target("avx2,bmi"))) void DrawWholeTableWide(World& world)
 {
     constexpr std::size_t Lanes = 16;
     std::array<std::uint64_t, Lanes> first{};
@@ -102,8 +119,10 @@ __attribute__((target("avx2,bmi"))) void DrawWholeTableWide(World& world, const 
     __m256i b = _mm256_loadu_si256(firstStates + 1);
     __m256i c = _mm256_loadu_si256(firstStates + 2);
     __m256i d = _mm256_loadu_si256(firstStates + 3);
-    const auto multiplier = _mm256_set1_epi64x(static_cast<std::int64_t>(jumps.multiplier[Lanes]));
-    const auto increment = _mm256_set1_epi64x(static_cast<std::int64_t>(jumps.increment[Lanes]));
+    const auto multiplier =
+        _mm256_set1_epi64x(static_cast<std::int64_t>(Jumps.steps[Lanes].multiplier));
+    const auto increment =
+        _mm256_set1_epi64x(static_cast<std::int64_t>(Jumps.steps[Lanes].increment));
     for (std::size_t cell = 0; cell < CellCount; cell += Lanes) {
         std::int32_t* cells = world.TieBreakGrid[cell / GridSize].data() + cell % GridSize;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), EightDraws(a, b));
@@ -118,11 +137,11 @@ __attribute__((target("avx2,bmi"))) void DrawWholeTableWide(World& world, const 
 
 // The whole table in order, in eight interleaved runs of the generator that each jump eight
 // draws at a time: one chain of multiplications would wait on each product in turn.
-void DrawWholeTable(World& world, const JumpTable& jumps)
+void DrawWholeTable(World& world)
 {
     constexpr std::size_t Lanes = 8;
-    const std::uint64_t multiplier = jumps.multiplier[Lanes];
-    const std::uint64_t increment = jumps.increment[Lanes];
+    const std::uint64_t multiplier = Jumps.steps[Lanes].multiplier;
+    const std::uint64_t increment = Jumps.steps[Lanes].increment;
     std::array<std::uint64_t, Lanes> states{};
     for (std::size_t lane = 0; lane < Lanes; ++lane) {
         states[lane] = StateAfter(world.TieBreakBase, lane + 1);
@@ -176,12 +195,12 @@ void CompleteTieBreaks(World& world)
     static_assert(GridSize % 16 == 0, "a group of sixteen draws lies within one column");
 #ifdef MORVALE_WIDE_CODE
     if (WideCodeInUse()) {
-        DrawWholeTableWide(world, Jumps());
+        DrawWholeTableWide(world);
     } else {
-        DrawWholeTable(world, Jumps());
+        DrawWholeTable(world);
     }
 #else
-    DrawWholeTable(world, Jumps());
+    DrawWholeTable(world);
 #endif
     // Every cell is drawn now; the next run resets the whole grid, so the list is not needed.
     world.TieBreaksDrawn.clear();
