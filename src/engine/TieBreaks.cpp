@@ -146,12 +146,14 @@ void DrawWholeTable(World& world)
     for (std::size_t lane = 0; lane < Lanes; ++lane) {
         states[lane] = StateAfter(world.TieBreakBase, lane + 1);
     }
-    for (std::size_t first = 0; first < CellCount; first += Lanes) {
-        std::int32_t* cells = world.TieBreakGrid[first / GridSize].data() + first % GridSize;
-        for (std::size_t lane = 0; lane < Lanes; ++lane) {
-            const std::uint64_t state = states[lane];
-            cells[lane] = BelowTieBreakRange(static_cast<std::uint32_t>(state >> 32) & 0x7FFFFFFFU);
-            states[lane] = multiplier * state + increment;
+    for (auto& column : world.TieBreakGrid) {
+        for (std::size_t row = 0; row < column.size(); row += Lanes) {
+            for (std::size_t lane = 0; lane < Lanes; ++lane) {
+                const std::uint64_t state = states[lane];
+                column[row + lane] =
+                    BelowTieBreakRange(static_cast<std::uint32_t>(state >> 32) & 0x7FFFFFFFU);
+                states[lane] = multiplier * state + increment;
+            }
         }
     }
 }

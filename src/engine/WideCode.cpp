@@ -1,18 +1,15 @@
 #include "engine/WideCode.hpp"
 
-#include <atomic>
-
 namespace morvale {
 
 namespace {
 
-std::atomic<bool> wideCodeAllowed{true};
-
 bool ProcessorHasWideCode()
 {
 #ifdef MORVALE_WIDE_CODE
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-    return available;
+    // Asked while globals are set up, possibly before the compiler's runtime has looked.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 #else
     return false;
 #endif
@@ -20,14 +17,15 @@ bool ProcessorHasWideCode()
 
 } // namespace
 
-bool WideCodeInUse()
-{
-    return wideCodeAllowed.load(std::memory_order_relaxed) && ProcessorHasWideCode();
-}
+namespace wide_code {
+// A global set up before main (until then it reads false: the plain paths, same results).
+const bool processorHasIt = ProcessorHasWideCode();
+std::atomic<bool> allowed{true};
+} // namespace wide_code
 
 void AllowWideCode(bool allowed)
 {
-    wideCodeAllowed.store(allowed, std::memory_order_relaxed);
+    wide_code::allowed.store(allowed, std::memory_order_relaxed);
 }
 
 } // namespace morvale

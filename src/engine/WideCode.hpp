@@ -10,10 +10,22 @@
 #define MORVALE_WIDE __attribute__((target("avx2,bmi"))) inline
 #endif
 
+#include <atomic>
+
 namespace morvale {
 
+namespace wide_code {
+// Set once at start-up from the processor; the switch below. Read through WideCodeInUse.
+extern const bool processorHasIt;
+extern std::atomic<bool> allowed;
+} // namespace wide_code
+
 // True when the wide paths are built, the processor has AVX2 and BMI, and they are allowed.
-bool WideCodeInUse();
+// Cheap enough to ask once an iteration.
+inline bool WideCodeInUse()
+{
+    return wide_code::processorHasIt && wide_code::allowed.load(std::memory_order_relaxed);
+}
 
 // Allows (the default) or forbids the wide paths. Process-wide.
 void AllowWideCode(bool allowed);
