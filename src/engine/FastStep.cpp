@@ -2,6 +2,7 @@
 
 #include "display/GridDisplay.hpp"
 #include "engine/MoveRules.hpp"
+#include "engine/Starvation.hpp"
 #include "engine/WideCode.hpp"
 #include "world/Int32.hpp"
 
@@ -253,17 +254,6 @@ Cell ByReferenceRule(MoveRule rule, World& world, std::int32_t x, std::int32_t y
     return {world.TargetX, world.TargetY};
 }
 
-void Die(World& world, Agent& agent, std::int32_t& cellFood)
-{
-    cellFood = 0;
-    agent.alive = 0;
-    --world.Living;
-    agent.deathIteration = world.Iterations;
-    const long double iteration = world.Iterations;
-    world.SurvivalSum += iteration;
-    world.SurvivalSquareSum += iteration * iteration;
-}
-
 // Inlined into one function per rule, search and drawing (the wide ones built for AVX2).
 template <Step Rule, Search How, bool Draw>
 [[gnu::always_inline]] inline void StepAll(World& world, WindowOps& window, std::int32_t count)
@@ -282,7 +272,7 @@ template <Step Rule, Search How, bool Draw>
         std::int32_t& cellFood = food[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
         const std::int32_t left = WrapSub(cellFood, ration);
         if (left < 0) {
-            Die(world, agent, cellFood);
+            Starve(world, agent, cellFood);
             continue;
         }
         Cell target{x, y};

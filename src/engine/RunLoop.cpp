@@ -4,6 +4,7 @@
 #include "engine/FastStep.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/RunSetup.hpp"
+#include "engine/Starvation.hpp"
 #include "engine/TieBreaks.hpp"
 #include "world/Int32.hpp"
 #include "world/StrToInt.hpp"
@@ -72,17 +73,6 @@ void ObeyDisplayControls(World& world, WindowOps& window, DelayReader& delayRead
     window.Sleep(std::clamp(delay, 0, MaxDelayMilliseconds));
 }
 
-void Die(World& world, Agent& agent, std::int32_t& cellFood)
-{
-    cellFood = 0;
-    agent.alive = 0;
-    --world.Living;
-    agent.deathIteration = world.Iterations;
-    const long double iteration = world.Iterations;
-    world.SurvivalSum += iteration;
-    world.SurvivalSquareSum += iteration * iteration;
-}
-
 } // namespace
 
 void StepAgent(World& world, WindowOps& window)
@@ -96,7 +86,7 @@ void StepAgent(World& world, WindowOps& window)
     std::int32_t& cellFood =
         world.ResourceGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
     if (WrapSub(cellFood, world.Ration) < 0) {
-        Die(world, agent, cellFood);
+        Starve(world, agent, cellFood);
         return;
     }
     cellFood = WrapSub(cellFood, world.Ration);
