@@ -61,14 +61,16 @@ Cell RichestFreeCellNearEdge(const World& world, std::int32_t x, std::int32_t y,
 }
 
 // Inside the grid: the block's bounds are constants and the loops unroll, and the running
-// maximum is kept with conditional moves, no branch on the data.
-Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self,
-                           std::int32_t& bestFood)
+// maximum is kept with conditional moves, no branch on the data. With `HeldLoses` off, the
+// richest cell of the whole block, held or not.
+template <bool HeldLoses>
+Cell RichestCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self,
+                       std::int64_t& best)
 {
     constexpr int OwnCell = 4;
     const auto ux = static_cast<std::size_t>(x);
     const auto uy = static_cast<std::size_t>(y);
-    std::int64_t best = KeyOf(world.ResourceGrid[ux][uy], world.TieBreakGrid[ux][uy]);
+    best = KeyOf(world.ResourceGrid[ux][uy], world.TieBreakGrid[ux][uy]);
     int winner = OwnCell;
     for (int di = 0; di < 3; ++di) {
         const auto column = ux - 1 + static_cast<std::size_t>(di);
@@ -76,46 +78,33 @@ Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, s
         const std::int32_t* marks = world.OccupancyGrid[column].data() + uy - 1;
         const std::int32_t* ties = world.TieBreakGrid[column].data() + uy - 1;
         for (int dj = 0; dj < 3; ++dj) {
-            const std::int32_t mark = marks[dj];
             const std::int64_t key = KeyOf(foodColumn[dj], ties[dj]);
-            // Non-short-circuit: both conditions computed, no branch on either.
-            const bool take = ((mark < 0) | (mark == self)) & (key > best);
+            bool take = key > best;
+            if constexpr (HeldLoses) {
+                // Non-short-circuit: every condition computed, no branch on any.
+                const std::int32_t mark = marks[dj];
+                take = ((mark < 0) | (mark == self)) & take;
+            }
             best = take ? key : best;
             winner = take ? 3 * di + dj : winner;
         }
     }
-    bestFood = static_cast<std::int32_t>(best >> 32U);
     return {x - 1 + winner / 3, y - 1 + winner % 3};
 }
 
-// The same search in two passes. Agents are few, so the richest cell of the whole block (by the
-// same order: own cell first, then scan order) is mostly free; when it is, it is also the richest
-// free cell, since no cell before it in that order reaches its key. Only when another agent holds
-// it does the search look at the occupancy of every cell.
-Cell RichestFreeCellInsideMostlyFree(const World& world, std::int32_t x, std::int32_t y,
-                                     std::int32_t self, std::int32_t& bestFood)
+// The search in two passes. Agents are few, so the richest cell of the whole block (by the
+// order: own cell first, then scan order) is mostly free; when it is, it is also the richest
+// free cell, since no cell before it in that order reaches its key. Only when another agent
+// holds it does the search look at the occupancy of every cell.
+Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self,
+                           std::int32_t& bestFood)
 {
-    constexpr int OwnCell = 4;
-    const auto ux = static_cast<std::size_t>(x);
-    const auto uy = static_cast<std::size_t>(y);
-    std::int64_t best = KeyOf(world.ResourceGrid[ux][uy], world.TieBreakGrid[ux][uy]);
-    int winner = OwnCell;
-    for (int di = 0; di < 3; ++di) {
-        const auto column = ux - 1 + static_cast<std::size_t>(di);
-        const std::int32_t* foodColumn = world.ResourceGrid[column].data() + uy - 1;
-        const std::int32_t* ties = world.TieBreakGrid[column].data() + uy - 1;
-        for (int dj = 0; dj < 3; ++dj) {
-            const std::int64_t key = KeyOf(foodColumn[dj], ties[dj]);
-            const bool take = key > best;
-            best = take ? key : best;
-            winner = take ? 3 * di + dj : winner;
-        }
-    }
-    const Cell target{x - 1 + winner / 3, y - 1 + winner % 3};
+    std::int64_t best = 0;
+    Cell target = RichestCellInside<false>(world, x, y, self, best);
     const std::int32_t mark =
         world.OccupancyGrid[static_cast<std::size_t>(target.x)][static_cast<std::size_t>(target.y)];
     if (mark >= 0 && mark != self) {
-        return RichestFreeCellInside(world, x, y, self, bestFood);
+        target = RichestCellInside<true>(world, x, y, self, best);
     }
     bestFood = static_cast<std::int32_t>(best >> 32U);
     return target;
@@ -241,7 +230,7 @@ template <Search How>
         return {world.TargetX, world.TargetY};
     } else {
         if (inside) {
-            return RichestFreeCellInsideMostlyFree(world, x, y, self, scratch.bestFood);
+            return RichestFreeCellInside(world, x, y, self, scratch.bestFood);
         }
         return RichestFreeCellNearEdge(world, x, y, self, scratch.bestFood);
     }
