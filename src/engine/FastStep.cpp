@@ -112,22 +112,13 @@ Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, s
 
 #ifdef MORVALE_WIDE_CODE
 
-// The same search with four cells to a register, for processors with AVX2. A column of the block
-// is one load of four cells per grid (the fourth lies below the block, still inside the world,
-// and is ignored); food and tie-break become one 64-bit key per cell, held cells key 0. The
-// agent has eaten already and its own cell's food is handed in, not read back, so that no load
-// waits for the store of the new value. Every key the own cell could lose to is strictly above
-// its own key, which is at least 0 (an agent that would leave less than nothing has died), so a
-// held cell's 0 never wins. The winner is the first cell holding the block's largest key, the
-// own cell first, then scan order: bits set where the key equals the maximum, the own cell's
-// bit tested first, else the lowest bit.
-// One column of the block as keys: rows y - 1 to y + 2 of `column`.
+// One column of the block as keys, rows y - 1 to y + 2: food high, tie-break low, held cells 0.
 MORVALE_WIDE __m256i ColumnKeys(__m128i food, __m128i marks, const std::int32_t* ties)
 {
     const __m256i key = _mm256_or_si256(
         _mm256_slli_epi64(_mm256_cvtepi32_epi64(food), 32),
         _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ties))));
-    // Lane 4 lies below the block: counted as held.
+    // The fourth lane lies below the block: counted as held.
     const __m256i free =
         _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), _mm256_cvtepi32_epi64(marks)),
                          _mm256_setr_epi64x(-1, -1, -1, 0));
@@ -150,6 +141,14 @@ MORVALE_WIDE unsigned EqualBits(__m256i keys, __m256i maximum)
         _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(keys, maximum))));
 }
 
+// The keyed search with four cells to a register, for processors with AVX2. A column of the
+// block is one load of four cells per grid (the fourth lies below the block, still inside the
+// world, and is ignored). The agent has eaten already and its own cell's food is handed in, not
+// read back, so that no load waits for the store of the new value. Every key the own cell could
+// lose to is strictly above its own key, which is at least 0 (an agent that would leave less
+// than nothing has died), so a held cell's 0 never wins. The winner is the first cell holding
+// the block's largest key, the own cell first, then scan order: the own cell when no key beats
+// it, else the lowest of the bits set where a key equals the maximum.
 MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, std::int32_t y,
                                             std::int32_t ownFood, std::int32_t& bestFood)
 {
@@ -165,8 +164,8 @@ MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, 
     const __m256i right = ColumnKeys(Load4(world.ResourceGrid[ux + 1].data() + row),
                                      Load4(world.OccupancyGrid[ux + 1].data() + row),
                                      world.TieBreakGrid[ux + 1].data() + row);
-    // Most often the agent stays, or is about to move: ask first whether any cell beats its
-    // own, which the branch can learn without waiting for the block's maximum.
+    // First whether any cell beats the own cell: in a settled run mostly not, and the branch
+    // learns the answer without waiting for the block's maximum.
     const __m256i own = _mm256_permute4x64_epi64(middle, 0x55);
     const __m256i beaten = _mm256_or_si256(
         _mm256_or_si256(_mm256_cmpgt_epi64(left, own), _mm256_cmpgt_epi64(middle, own)),
