@@ -4,8 +4,6 @@
 #include "engine/WideCode.hpp"
 
 #include <array>
-#include <utility>
-#include <vector>
 
 namespace morvale {
 
