@@ -28,6 +28,9 @@ convert -size 6x4 gradient:red-blue -type Palette -compress RLE "BMP3:$work/pict
 convert -size 4x4 xc:green "$work/pictures/green.gif"
 convert -size 410x3 xc:white "$work/pictures/wide.bmp"
 printf 'BM not really' > "$work/pictures/truncated.bmp"
+# A PNG whose text chunk claims a gigabyte: refused before the image library sets it aside.
+printf '\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x05\0\0\0\x04\x02\0\0\0\0\x29\xe8\xb2\x3dGIF8tEXtdate' \
+    > "$work/pictures/huge-chunk.png"
 
 # Argument lists, NUL-separated.
 printf 'run\0--landscape\0cone\0--seed\0001' > "$work/arguments/run"

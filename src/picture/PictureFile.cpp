@@ -1,6 +1,7 @@
 #include "picture/PictureFile.hpp"
 
 #include "picture/BitmapFile.hpp"
+#include "picture/PngFile.hpp"
 #include "world/Errors.hpp"
 
 #include <QBuffer>
@@ -46,8 +47,8 @@ Picture LoadPictureFile(const std::string& path)
     if (!file.open(QIODevice::ReadOnly)) {
         throw PictureError::CannotOpen(path);
     }
-    // The whole file, so that a bitmap's structure is checked against its real length before
-    // the image library decodes a pixel of it.
+    // The whole file, so that a bitmap's structure, or a PNG's chunk lengths, are checked
+    // against its real length before the image library decodes a pixel of it.
     QByteArray bytes = file.readAll();
     if (LooksLikeBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
         std::optional<Picture> decoded =
@@ -55,6 +56,9 @@ Picture LoadPictureFile(const std::string& path)
         if (decoded) {
             return std::move(*decoded);
         }
+    }
+    if (LooksLikePng({bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
+        CheckPngChunks({bytes.constData(), static_cast<std::size_t>(bytes.size())});
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -4,6 +4,7 @@
 // pixel read from uninitialised memory.
 #include "picture/PictureFile.hpp"
 #include "landscapes/Seasons.hpp"
+#include "picture/PngFile.hpp"
 #include "support/NamedRows.hpp"
 #include "support/TemporaryFolder.hpp"
 #include "world/Errors.hpp"
@@ -419,6 +420,48 @@ const BrokenPicture BrokenPictures[] = {
      },
      BrokenPicture::Either},
 };
+
+// A PNG with one chunk put in after its header chunk (the signature and IHDR take 33 bytes).
+std::string PngWithChunkAfterHeader(const std::string& chunk)
+{
+    std::string bytes = Encoded("PNG");
+    bytes.insert(33, chunk);
+    return bytes;
+}
+
+TEST_F(PictureFileTest, PngChunksClaimingMoreThanTheFileHoldsAreRefused)
+{
+    const std::string good = Encoded("PNG");
+    ASSERT_TRUE(LooksLikePng(good));
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"a whole picture", good, false},
+        {"bytes after the end chunk", good + "trailing bytes", false},
+        {"a short text chunk", PngWithChunkAfterHeader(std::string("\0\0\0\2tEXtab\0\0\0\0", 14)),
+         false},
+        {"a text chunk claiming a gigabyte",
+         PngWithChunkAfterHeader(std::string("GIF8tEXtdate", 12)), true},
+        {"a length beyond what a chunk may hold",
+         PngWithChunkAfterHeader(std::string("\x80\0\0\0tEXt", 8)), true},
+        {"the end cut inside the picture data", Truncated(good, 40), true},
+        {"the last checksum cut off", Truncated(good, 2), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.refused) {
+            EXPECT_THROW(CheckPngChunks(row.bytes), PictureError);
+        } else {
+            EXPECT_NO_THROW(CheckPngChunks(row.bytes));
+        }
+    }
+    // Refused before the image library sets the claimed gigabyte aside.
+    EXPECT_EQ(Outcome(PngWithChunkAfterHeader(std::string("GIF8tEXtdate", 12))),
+              "error: Bitmap image is not valid");
+}
 
 class BrokenPictureTest : public PictureFileTest,
                           public ::testing::WithParamInterface<BrokenPicture> {};
