@@ -20,18 +20,14 @@ struct Jump {
     {
         return multiplier * state + increment;
     }
-    // This jump, then one more step.
-    constexpr Jump ThenStep() const
-    {
-        return {multiplier * IntegerGenerator::Multiplier,
-                increment * IntegerGenerator::Multiplier + IntegerGenerator::Increment};
-    }
     // This jump, then `next`.
     constexpr Jump Then(const Jump& next) const
     {
         return {next.multiplier * multiplier, next.multiplier * increment + next.increment};
     }
 };
+
+constexpr Jump OneStep{IntegerGenerator::Multiplier, IntegerGenerator::Increment};
 
 // Jumps of 0 to GridSize steps and of 0 to GridSize whole columns (GridSize steps each): any
 // number of steps up to CellCount is one of each. Worked out by the compiler.
@@ -42,7 +38,7 @@ struct JumpTable {
     constexpr JumpTable()
     {
         for (std::size_t k = 1; k <= GridSize; ++k) {
-            steps[k] = steps[k - 1].ThenStep();
+            steps[k] = steps[k - 1].Then(OneStep);
         }
         for (std::size_t k = 1; k <= GridSize; ++k) {
             columns[k] = columns[k - 1].Then(steps[GridSize]);
@@ -57,12 +53,14 @@ std::uint64_t StateAfter(std::uint64_t base, std::size_t steps)
     return Jumps.columns[steps / GridSize].From(Jumps.steps[steps % GridSize].From(base));
 }
 
-// A draw's 31 bits modulo TieBreakRange, which fits in them twice: two subtractions instead
-// of a division (or its multiplications, which would queue behind the generator's own).
-std::int32_t BelowTieBreakRange(std::uint32_t bits)
+// The tie-break value drawn from a generator state: its upper half's 31 bits modulo
+// TieBreakRange, which fits in them twice: two subtractions instead of a division (or its
+// multiplications, which would queue behind the generator's own).
+std::int32_t DrawnFrom(std::uint64_t state)
 {
     constexpr auto Range = static_cast<std::uint32_t>(TieBreakRange);
     static_assert(2 * Range < 0x80000000U && 3 * static_cast<std::uint64_t>(Range) > 0x7FFFFFFFU);
+    auto bits = static_cast<std::uint32_t>(state >> 32) & 0x7FFFFFFFU;
     // Masks, not conditions: the compiler would branch, and the draws are a coin toss.
     bits -= Range & (0U - static_cast<std::uint32_t>(bits >= Range));
     bits -= Range & (0U - static_cast<std::uint32_t>(bits >= Range));
@@ -86,7 +84,7 @@ MORVALE_WIDE __m256i Times(__m256i states, __m256i multiplier)
 }
 
 // Eight draws from two registers of generators (cells 0-3 and 4-7): the states' upper halves
-// put in order, their 31 bits reduced as BelowTieBreakRange does.
+// put in order and reduced as DrawnFrom does.
 MORVALE_WIDE __m256i EightDraws(__m256i first, __m256i second)
 {
     const __m256i mixed = _mm256_or_si256(
@@ -148,8 +146,7 @@ void DrawWholeTable(World& world)
         for (std::size_t row = 0; row < column.size(); row += Lanes) {
             for (std::size_t lane = 0; lane < Lanes; ++lane) {
                 const std::uint64_t state = states[lane];
-                column[row + lane] =
-                    BelowTieBreakRange(static_cast<std::uint32_t>(state >> 32) & 0x7FFFFFFFU);
+                column[row + lane] = DrawnFrom(state);
                 states[lane] = multiplier * state + increment;
             }
         }
@@ -211,7 +208,7 @@ std::int32_t DrawTieBreak(World& world, std::int32_t x, std::int32_t y)
 {
     const auto index = static_cast<std::size_t>(x) * GridSize + static_cast<std::size_t>(y);
     const std::uint64_t state = StateAfter(world.TieBreakBase, index + 1);
-    const auto value = static_cast<std::int32_t>(((state >> 32) & 0x7FFFFFFFU) % TieBreakRange);
+    const std::int32_t value = DrawnFrom(state);
     world.TieBreakGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = value;
     world.TieBreaksDrawn.push_back(static_cast<std::int32_t>(index));
     return value;
