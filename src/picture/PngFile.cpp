@@ -34,10 +34,10 @@ bool LooksLikePng(std::string_view bytes)
 void CheckPngChunks(std::string_view bytes)
 {
     std::size_t at = Signature.size();
-    while (bytes.size() - at >= ChunkHeader) {
+    while (at + ChunkHeader <= bytes.size()) {
         const std::uint32_t length = BigEndian32(bytes, at);
-        if (length > LongestChunk || length > bytes.size() - at - ChunkHeader ||
-            bytes.size() - at - ChunkHeader - length < ChunkOverhead - ChunkHeader) {
+        // Lengths are at most 2^31 - 1, so the sum cannot overflow.
+        if (length > LongestChunk || ChunkOverhead + length > bytes.size() - at) {
             throw PictureError::NotValid();
         }
         const std::string_view type = bytes.substr(at + 4, 4);
