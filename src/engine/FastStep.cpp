@@ -21,6 +21,12 @@ struct Cell {
     std::int32_t y;
 };
 
+// Where an agent goes, and the food it saw there (the world's BestFood after a search).
+struct Found {
+    Cell cell;
+    std::int32_t food;
+};
+
 // Food in the high half, tie-break in the low: one signed comparison orders cells by food, then
 // by tie-break value (which lies in [0, 2^31), so the low half never carries into the high).
 std::int64_t KeyOf(std::int32_t food, std::int32_t tieBreak)
@@ -34,8 +40,7 @@ std::int64_t KeyOf(std::int32_t food, std::int32_t tieBreak)
 // greater tie-break: a running maximum of the key from the own cell on, in scan order. Its
 // result is the first cell (own cell first, then scan order) whose key is the block's maximum.
 // Near the edge of the grid: the block clamped to the grid, as the reference does.
-Cell RichestFreeCellNearEdge(const World& world, std::int32_t x, std::int32_t y, std::int32_t self,
-                             std::int32_t& bestFood)
+Found RichestFreeCellNearEdge(const World& world, std::int32_t x, std::int32_t y, std::int32_t self)
 {
     const Grid& food = world.ResourceGrid;
     const Grid& occupancy = world.OccupancyGrid;
@@ -56,8 +61,7 @@ Cell RichestFreeCellNearEdge(const World& world, std::int32_t x, std::int32_t y,
             }
         }
     }
-    bestFood = static_cast<std::int32_t>(best >> 32U);
-    return target;
+    return {target, static_cast<std::int32_t>(best >> 32U)};
 }
 
 // Inside the grid: the block's bounds are constants and the loops unroll, and the running
@@ -96,8 +100,7 @@ Cell RichestCellInside(const World& world, std::int32_t x, std::int32_t y, std::
 // order: own cell first, then scan order) is mostly free; when it is, it is also the richest
 // free cell, since no cell before it in that order reaches its key. Only when another agent
 // holds it does the search look at the occupancy of every cell.
-Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self,
-                           std::int32_t& bestFood)
+Found RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self)
 {
     std::int64_t best = 0;
     Cell target = RichestCellInside<false>(world, x, y, self, best);
@@ -106,23 +109,28 @@ Cell RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, s
     if (mark >= 0 && mark != self) {
         target = RichestCellInside<true>(world, x, y, self, best);
     }
-    bestFood = static_cast<std::int32_t>(best >> 32U);
-    return target;
+    return {target, static_cast<std::int32_t>(best >> 32U)};
+}
+
+// The richest free cell, every cell's occupancy looked at.
+Found RichestFreeCellInsideMasked(const World& world, std::int32_t x, std::int32_t y,
+                                  std::int32_t self)
+{
+    std::int64_t best = 0;
+    const Cell target = RichestCellInside<true>(world, x, y, self, best);
+    return {target, static_cast<std::int32_t>(best >> 32U)};
 }
 
 #ifdef MORVALE_WIDE_CODE
 
-// One column of the block as keys, rows y - 1 to y + 2: food high, tie-break low, held cells 0.
-MORVALE_WIDE __m256i ColumnKeys(__m128i food, __m128i marks, const std::int32_t* ties)
+// One column of the block as keys, rows y - 1 to y + 2: food high, tie-break low. The fourth
+// lane lies below the block and is keyed 0.
+MORVALE_WIDE __m256i ColumnKeys(__m128i food, const std::int32_t* ties)
 {
     const __m256i key = _mm256_or_si256(
         _mm256_slli_epi64(_mm256_cvtepi32_epi64(food), 32),
         _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ties))));
-    // The fourth lane lies below the block: counted as held.
-    const __m256i free =
-        _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), _mm256_cvtepi32_epi64(marks)),
-                         _mm256_setr_epi64x(-1, -1, -1, 0));
-    return _mm256_and_si256(key, free);
+    return _mm256_and_si256(key, _mm256_setr_epi64x(-1, -1, -1, 0));
 }
 
 MORVALE_WIDE __m128i Load4(const std::int32_t* cells)
@@ -141,29 +149,27 @@ MORVALE_WIDE unsigned EqualBits(__m256i keys, __m256i maximum)
         _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(keys, maximum))));
 }
 
-// The keyed search with four cells to a register, for processors with AVX2. A column of the
-// block is one load of four cells per grid (the fourth lies below the block, still inside the
-// world, and is ignored). The agent has eaten already and its own cell's food is handed in, not
-// read back, so that no load waits for the store of the new value. Every key the own cell could
-// lose to is strictly above its own key, which is at least 0 (an agent that would leave less
-// than nothing has died), so a held cell's 0 never wins. The winner is the first cell holding
-// the block's largest key, the own cell first, then scan order: the own cell when no key beats
-// it, else the lowest of the bits set where a key equals the maximum.
-MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, std::int32_t y,
-                                            std::int32_t ownFood, std::int32_t& bestFood)
+// Where the wide search puts the own cell: the second lane of the middle column.
+constexpr int OwnLane = 5;
+
+// The richest cell of the block, held or not, with four cells to a register, for processors
+// with AVX2: its lane (column * 4 + row, OwnLane for the own cell). A column of the block is one
+// load of four cells per grid (the fourth lies below the block, still inside the world, and is
+// keyed 0). The agent has eaten already and its own cell's food is handed in, not read back, so
+// that no load waits for the store of the new value. Every key the own cell could lose to is
+// strictly above its own key, which is at least 0 (an agent that would leave less than nothing
+// has died), so the fourth lanes never win. The winner is the first cell holding the block's
+// largest key, the own cell first, then scan order: the own cell when no key beats it, else the
+// lowest of the bits set where a key equals the maximum.
+MORVALE_WIDE int RichestCellInsideWide(const World& world, std::int32_t x, std::int32_t y,
+                                       std::int32_t ownFood, std::int32_t& bestFood)
 {
-    const auto ux = static_cast<std::size_t>(x);
-    const auto row = static_cast<std::size_t>(y) - 1;
-    const __m256i left = ColumnKeys(Load4(world.ResourceGrid[ux - 1].data() + row),
-                                    Load4(world.OccupancyGrid[ux - 1].data() + row),
-                                    world.TieBreakGrid[ux - 1].data() + row);
-    const __m256i middle =
-        ColumnKeys(_mm_insert_epi32(Load4(world.ResourceGrid[ux].data() + row), ownFood, 1),
-                   _mm_insert_epi32(Load4(world.OccupancyGrid[ux].data() + row), -1, 1),
-                   world.TieBreakGrid[ux].data() + row);
-    const __m256i right = ColumnKeys(Load4(world.ResourceGrid[ux + 1].data() + row),
-                                     Load4(world.OccupancyGrid[ux + 1].data() + row),
-                                     world.TieBreakGrid[ux + 1].data() + row);
+    const auto middleTop = static_cast<std::size_t>(x) * GridSize + static_cast<std::size_t>(y) - 1;
+    const std::int32_t* food = world.ResourceGrid.front().data() + middleTop;
+    const std::int32_t* ties = world.TieBreakGrid.front().data() + middleTop;
+    const __m256i left = ColumnKeys(Load4(food - GridSize), ties - GridSize);
+    const __m256i middle = ColumnKeys(_mm_insert_epi32(Load4(food), ownFood, 1), ties);
+    const __m256i right = ColumnKeys(Load4(food + GridSize), ties + GridSize);
     // First whether any cell beats the own cell: in a settled run mostly not, and the branch
     // learns the answer without waiting for the block's maximum.
     const __m256i own = _mm256_permute4x64_epi64(middle, 0x55);
@@ -172,7 +178,7 @@ MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, 
         _mm256_cmpgt_epi64(right, own));
     if (_mm256_testz_si256(beaten, beaten) != 0) {
         bestFood = ownFood;
-        return {x, y};
+        return OwnLane;
     }
     const __m256i most = Larger(Larger(left, middle), right);
     __m128i half = _mm256_castsi256_si128(most);
@@ -184,19 +190,11 @@ MORVALE_WIDE Cell RichestFreeCellInsideWide(const World& world, std::int32_t x, 
     const unsigned bits = EqualBits(left, maximum) | (EqualBits(middle, maximum) << 4U) |
                           (EqualBits(right, maximum) << 8U);
     // The own cell is beaten, so the first cell holding the maximum is another.
-    const int winner = __builtin_ctz(bits);
     bestFood = static_cast<std::int32_t>(_mm_cvtsi128_si64(half) >> 32U);
-    return {x - 1 + winner / 4, y - 1 + winner % 4};
+    return __builtin_ctz(bits);
 }
 
 #endif
-
-// The state of the loop that the reference form keeps in the world between two steps.
-struct Scratch {
-    std::int32_t bestFood;
-    bool moved = false;
-    Cell lastTarget{};
-};
 
 // How the richest free cell is found: the reference search while tie-break values are still
 // drawn on demand; once all are drawn, the keyed search, on four cells at a time where the
@@ -207,15 +205,24 @@ enum class Search { OnDemand, Keyed, Wide };
 template <Search How>
 [[gnu::always_inline]] inline Cell MaximumFood(World& world, std::int32_t x, std::int32_t y,
                                                std::int32_t self, std::int32_t left,
-                                               std::int32_t& cellFood, Scratch& scratch)
+                                               std::int32_t& cellFood, std::int32_t& bestFood)
 {
     const bool inside = x > 0 && x < GridSize - 1 && y > 0 && y < GridSize - 1;
 #ifdef MORVALE_WIDE_CODE
     if constexpr (How == Search::Wide) {
         if (inside) {
-            const Cell target = RichestFreeCellInsideWide(world, x, y, left, scratch.bestFood);
+            // The richest cell of the block is mostly free: only when another agent holds it
+            // does the search look at every cell's occupancy.
+            const int lane = RichestCellInsideWide(world, x, y, left, bestFood);
             cellFood = left;
-            return target;
+            const Cell target{x - 1 + lane / 4, y - 1 + lane % 4};
+            if (lane == OwnLane || world.OccupancyGrid[static_cast<std::size_t>(target.x)]
+                                                      [static_cast<std::size_t>(target.y)] < 0) {
+                return target;
+            }
+            const Found free = RichestFreeCellInsideMasked(world, x, y, self);
+            bestFood = free.food;
+            return free.cell;
         }
     }
 #endif
@@ -225,13 +232,13 @@ template <Search How>
         // it compares.
         world.CurrentAgent = self;
         MoveMaximumFood(world, x, y);
-        scratch.bestFood = world.BestFood;
+        bestFood = world.BestFood;
         return {world.TargetX, world.TargetY};
     } else {
-        if (inside) {
-            return RichestFreeCellInside(world, x, y, self, scratch.bestFood);
-        }
-        return RichestFreeCellNearEdge(world, x, y, self, scratch.bestFood);
+        const Found found = inside ? RichestFreeCellInside(world, x, y, self)
+                                   : RichestFreeCellNearEdge(world, x, y, self);
+        bestFood = found.food;
+        return found.cell;
     }
 }
 
@@ -249,7 +256,9 @@ template <Step Rule, Search How, bool Draw>
     Grid& food = world.ResourceGrid;
     Grid& occupancy = world.OccupancyGrid;
     const std::int32_t ration = world.Ration;
-    Scratch scratch{world.BestFood};
+    // The working variables the reference loop keeps in the world, kept here between steps.
+    std::int32_t bestFood = world.BestFood;
+    std::int32_t lastMover = -1;
     for (std::int32_t self = 0; self < count; ++self) {
         Agent& agent = world.Agents[static_cast<std::size_t>(self)];
         if (agent.alive == 0) {
@@ -265,10 +274,10 @@ template <Step Rule, Search How, bool Draw>
         }
         Cell target{x, y};
         if constexpr (Rule == Step::MaximumFood) {
-            target = MaximumFood<How>(world, x, y, self, left, cellFood, scratch);
+            target = MaximumFood<How>(world, x, y, self, left, cellFood, bestFood);
         } else if constexpr (Rule == Step::StayPut) {
             if (WrapSub(left, ration) < 0) {
-                target = MaximumFood<How>(world, x, y, self, left, cellFood, scratch);
+                target = MaximumFood<How>(world, x, y, self, left, cellFood, bestFood);
             } else {
                 cellFood = left;
             }
@@ -293,16 +302,17 @@ template <Step Rule, Search How, bool Draw>
             window.ClientCanvas().SetPixel(target.x + GridOrigin, target.y + GridOrigin,
                                            colours::White);
         }
-        scratch.lastTarget = target;
-        scratch.moved = true;
+        lastMover = self;
     }
     // Leave the world's working variables as the reference loop leaves them.
     world.CurrentAgent = count;
-    if (scratch.moved) {
-        world.TargetX = scratch.lastTarget.x;
-        world.TargetY = scratch.lastTarget.y;
+    if (lastMover >= 0) {
+        // Where the last agent that moved went: no later agent moved it.
+        const Agent& agent = world.Agents[static_cast<std::size_t>(lastMover)];
+        world.TargetX = agent.x;
+        world.TargetY = agent.y;
     }
-    world.BestFood = scratch.bestFood;
+    world.BestFood = bestFood;
 }
 
 template <Step Rule, Search How, bool Draw>

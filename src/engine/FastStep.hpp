@@ -18,6 +18,11 @@ namespace morvale {
 // is likely to go on long enough for the table to pay for itself.
 inline constexpr std::int64_t StepsBeforeFullTieBreaks = 20000;
 
+// A run of more agent steps than this would have been cheaper with its whole table drawn at its
+// start (in a sweep of Cone, from about ration 10 down); the next run of the world, likely
+// alike, draws it so.
+inline constexpr std::int64_t StepsThatPayForWholeTable = 1000;
+
 // Steps agents 0 to count - 1 (the living ones) once, as the reference loop does; draws the
 // cells only when `draw` is set. Leaves CurrentAgent at count, as the reference loop does.
 void StepAgentsFast(World& world, WindowOps& window, std::int32_t count, bool draw);

@@ -127,9 +127,7 @@ void RunLoop(World& world, WindowOps& window)
 {
     if (world.ReferenceForms) {
         RandomizeTieBreaks(world);
-    } else if (world.TieBreaksComplete && MoveRuleSearchesFood(world.MoveChoice)) {
-        // The world's last run went on long enough to need the whole table, so this one (a
-        // sweep's next run, the same settings again) likely will too: draw it at once.
+    } else if (world.LastRunWasLong && MoveRuleSearchesFood(world.MoveChoice)) {
         RandomizeTieBreaksAtOnce(world);
     } else {
         RandomizeTieBreaksOnDemand(world);
@@ -144,6 +142,7 @@ void RunLoop(World& world, WindowOps& window)
         BeginIteration(world);
         window.ProcessMessages();
         if (world.StopRequested != 0) {
+            world.LastRunWasLong = stepsThisRun > StepsThatPayForWholeTable;
             return;
         }
         if (world.DisplayOn != 0) {
@@ -164,6 +163,7 @@ void RunLoop(World& world, WindowOps& window)
         const bool draw = world.DisplayOn != 0 && window.CanvasSeen();
         StepAgentsFast(world, window, std::min(world.Population, MaxAgents), draw);
     }
+    world.LastRunWasLong = stepsThisRun > StepsThatPayForWholeTable;
 }
 
 } // namespace morvale

@@ -93,6 +93,10 @@ struct World {
     // TieBreaksComplete: every cell holds this run's value (a long run draws them all at once).
     bool TieBreaksOnDemand = false;
     bool TieBreaksComplete = false;
+    // Set when a run was long enough to pay for drawing its whole table at once
+    // (StepsThatPayForWholeTable). The next run (a sweep's next, with the same settings) most
+    // likely is too, so it draws its table so at its start.
+    bool LastRunWasLong = false;
     std::uint64_t TieBreakBase = 0;
     std::vector<std::int32_t> TieBreaksDrawn;
 
