@@ -42,10 +42,9 @@ class DelayReader {
 public:
     std::int32_t Read(const WindowOps& window)
     {
-        std::string text = window.EditText(EditId::Delay);
-        if (!parsed_ || text != text_) {
-            milliseconds_ = StrToInt(text);
-            text_ = std::move(text);
+        if (!parsed_ || !window.EditTextIs(EditId::Delay, text_)) {
+            text_ = window.EditText(EditId::Delay);
+            milliseconds_ = StrToInt(text_);
             parsed_ = true;
         }
         return milliseconds_;

@@ -188,6 +188,11 @@ std::string TForm1::EditText(EditId id) const
     return edits_[Index(id)].Text();
 }
 
+bool TForm1::EditTextIs(EditId id, std::string_view text) const
+{
+    return edits_[Index(id)].Text() == text;
+}
+
 void TForm1::SetEditText(EditId id, const std::string& text)
 {
     edits_[Index(id)].SetText(text);

@@ -88,6 +88,7 @@ public:
 
     // WindowOps.
     std::string EditText(EditId id) const override;
+    bool EditTextIs(EditId id, std::string_view text) const override;
     void SetEditText(EditId id, const std::string& text) override;
     std::int32_t TrackBarPosition(TrackBarId id) const override;
     void SetTrackBarPosition(TrackBarId id, std::int32_t position) override;

@@ -64,6 +64,9 @@ public:
     virtual ~WindowOps() = default;
 
     virtual std::string EditText(EditId id) const = 0;
+    // Whether the edit holds `text`: what a loop that reads a field every turn asks, without a copy
+    // where the window can compare in place.
+    virtual bool EditTextIs(EditId id, std::string_view text) const { return EditText(id) == text; }
     // Runs the edit's change handler at once, and only when the text really changes.
     virtual void SetEditText(EditId id, const std::string& text) = 0;
 
