@@ -21,6 +21,24 @@ struct Cell {
     std::int32_t y;
 };
 
+// A grid as one array, column after column: cell (x, y) at x * GridSize + y.
+static_assert(sizeof(Grid) == sizeof(std::int32_t) * GridSize * GridSize, "grids are packed");
+
+std::int32_t* CellsOf(Grid& grid)
+{
+    return grid.front().data();
+}
+
+const std::int32_t* CellsOf(const Grid& grid)
+{
+    return grid.front().data();
+}
+
+std::size_t IndexOf(std::int32_t x, std::int32_t y)
+{
+    return static_cast<std::size_t>(x) * GridSize + static_cast<std::size_t>(y);
+}
+
 // Where an agent goes, and the food it saw there (the world's BestFood after a search).
 struct Found {
     Cell cell;
@@ -40,7 +58,8 @@ std::int64_t KeyOf(std::int32_t food, std::int32_t tieBreak)
 // greater tie-break: a running maximum of the key from the own cell on, in scan order. Its
 // result is the first cell (own cell first, then scan order) whose key is the block's maximum.
 // Near the edge of the grid: the block clamped to the grid, as the reference does.
-Found RichestFreeCellNearEdge(const World& world, std::int32_t x, std::int32_t y, std::int32_t self)
+[[gnu::noinline]] Found RichestFreeCellNearEdge(const World& world, std::int32_t x, std::int32_t y,
+                                                std::int32_t self)
 {
     const Grid& food = world.ResourceGrid;
     const Grid& occupancy = world.OccupancyGrid;
@@ -112,8 +131,9 @@ Found RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, 
     return {target, static_cast<std::int32_t>(best >> 32U)};
 }
 
-// The richest free cell, every cell's occupancy looked at.
-Found RichestFreeCellInsideMasked(const World& world, std::int32_t x, std::int32_t y,
+// The richest free cell, every cell's occupancy looked at: for the rare block where another
+// agent holds the richest cell.
+[[gnu::cold]] Found RichestFreeCellInsideMasked(const World& world, std::int32_t x, std::int32_t y,
                                   std::int32_t self)
 {
     std::int64_t best = 0;
@@ -164,9 +184,9 @@ constexpr int OwnLane = 5;
 MORVALE_WIDE int RichestCellInsideWide(const World& world, std::int32_t x, std::int32_t y,
                                        std::int32_t ownFood, std::int32_t& bestFood)
 {
-    const auto middleTop = static_cast<std::size_t>(x) * GridSize + static_cast<std::size_t>(y) - 1;
-    const std::int32_t* food = world.ResourceGrid.front().data() + middleTop;
-    const std::int32_t* ties = world.TieBreakGrid.front().data() + middleTop;
+    const std::size_t middleTop = IndexOf(x, y) - 1;
+    const std::int32_t* food = CellsOf(world.ResourceGrid) + middleTop;
+    const std::int32_t* ties = CellsOf(world.TieBreakGrid) + middleTop;
     const __m256i left = ColumnKeys(Load4(food - GridSize), ties - GridSize);
     const __m256i middle = ColumnKeys(_mm_insert_epi32(Load4(food), ownFood, 1), ties);
     const __m256i right = ColumnKeys(Load4(food + GridSize), ties + GridSize);
@@ -210,14 +230,13 @@ template <Search How>
     const bool inside = x > 0 && x < GridSize - 1 && y > 0 && y < GridSize - 1;
 #ifdef MORVALE_WIDE_CODE
     if constexpr (How == Search::Wide) {
-        if (inside) {
+        if (inside) [[likely]] {
             // The richest cell of the block is mostly free: only when another agent holds it
             // does the search look at every cell's occupancy.
             const int lane = RichestCellInsideWide(world, x, y, left, bestFood);
             cellFood = left;
             const Cell target{x - 1 + lane / 4, y - 1 + lane % 4};
-            if (lane == OwnLane || world.OccupancyGrid[static_cast<std::size_t>(target.x)]
-                                                      [static_cast<std::size_t>(target.y)] < 0) {
+            if (lane == OwnLane || CellsOf(world.OccupancyGrid)[IndexOf(target.x, target.y)] < 0) {
                 return target;
             }
             const Found free = RichestFreeCellInsideMasked(world, x, y, self);
@@ -253,8 +272,8 @@ Cell ByReferenceRule(MoveRule rule, World& world, std::int32_t x, std::int32_t y
 template <Step Rule, Search How, bool Draw>
 [[gnu::always_inline]] inline void StepAll(World& world, WindowOps& window, std::int32_t count)
 {
-    Grid& food = world.ResourceGrid;
-    Grid& occupancy = world.OccupancyGrid;
+    std::int32_t* const food = CellsOf(world.ResourceGrid);
+    std::int32_t* const occupancy = CellsOf(world.OccupancyGrid);
     const std::int32_t ration = world.Ration;
     // The working variables the reference loop keeps in the world, kept here between steps.
     std::int32_t bestFood = world.BestFood;
@@ -266,7 +285,8 @@ template <Step Rule, Search How, bool Draw>
         }
         const std::int32_t x = agent.x;
         const std::int32_t y = agent.y;
-        std::int32_t& cellFood = food[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+        const std::size_t own = IndexOf(x, y);
+        std::int32_t& cellFood = food[own];
         const std::int32_t left = WrapSub(cellFood, ration);
         if (left < 0) {
             Starve(world, agent, cellFood);
@@ -291,13 +311,13 @@ template <Step Rule, Search How, bool Draw>
                 target = ByReferenceRule(&MoveDiverge, world, x, y, self);
             }
         }
-        occupancy[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = -1;
+        occupancy[own] = -1;
         if constexpr (Draw) {
             PlotCell(window.ClientCanvas(), x, y, cellFood);
         }
         agent.x = target.x;
         agent.y = target.y;
-        occupancy[static_cast<std::size_t>(target.x)][static_cast<std::size_t>(target.y)] = self;
+        occupancy[IndexOf(target.x, target.y)] = self;
         if constexpr (Draw) {
             window.ClientCanvas().SetPixel(target.x + GridOrigin, target.y + GridOrigin,
                                            colours::White);
