@@ -1,5 +1,6 @@
 #include "engine/RunSetup.hpp"
 
+#include "engine/WideCode.hpp"
 #include "world/Int32.hpp"
 
 #include <algorithm>
@@ -55,6 +56,11 @@ void PlaceAgents(World& world)
     }
 }
 
+#ifdef MORVALE_WIDE_CODE
+// Built twice, for AVX2 and for any x86-64, and picked by the processor: a sum modulo 2^32 is
+// the same in any order, and a sweep sums the grid twice per run.
+[[gnu::target_clones("avx2", "default")]]
+#endif
 void ComputeTotalFood(World& world)
 {
     std::uint32_t total = 0;
