@@ -115,6 +115,10 @@ struct World {
     std::optional<std::int64_t> SeedSecondOverride;
 
     static const Clock& DefaultClock();
+
+    // On 2 MB pages where the system allows (see World.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory);
 };
 
 // Worlds are large (several megabytes): always on the heap.
