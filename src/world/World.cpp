@@ -17,7 +17,6 @@ const Clock& World::DefaultClock()
 
 namespace {
 
-constexpr std::size_t PageSize = 4096;
 constexpr std::size_t HugePageSize = std::size_t{2} << 20U;
 
 } // namespace
@@ -28,14 +27,16 @@ constexpr std::size_t HugePageSize = std::size_t{2} << 20U;
 // pages, so a world holds no more memory than its size.
 void* World::operator new(std::size_t size)
 {
-    const std::size_t rounded = (size + PageSize - 1) / PageSize * PageSize;
+    // Whole huge pages, as the allocator requires; the part past the world is never touched, so
+    // it takes no memory.
+    const std::size_t rounded = (size + HugePageSize - 1) / HugePageSize * HugePageSize;
     void* memory = std::aligned_alloc(HugePageSize, rounded);
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
 #ifdef MADV_HUGEPAGE
     // Advice only: where huge pages are off, the world is on small pages as any other memory.
-    static_cast<void>(madvise(memory, rounded / HugePageSize * HugePageSize, MADV_HUGEPAGE));
+    static_cast<void>(madvise(memory, size / HugePageSize * HugePageSize, MADV_HUGEPAGE));
 #endif
     return memory;
 }
