@@ -134,7 +134,7 @@ Found RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, 
 // The richest free cell, every cell's occupancy looked at: for the rare block where another
 // agent holds the richest cell.
 [[gnu::cold]] Found RichestFreeCellInsideMasked(const World& world, std::int32_t x, std::int32_t y,
-                                  std::int32_t self)
+                                                std::int32_t self)
 {
     std::int64_t best = 0;
     const Cell target = RichestCellInside<true>(world, x, y, self, best);
