@@ -56,12 +56,11 @@ void PlaceAgents(World& world)
     }
 }
 
-#ifdef MORVALE_WIDE_CODE
-// Built twice, for AVX2 and for any x86-64, and picked by the processor: a sum modulo 2^32 is
-// the same in any order, and a sweep sums the grid twice per run.
-[[gnu::target_clones("avx2", "default")]]
-#endif
-void ComputeTotalFood(World& world)
+namespace {
+
+// The food of every cell, summed modulo 2^32: the same in any order, so the compiler may add
+// several cells at a time.
+[[gnu::always_inline]] inline std::int32_t SumOfFood(const World& world)
 {
     std::uint32_t total = 0;
     for (const auto& column : world.ResourceGrid) {
@@ -69,7 +68,28 @@ void ComputeTotalFood(World& world)
             total += static_cast<std::uint32_t>(cell);
         }
     }
-    world.TotalFood = static_cast<std::int32_t>(total);
+    return static_cast<std::int32_t>(total);
+}
+
+#ifdef MORVALE_WIDE_CODE
+// Eight cells to a register: a sweep sums the grid twice a run.
+[[gnu::target("avx2")]] std::int32_t SumOfFoodWide(const World& world)
+{
+    return SumOfFood(world);
+}
+#endif
+
+} // namespace
+
+void ComputeTotalFood(World& world)
+{
+#ifdef MORVALE_WIDE_CODE
+    if (WideCodeInUse()) {
+        world.TotalFood = SumOfFoodWide(world);
+        return;
+    }
+#endif
+    world.TotalFood = SumOfFood(world);
 }
 
 void ComputeMaxFood(World& world)
