@@ -115,22 +115,6 @@ Cell RichestCellInside(const World& world, std::int32_t x, std::int32_t y, std::
     return {x - 1 + winner / 3, y - 1 + winner % 3};
 }
 
-// The search in two passes. Agents are few, so the richest cell of the whole block (by the
-// order: own cell first, then scan order) is mostly free; when it is, it is also the richest
-// free cell, since no cell before it in that order reaches its key. Only when another agent
-// holds it does the search look at the occupancy of every cell.
-Found RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self)
-{
-    std::int64_t best = 0;
-    Cell target = RichestCellInside<false>(world, x, y, self, best);
-    const std::int32_t mark =
-        world.OccupancyGrid[static_cast<std::size_t>(target.x)][static_cast<std::size_t>(target.y)];
-    if (mark >= 0 && mark != self) {
-        target = RichestCellInside<true>(world, x, y, self, best);
-    }
-    return {target, static_cast<std::int32_t>(best >> 32U)};
-}
-
 // The richest free cell, every cell's occupancy looked at: for the rare block where another
 // agent holds the richest cell.
 [[gnu::cold]] Found RichestFreeCellInsideMasked(const World& world, std::int32_t x, std::int32_t y,
@@ -138,6 +122,22 @@ Found RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, 
 {
     std::int64_t best = 0;
     const Cell target = RichestCellInside<true>(world, x, y, self, best);
+    return {target, static_cast<std::int32_t>(best >> 32U)};
+}
+
+// The search in two passes. Agents are few, so the richest cell of the whole block (by the
+// order: own cell first, then scan order) is mostly free; when it is, it is also the richest
+// free cell, since no cell before it in that order reaches its key. Only when another agent
+// holds it does the search look at the occupancy of every cell.
+Found RichestFreeCellInside(const World& world, std::int32_t x, std::int32_t y, std::int32_t self)
+{
+    std::int64_t best = 0;
+    const Cell target = RichestCellInside<false>(world, x, y, self, best);
+    const std::int32_t mark =
+        world.OccupancyGrid[static_cast<std::size_t>(target.x)][static_cast<std::size_t>(target.y)];
+    if (mark >= 0 && mark != self) {
+        return RichestFreeCellInsideMasked(world, x, y, self);
+    }
     return {target, static_cast<std::int32_t>(best >> 32U)};
 }
 
