@@ -190,13 +190,14 @@ void BM_AgentStep(benchmark::State& state)
     FillUniform(*world, window);
     ClearOccupancy(*world);
     world->Generator.Seed(1);
+    world->Ration = 0;
     if (FastForm(state)) {
         RandomizeTieBreaksOnDemand(*world);
         CompleteTieBreaks(*world);
+        CheckFoodForWideSearch(*world);
     } else {
         RandomizeTieBreaks(*world);
     }
-    world->Ration = 0;
     world->Population = 1;
     world->Living = 1;
     Agent& agent = world->Agents[0];

@@ -7,6 +7,7 @@
 #include "world/Int32.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace morvale {
 
@@ -163,26 +164,65 @@ MORVALE_WIDE __m256i Larger(__m256i a, __m256i b)
     return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(b, a));
 }
 
-MORVALE_WIDE unsigned EqualBits(__m256i keys, __m256i maximum)
+// On equal food and tie-break the own cell wins, then the first cell in scan order: each lane of
+// the block gets a priority in the low four bits of its key. Lane = column * 4 + row; the own
+// cell is lane 5. The fourth lanes get 0, as their keys.
+constexpr unsigned PriorityBits = 4;
+constexpr int OwnPriority = 15;
+
+MORVALE_WIDE __m256i LeftPriorities()
 {
-    return static_cast<unsigned>(
-        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(keys, maximum))));
+    return _mm256_setr_epi64x(14, 13, 12, 0);
 }
 
-// Where the wide search puts the own cell: the second lane of the middle column.
-constexpr int OwnLane = 5;
+MORVALE_WIDE __m256i MiddlePriorities()
+{
+    return _mm256_setr_epi64x(11, OwnPriority, 10, 0);
+}
 
-// The richest cell of the block, held or not, with four cells to a register, for processors
-// with AVX2: its lane (column * 4 + row, OwnLane for the own cell). A column of the block is one
-// load of four cells per grid (the fourth lies below the block, still inside the world, and is
-// keyed 0). The agent has eaten already and its own cell's food is handed in, not read back, so
-// that no load waits for the store of the new value. Every key the own cell could lose to is
-// strictly above its own key, which is at least 0 (an agent that would leave less than nothing
-// has died), so the fourth lanes never win. The winner is the first cell holding the block's
-// largest key, the own cell first, then scan order: the own cell when no key beats it, else the
-// lowest of the bits set where a key equals the maximum.
-MORVALE_WIDE int RichestCellInsideWide(const World& world, std::int32_t x, std::int32_t y,
-                                       std::int32_t ownFood, std::int32_t& bestFood)
+MORVALE_WIDE __m256i RightPriorities()
+{
+    return _mm256_setr_epi64x(9, 8, 7, 0);
+}
+
+// Where each priority leads, from the own cell (priorities below 7 belong to no cell).
+struct Offset {
+    std::int8_t dx;
+    std::int8_t dy;
+};
+constexpr std::array<Offset, 16> OffsetOfPriority = {{{0, 0},
+                                                      {0, 0},
+                                                      {0, 0},
+                                                      {0, 0},
+                                                      {0, 0},
+                                                      {0, 0},
+                                                      {0, 0},
+                                                      {1, 1},
+                                                      {1, 0},
+                                                      {1, -1},
+                                                      {0, 1},
+                                                      {0, -1},
+                                                      {-1, 1},
+                                                      {-1, 0},
+                                                      {-1, -1},
+                                                      {0, 0}}};
+
+// A key with its lane's priority below it: food in bits 36 and up, tie-break in 4 to 34. Exact
+// while food lies within WideKeyFoodLimit either side of 0.
+MORVALE_WIDE __m256i WithPriority(__m256i key, __m256i priority)
+{
+    return _mm256_or_si256(_mm256_slli_epi64(key, PriorityBits), priority);
+}
+
+// Whether a cell of the block beats the own cell, for processors with AVX2; if one does, the
+// richest cell's key with its priority (`richest`). A column of the block is one load of four
+// cells per grid (the fourth lies below the block, still inside the world, and is keyed 0). The
+// agent has eaten already and its own cell's food is handed in, not read back, so that no load
+// waits for the store of the new value. Every key the own cell could lose to is strictly above
+// its own key, which is at least 0 (an agent that would leave less than nothing has died), so the
+// fourth lanes never win; nor do cells equal to the own cell, whose priority is the highest.
+MORVALE_WIDE bool OwnCellBeatenWide(const World& world, std::int32_t x, std::int32_t y,
+                                    std::int32_t ownFood, std::int64_t& richest)
 {
     const std::size_t middleTop = IndexOf(x, y) - 1;
     const std::int32_t* food = CellsOf(world.ResourceGrid) + middleTop;
@@ -190,28 +230,25 @@ MORVALE_WIDE int RichestCellInsideWide(const World& world, std::int32_t x, std::
     const __m256i left = ColumnKeys(Load4(food - GridSize), ties - GridSize);
     const __m256i middle = ColumnKeys(_mm_insert_epi32(Load4(food), ownFood, 1), ties);
     const __m256i right = ColumnKeys(Load4(food + GridSize), ties + GridSize);
-    // First whether any cell beats the own cell: in a settled run mostly not, and the branch
-    // learns the answer without waiting for the block's maximum.
+    // First whether any cell beats the own cell, on the keys without priorities: in a settled
+    // run mostly not, and the branch learns the answer without waiting for the block's maximum.
     const __m256i own = _mm256_permute4x64_epi64(middle, 0x55);
     const __m256i beaten = _mm256_or_si256(
         _mm256_or_si256(_mm256_cmpgt_epi64(left, own), _mm256_cmpgt_epi64(middle, own)),
         _mm256_cmpgt_epi64(right, own));
     if (_mm256_testz_si256(beaten, beaten) != 0) {
-        bestFood = ownFood;
-        return OwnLane;
+        return false;
     }
-    const __m256i most = Larger(Larger(left, middle), right);
+    const __m256i most = Larger(
+        Larger(WithPriority(left, LeftPriorities()), WithPriority(middle, MiddlePriorities())),
+        WithPriority(right, RightPriorities()));
     __m128i half = _mm256_castsi256_si128(most);
     const __m128i upper = _mm256_extracti128_si256(most, 1);
     half = _mm_blendv_epi8(half, upper, _mm_cmpgt_epi64(upper, half));
     const __m128i swapped = _mm_shuffle_epi32(half, 0x4E);
     half = _mm_blendv_epi8(half, swapped, _mm_cmpgt_epi64(swapped, half));
-    const __m256i maximum = _mm256_broadcastq_epi64(half);
-    const unsigned bits = EqualBits(left, maximum) | (EqualBits(middle, maximum) << 4U) |
-                          (EqualBits(right, maximum) << 8U);
-    // The own cell is beaten, so the first cell holding the maximum is another.
-    bestFood = static_cast<std::int32_t>(_mm_cvtsi128_si64(half) >> 32U);
-    return __builtin_ctz(bits);
+    richest = _mm_cvtsi128_si64(half);
+    return true;
 }
 
 #endif
@@ -231,12 +268,20 @@ template <Search How>
 #ifdef MORVALE_WIDE_CODE
     if constexpr (How == Search::Wide) {
         if (inside) [[likely]] {
-            // The richest cell of the block is mostly free: only when another agent holds it
-            // does the search look at every cell's occupancy.
-            const int lane = RichestCellInsideWide(world, x, y, left, bestFood);
+            std::int64_t richest = 0;
+            const bool beaten = OwnCellBeatenWide(world, x, y, left, richest);
             cellFood = left;
-            const Cell target{x - 1 + lane / 4, y - 1 + lane % 4};
-            if (lane == OwnLane || CellsOf(world.OccupancyGrid)[IndexOf(target.x, target.y)] < 0) {
+            if (!beaten) {
+                bestFood = left;
+                return {x, y};
+            }
+            // The richest cell is another, and mostly free: only when another agent holds it
+            // does the search look at every cell's occupancy.
+            bestFood = static_cast<std::int32_t>(richest >> (32U + PriorityBits));
+            const Offset offset =
+                OffsetOfPriority[static_cast<std::size_t>(richest) % OffsetOfPriority.size()];
+            const Cell target{x + offset.dx, y + offset.dy};
+            if (CellsOf(world.OccupancyGrid)[IndexOf(target.x, target.y)] < 0) {
                 return target;
             }
             const Found free = RichestFreeCellInsideMasked(world, x, y, self);
@@ -357,7 +402,7 @@ void StepAllDrawing(World& world, WindowOps& window, std::int32_t count)
         return StepAllPlain<Rule, Search::OnDemand, Draw>(world, window, count);
     }
 #ifdef MORVALE_WIDE_CODE
-    if (WideCodeInUse()) {
+    if (WideCodeInUse() && world.FoodFitsWideSearch) {
         return StepAllWide<Rule, Draw>(world, window, count);
     }
 #endif
@@ -371,6 +416,20 @@ template <Step Rule> void StepAllFor(World& world, WindowOps& window, std::int32
 }
 
 } // namespace
+
+void CheckFoodForWideSearch(World& world)
+{
+    // Shifted up by the limit, food within it lies in [0, 2 * limit): no bit of 2 * limit or
+    // above set in any cell, nor in their OR.
+    std::uint32_t shifted = 0;
+    const std::int32_t* cells = CellsOf(world.ResourceGrid);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(GridSize) * GridSize; ++i) {
+        shifted |=
+            static_cast<std::uint32_t>(cells[i]) + static_cast<std::uint32_t>(WideKeyFoodLimit);
+    }
+    world.FoodFitsWideSearch = shifted < 2U * static_cast<std::uint32_t>(WideKeyFoodLimit) &&
+                               world.Ration >= 0 && world.Ration < WideKeyFoodLimit;
+}
 
 bool MoveRuleSearchesFood(std::int32_t moveChoice)
 {

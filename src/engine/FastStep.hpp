@@ -2,8 +2,8 @@
 // the same results, draws and drawing as StepAgent called for each agent in turn, but with the
 // rule chosen once per iteration and, once the run's tie-break values are all drawn, the
 // maximum-food search done on one 64-bit key per cell (food, then tie-break): four cells to a
-// register without branches where the processor has AVX2, else one cell at a time with one
-// branch (on whether another agent holds the richest cell).
+// register without branches where the processor has AVX2 (and food fits WideKeyFoodLimit), else
+// one cell at a time with one branch (on whether another agent holds the richest cell).
 // Owned by the run loop; same thread as the world.
 #pragma once
 
@@ -22,6 +22,16 @@ inline constexpr std::int64_t StepsBeforeFullTieBreaks = 20000;
 // start (in a sweep of Cone, from about ration 10 down); the next run of the world, likely
 // alike, draws it so.
 inline constexpr std::int64_t StepsThatPayForWholeTable = 1000;
+
+// The wide search keeps four bits below each cell's food and tie-break: exact while food, and
+// every food a step can leave, lies within this far either side of 0.
+inline constexpr std::int32_t WideKeyFoodLimit = 1 << 27;
+
+// Notes in the world whether the wide search may run (FoodFitsWideSearch): every cell's food
+// and the ration within WideKeyFoodLimit. A step leaves no food outside them then; anything else
+// that writes food must call this again. The run loop calls it when a run's tie-break values
+// are all drawn, and clears the flag when the ration leaves the range.
+void CheckFoodForWideSearch(World& world);
 
 // Steps agents 0 to count - 1 (the living ones) once, as the reference loop does; draws the
 // cells only when `draw` is set. Leaves CurrentAgent at count, as the reference loop does.

@@ -128,6 +128,7 @@ void RunLoop(World& world, WindowOps& window)
         RandomizeTieBreaks(world);
     } else if (world.LastRunWasLong && MoveRuleSearchesFood(world.MoveChoice)) {
         RandomizeTieBreaksAtOnce(world);
+        CheckFoodForWideSearch(world);
     } else {
         RandomizeTieBreaksOnDemand(world);
     }
@@ -147,6 +148,11 @@ void RunLoop(World& world, WindowOps& window)
         if (world.DisplayOn != 0) {
             ObeyDisplayControls(world, window, delayReader);
         }
+        // A ration outside the wide search's range (typed in during the run) could leave food
+        // outside it.
+        if (world.Ration < 0 || world.Ration >= WideKeyFoodLimit) {
+            world.FoodFitsWideSearch = false;
+        }
         if (world.ReferenceForms || !KnownMoveRule(world.MoveChoice)) {
             StepAgentsByReference(world, window);
             continue;
@@ -155,6 +161,7 @@ void RunLoop(World& world, WindowOps& window)
         if (!world.TieBreaksComplete && stepsThisRun > StepsBeforeFullTieBreaks &&
             MoveRuleSearchesFood(world.MoveChoice)) {
             CompleteTieBreaks(world);
+            CheckFoodForWideSearch(world);
         }
         stepsThisRun += world.Living;
         // The population is read afresh: a handler may have changed it in this iteration's pump.

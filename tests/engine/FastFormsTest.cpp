@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -27,13 +28,13 @@ struct Outcome {
 };
 
 // A season grid with some structure, so runs on the season landscapes do something.
-void FillSeasons(World& world)
+void FillSeasons(World& world, std::int32_t scale)
 {
     for (auto& grid : world.SeasonGrids) {
         for (std::int32_t x = 0; x < GridSize; ++x) {
             for (std::int32_t y = 0; y < GridSize; ++y) {
                 grid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] =
-                    (x * 7 + y * 3) % 13;
+                    (x * 7 + y * 3) % 13 * scale;
             }
         }
     }
@@ -50,6 +51,8 @@ struct RunShape {
     // Run a second time in the same world first (with the next seed), as a sweep does: after a
     // long run, the fast form draws the next run's whole table at its start.
     bool afterAnother = false;
+    // Food on the season landscapes, times this.
+    std::int32_t seasonScale = 1;
 };
 
 std::unique_ptr<Outcome> RunOnce(bool reference, std::int32_t landscape, std::int32_t move,
@@ -65,7 +68,7 @@ std::unique_ptr<Outcome> RunOnce(bool reference, std::int32_t landscape, std::in
     world.MoveChoice = move;
     world.Ration = shape.ration;
     world.Population = shape.population;
-    FillSeasons(world);
+    FillSeasons(world, shape.seasonScale);
     outcome->window.canvasSeen = shape.canvasSeen;
     const std::int32_t lastIteration = shape.lastIteration;
     outcome->window.onPump = [&world, lastIteration](int) {
@@ -76,6 +79,8 @@ std::unique_ptr<Outcome> RunOnce(bool reference, std::int32_t landscape, std::in
     if (shape.afterAnother) {
         SingleRun(world, outcome->window);
         clock.Set(shape.seed + 1);
+        // The pump before the next run's first iteration must not see this run's count.
+        world.Iterations = 0;
     }
     SingleRun(world, outcome->window);
     world.SeedClock = &World::DefaultClock();
@@ -157,6 +162,7 @@ std::pair<std::int32_t, std::int32_t> StepInBlock(const Block& block, bool refer
             world->OccupancyGrid[i][j] = held != 0 ? 7 : -1;
         }
     }
+    CheckFoodForWideSearch(*world);
     if (reference) {
         world->CurrentAgent = 0;
         StepAgent(*world, window);
@@ -206,6 +212,32 @@ TEST(FastSearch, KeepsTheOwnCellAndScanOrderOnExactlyEqualKeys)
            {1, 0, 0}}},
          199,
          201},
+        {"food at both ends of the wide keys' range",
+         0,
+         9,
+         {{{-WideKeyFoodLimit, 9, 0},
+           {WideKeyFoodLimit - 2, 5, 0},
+           {1, 0, 0},
+           {WideKeyFoodLimit - 1, 3, 0},
+           {WideKeyFoodLimit - 1, 2, 0},
+           {1, 0, 0},
+           {1, 0, 0},
+           {1, 0, 0}}},
+         200,
+         199},
+        {"food beyond the wide keys' range",
+         5,
+         9,
+         {{{1, 0, 0},
+           {WideKeyFoodLimit, 5, 0},
+           {1, 0, 0},
+           {WideKeyFoodLimit - 1, 7, 0},
+           {1, 0, 0},
+           {1, 0, 0},
+           {1, 0, 0},
+           {1, 0, 0}}},
+         199,
+         200},
     };
     for (const Block& block : blocks) {
         SCOPED_TRACE(block.name);
@@ -215,6 +247,52 @@ TEST(FastSearch, KeepsTheOwnCellAndScanOrderOnExactlyEqualKeys)
         AllowWideCode(false);
         EXPECT_EQ(StepInBlock(block, false), expected) << "fast, plain keyed search";
         AllowWideCode(true);
+    }
+}
+
+// Food far beyond the wide search's keys, from the landscape or grown by a ration below 0: the
+// fast form must notice and search without them.
+TEST(FastSearch, AgreesWithReferenceWhereFoodLeavesTheWideKeysRange)
+{
+    constexpr std::int32_t Fall = 11;
+    const std::int32_t longRun = 3 * static_cast<std::int32_t>(StepsBeforeFullTieBreaks) / 40;
+    const RunShape shapes[] = {
+        {0, 40, 21, longRun, false, true, 100'000'000},
+        {-(WideKeyFoodLimit / 4), 40, 22, longRun, false, true},
+    };
+    for (const RunShape& shape : shapes) {
+        SCOPED_TRACE(::testing::Message()
+                     << "ration " << shape.ration << ", food scale " << shape.seasonScale);
+        const auto fast = RunOnce(false, Fall, 0, shape);
+        const auto reference = RunOnce(true, Fall, 0, shape);
+        ExpectSameRun(*fast->world, *reference->world);
+    }
+}
+
+TEST(FastSearch, TakesTheWideKeysOnlyWhereFoodAndRationFitThem)
+{
+    struct Case {
+        const char* name;
+        std::int32_t food;
+        std::int32_t ration;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"food and ration at the low ends", -WideKeyFoodLimit, 0, true},
+        {"food and ration at the high ends", WideKeyFoodLimit - 1, WideKeyFoodLimit - 1, true},
+        {"food just below the range", -WideKeyFoodLimit - 1, 0, false},
+        {"food just above the range", WideKeyFoodLimit, 0, false},
+        {"the largest food", std::numeric_limits<std::int32_t>::max(), 0, false},
+        {"a ration below 0, which feeds the cell", 0, -1, false},
+        {"a ration past the range", 0, WideKeyFoodLimit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto world = MakeWorld();
+        world->ResourceGrid[123][45] = c.food;
+        world->Ration = c.ration;
+        CheckFoodForWideSearch(*world);
+        EXPECT_EQ(world->FoodFitsWideSearch, c.fits);
     }
 }
 
