@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 namespace morvale {
 
@@ -45,6 +48,45 @@ struct Found {
     Cell cell;
     std::int32_t food;
 };
+
+// An agent's position, loaded and stored as one 64-bit word: left to itself the compiler keeps
+// it in a vector register, and every step would start by moving it out.
+static_assert(offsetof(Agent, y) == offsetof(Agent, x) + sizeof(std::int32_t), "x, then y");
+
+Cell PositionOf(const Agent& agent)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t packed = 0;
+        std::memcpy(&packed, &agent.x, sizeof packed);
+        return {static_cast<std::int32_t>(static_cast<std::uint32_t>(packed)),
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32U))};
+    }
+    return {agent.x, agent.y};
+}
+
+void MoveTo(Agent& agent, Cell cell)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t packed =
+            static_cast<std::uint32_t>(cell.x) |
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.y)) << 32U);
+        std::memcpy(&agent.x, &packed, sizeof packed);
+        return;
+    }
+    agent.x = cell.x;
+    agent.y = cell.y;
+}
+
+// Where an agent goes: the cell and its index in the grids.
+struct Destination {
+    Cell cell;
+    std::size_t index;
+};
+
+Destination To(Cell cell)
+{
+    return {cell, IndexOf(cell.x, cell.y)};
+}
 
 // Food in the high half, tie-break in the low: one signed comparison orders cells by food, then
 // by tie-break value (which lies in [0, 2^31), so the low half never carries into the high).
@@ -185,27 +227,22 @@ MORVALE_WIDE __m256i RightPriorities()
     return _mm256_setr_epi64x(9, 8, 7, 0);
 }
 
-// Where each priority leads, from the own cell (priorities below 7 belong to no cell).
+// Where each priority leads, from the own cell, and by how much the cell's index moves
+// (priorities below 7 belong to no cell).
 struct Offset {
     std::int8_t dx;
     std::int8_t dy;
+    std::int16_t index;
 };
-constexpr std::array<Offset, 16> OffsetOfPriority = {{{0, 0},
-                                                      {0, 0},
-                                                      {0, 0},
-                                                      {0, 0},
-                                                      {0, 0},
-                                                      {0, 0},
-                                                      {0, 0},
-                                                      {1, 1},
-                                                      {1, 0},
-                                                      {1, -1},
-                                                      {0, 1},
-                                                      {0, -1},
-                                                      {-1, 1},
-                                                      {-1, 0},
-                                                      {-1, -1},
-                                                      {0, 0}}};
+constexpr Offset OffsetOf(std::int8_t dx, std::int8_t dy)
+{
+    return {dx, dy, static_cast<std::int16_t>(dx * GridSize + dy)};
+}
+constexpr std::array<Offset, 16> OffsetOfPriority = {
+    OffsetOf(0, 0),  OffsetOf(0, 0),  OffsetOf(0, 0),   OffsetOf(0, 0),
+    OffsetOf(0, 0),  OffsetOf(0, 0),  OffsetOf(0, 0),   OffsetOf(1, 1),
+    OffsetOf(1, 0),  OffsetOf(1, -1), OffsetOf(0, 1),   OffsetOf(0, -1),
+    OffsetOf(-1, 1), OffsetOf(-1, 0), OffsetOf(-1, -1), OffsetOf(0, 0)};
 
 // A key with its lane's priority below it: food in bits 36 and up, tie-break in 4 to 34. Exact
 // while food lies within WideKeyFoodLimit either side of 0.
@@ -260,9 +297,9 @@ enum class Search { OnDemand, Keyed, Wide };
 
 // Stores the agent's food left on its cell (`left`, at least 0) and finds where it goes.
 template <Search How>
-[[gnu::always_inline]] inline Cell MaximumFood(World& world, std::int32_t x, std::int32_t y,
-                                               std::int32_t self, std::int32_t left,
-                                               std::int32_t& cellFood, std::int32_t& bestFood)
+[[gnu::always_inline]] inline Destination
+MaximumFood(World& world, std::int32_t x, std::int32_t y, std::int32_t self, std::int32_t left,
+            std::int32_t& cellFood, std::int32_t& bestFood)
 {
     const bool inside = x > 0 && x < GridSize - 1 && y > 0 && y < GridSize - 1;
 #ifdef MORVALE_WIDE_CODE
@@ -273,20 +310,21 @@ template <Search How>
             cellFood = left;
             if (!beaten) {
                 bestFood = left;
-                return {x, y};
+                return {{x, y}, IndexOf(x, y)};
             }
             // The richest cell is another, and mostly free: only when another agent holds it
             // does the search look at every cell's occupancy.
             bestFood = static_cast<std::int32_t>(richest >> (32U + PriorityBits));
             const Offset offset =
                 OffsetOfPriority[static_cast<std::size_t>(richest) % OffsetOfPriority.size()];
-            const Cell target{x + offset.dx, y + offset.dy};
-            if (CellsOf(world.OccupancyGrid)[IndexOf(target.x, target.y)] < 0) {
+            const Destination target{{x + offset.dx, y + offset.dy},
+                                     IndexOf(x, y) + static_cast<std::size_t>(offset.index)};
+            if (CellsOf(world.OccupancyGrid)[target.index] < 0) {
                 return target;
             }
             const Found free = RichestFreeCellInsideMasked(world, x, y, self);
             bestFood = free.food;
-            return free.cell;
+            return To(free.cell);
         }
     }
 #endif
@@ -297,12 +335,12 @@ template <Search How>
         world.CurrentAgent = self;
         MoveMaximumFood(world, x, y);
         bestFood = world.BestFood;
-        return {world.TargetX, world.TargetY};
+        return To({world.TargetX, world.TargetY});
     } else {
         const Found found = inside ? RichestFreeCellInside(world, x, y, self)
                                    : RichestFreeCellNearEdge(world, x, y, self);
         bestFood = found.food;
-        return found.cell;
+        return To(found.cell);
     }
 }
 
@@ -328,8 +366,7 @@ template <Step Rule, Search How, bool Draw>
         if (agent.alive == 0) {
             continue;
         }
-        const std::int32_t x = agent.x;
-        const std::int32_t y = agent.y;
+        const auto [x, y] = PositionOf(agent);
         const std::size_t own = IndexOf(x, y);
         std::int32_t& cellFood = food[own];
         const std::int32_t left = WrapSub(cellFood, ration);
@@ -337,7 +374,7 @@ template <Step Rule, Search How, bool Draw>
             Starve(world, agent, cellFood);
             continue;
         }
-        Cell target{x, y};
+        Destination target{{x, y}, own};
         if constexpr (Rule == Step::MaximumFood) {
             target = MaximumFood<How>(world, x, y, self, left, cellFood, bestFood);
         } else if constexpr (Rule == Step::StayPut) {
@@ -349,22 +386,21 @@ template <Step Rule, Search How, bool Draw>
         } else {
             cellFood = left;
             if constexpr (Rule == Step::Random) {
-                target = ByReferenceRule(&MoveRandom, world, x, y, self);
+                target = To(ByReferenceRule(&MoveRandom, world, x, y, self));
             } else if constexpr (Rule == Step::Converge) {
-                target = ByReferenceRule(&MoveConverge, world, x, y, self);
+                target = To(ByReferenceRule(&MoveConverge, world, x, y, self));
             } else {
-                target = ByReferenceRule(&MoveDiverge, world, x, y, self);
+                target = To(ByReferenceRule(&MoveDiverge, world, x, y, self));
             }
         }
         occupancy[own] = -1;
         if constexpr (Draw) {
             PlotCell(window.ClientCanvas(), x, y, cellFood);
         }
-        agent.x = target.x;
-        agent.y = target.y;
-        occupancy[IndexOf(target.x, target.y)] = self;
+        MoveTo(agent, target.cell);
+        occupancy[target.index] = self;
         if constexpr (Draw) {
-            window.ClientCanvas().SetPixel(target.x + GridOrigin, target.y + GridOrigin,
+            window.ClientCanvas().SetPixel(target.cell.x + GridOrigin, target.cell.y + GridOrigin,
                                            colours::White);
         }
         lastMover = self;
