@@ -206,9 +206,9 @@ MORVALE_WIDE __m256i Larger(__m256i a, __m256i b)
     return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(b, a));
 }
 
-// On equal food and tie-break the own cell wins, then the first cell in scan order: each lane of
-// the block gets a priority in the low four bits of its key. Lane = column * 4 + row; the own
-// cell is lane 5. The fourth lanes get 0, as their keys.
+// On equal food and tie-break the own cell wins, then the first cell in scan order: each cell of
+// the block gets a priority in the low four bits of its key, by column (left, middle, right) and
+// row (one lane to a row). The fourth lanes get 0, as their keys.
 constexpr unsigned PriorityBits = 4;
 constexpr int OwnPriority = 15;
 

@@ -97,8 +97,8 @@ struct World {
     // (StepsThatPayForWholeTable). The next run (a sweep's next, with the same settings) most
     // likely is too, so it draws its table so at its start.
     bool LastRunWasLong = false;
-    // Set while every cell's food, and every food a step can leave, fits the wide search's keys
-    // (FoodFitsWideSearch); checked when the table is complete, cleared by a ration outside them.
+    // Set while every cell's food, and every food a step can leave, fits the wide search's keys:
+    // set by CheckFoodForWideSearch when the table is complete, cleared by a ration outside them.
     bool FoodFitsWideSearch = false;
     std::uint64_t TieBreakBase = 0;
     std::vector<std::int32_t> TieBreaksDrawn;
