@@ -464,7 +464,7 @@ void CheckFoodForWideSearch(World& world)
             static_cast<std::uint32_t>(cells[i]) + static_cast<std::uint32_t>(WideKeyFoodLimit);
     }
     world.FoodFitsWideSearch = shifted < 2U * static_cast<std::uint32_t>(WideKeyFoodLimit) &&
-                               world.Ration >= 0 && world.Ration < WideKeyFoodLimit;
+                               RationFitsWideSearch(world.Ration);
 }
 
 bool MoveRuleSearchesFood(std::int32_t moveChoice)

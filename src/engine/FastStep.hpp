@@ -27,6 +27,13 @@ inline constexpr std::int64_t StepsThatPayForWholeTable = 1000;
 // every food a step can leave, lies within this far either side of 0.
 inline constexpr std::int32_t WideKeyFoodLimit = 1 << 27;
 
+// Whether a ration keeps every food a step leaves within WideKeyFoodLimit (food within it
+// only falls then, to 0 at the least).
+inline bool RationFitsWideSearch(std::int32_t ration)
+{
+    return ration >= 0 && ration < WideKeyFoodLimit;
+}
+
 // Notes in the world whether the wide search may run (FoodFitsWideSearch): every cell's food
 // and the ration within WideKeyFoodLimit. A step leaves no food outside them then; anything else
 // that writes food must call this again. The run loop calls it when a run's tie-break values

@@ -150,7 +150,7 @@ void RunLoop(World& world, WindowOps& window)
         }
         // A ration outside the wide search's range (typed in during the run) could leave food
         // outside it.
-        if (world.Ration < 0 || world.Ration >= WideKeyFoodLimit) {
+        if (!RationFitsWideSearch(world.Ration)) {
             world.FoodFitsWideSearch = false;
         }
         if (world.ReferenceForms || !KnownMoveRule(world.MoveChoice)) {
