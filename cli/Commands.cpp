@@ -2,6 +2,7 @@
 
 #include "Catalog.hpp"
 #include "MpiSweep.hpp"
+#include "PicturesAndPlots.hpp"
 #include "PlainOutput.hpp"
 #include "RunTable.hpp"
 #include "SweepSetup.hpp"
@@ -13,7 +14,6 @@
 #include "experiments/RunRecord.hpp"
 #include "export/GridTextFile.hpp"
 #include "landscapes/ResourceGenerators.hpp"
-#include "plot/Plots.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 #include "world/Version.hpp"
@@ -122,7 +122,7 @@ void LandscapeCommand(const LandscapeOptions& options, std::ostream& out)
         WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
     }
     if (!options.plot.empty()) {
-        PlotLandscapePng(world.ResourceGrid, LandscapeName(world.ResourceChoice), options.plot);
+        PlotLandscape(world.ResourceGrid, LandscapeName(world.ResourceChoice), options.plot);
     }
     nlohmann::ordered_json result;
     result["version"] = ProgramVersion();
@@ -264,7 +264,7 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
                      world.StatsGrid);
     WriteSweepFiles(options, world.StatsGrid, rows, summary);
     if (!options.plot.empty()) {
-        PlotHistogramPng(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);
+        PlotHistogram(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);
     }
     if (options.stateHash) {
         summary["state_hash"] = StateHashText(world);
@@ -316,7 +316,7 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
                      seconds.count(), settings.seed, result.histogram);
     WriteSweepFiles(options, result.histogram, result.rows, summary);
     if (!options.plot.empty()) {
-        PlotHistogramPng(result.histogram, PlotTitle(options, settings.increment), options.plot);
+        PlotHistogram(result.histogram, PlotTitle(options, settings.increment), options.plot);
     }
     PrintSweep(out, summary, result.histogram, options.json);
 }

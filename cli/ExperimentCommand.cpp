@@ -3,10 +3,9 @@
 #include "ExperimentProgress.hpp"
 #include "MpiExperiment.hpp"
 #include "MpiSweep.hpp"
+#include "PicturesAndPlots.hpp"
 #include "experiments/Experiment.hpp"
 #include "export/GridTextFile.hpp"
-#include "picture/PictureFile.hpp"
-#include "plot/Plots.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
@@ -103,7 +102,7 @@ void WriteExports(const StoreReader& reader, const std::string& csv, const std::
             }
             lines.push_back(std::move(line));
         }
-        PlotEfficiencyPng(lines, "Efficiency against ration (mean, 95% interval)", plot);
+        PlotEfficiency(lines, "Efficiency against ration (mean, 95% interval)", plot);
     }
 }
 
@@ -212,7 +211,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
     std::optional<PreparedExperiment> experiment;
     OnEveryRank(mpi, [&] {
         text = ReadPlanFile(options.plan);
-        experiment.emplace(ParsePlan(text, options.plan), &LoadPictureFile);
+        experiment.emplace(ParsePlan(text, options.plan), &LoadPicture);
     });
     const std::string storePath =
         options.store.empty() ? DefaultStorePath(options.plan) : options.store;

@@ -1,8 +1,8 @@
 #include "Session.hpp"
 
 #include "Catalog.hpp"
+#include "PicturesAndPlots.hpp"
 #include "landscapes/Seasons.hpp"
-#include "picture/PictureFile.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 
@@ -25,7 +25,7 @@ Session::Session(const CommonOptions& options) : world_(MakeWorld())
             continue;
         }
         try {
-            pictures[season] = LoadPictureFile(file);
+            pictures[season] = LoadPicture(file);
         } catch (const PictureError& error) {
             // On the command line several pictures may be given: say which one failed.
             throw PictureError(file + ": " + error.what());
@@ -42,7 +42,7 @@ Session::Session(const CommonOptions& options) : world_(MakeWorld())
     host_.Attach(*form_);
     // The command line never shows the form's canvas.
     host_.SetCanvasSeen(false);
-    host_.SetPictureLoader(&LoadPictureFile);
+    host_.SetPictureLoader(&LoadPicture);
 
     form_->SelectItem(ComboBoxId::Resource, landscape);
     form_->SelectItem(ComboBoxId::Move, move);

@@ -4,6 +4,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS morvale-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# morvale-cli finds it relative to its own folder (MORVALE_CLI_FILES_DIR, set in cli/).
+install(TARGETS morvale_cli_files LIBRARY DESTINATION ${MORVALE_CLI_FILES_DIR})
 install(FILES packaging/bash-completion/morvale-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # The package's name in lower case, where Debian looks for it (GNUInstallDirs would use

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user would meet it: makes it from the release build, unpacks
-# it with dpkg-deb -x into a scratch folder, runs the unpacked morvale-cli and the unpacked
-# window (under Xvfb, for a few seconds, with its sounds reported), completes a command line
-# with the installed bash completion, imports the unpacked Python module, and runs
-# desktop-file-validate and lintian (no errors).
+# it with dpkg-deb -x into a scratch folder, runs the unpacked morvale-cli (a plot too, through
+# its picture and plot module) and the unpacked window (under Xvfb, for a few seconds, with its
+# sounds reported), completes a command line with the installed bash completion, imports the
+# unpacked Python module, and runs desktop-file-validate and lintian (no errors).
 # Usage: scripts/check-package.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +25,8 @@ dpkg-deb -f "$deb" Package Version Depends | sed 's/^/  /'
 "$root/bin/morvale" --version
 "$root/bin/morvale-cli" run --landscape cone --seed 1 --json | grep -q '"efficiency"' ||
     fail "the unpacked morvale-cli run printed no result"
+"$root/bin/morvale-cli" landscape --landscape cone --plot "$scratch/cone.png" >/dev/null &&
+    [[ -s $scratch/cone.png ]] || fail "the unpacked morvale-cli could not plot with its module"
 
 # The Python module, from where Debian's python3 looks under /usr, gives the command line's run.
 if compgen -G "$root/lib/python3/dist-packages/morvale.*.so" >/dev/null; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a scratch prefix puts every file where it belongs, and the installed
-# programs run from there: morvale-cli answers, and the window finds its sounds relative to its
-# own location under that prefix (not in the build or source tree).
+# programs run from there: morvale-cli answers and plots with its module from that prefix, and
+# the window finds its sounds relative to its own location under that prefix (not in the build
+# or source tree).
 # Usage: InstallTreeTest.sh <cmake> <build-dir>
 set -euo pipefail
 cmake=$1
@@ -13,7 +14,8 @@ trap 'rm -rf "$prefix"' EXIT
 for file in bin/morvale bin/morvale-cli share/applications/morvale.desktop \
     share/bash-completion/completions/morvale-cli share/man/man1/morvale.1.gz \
     share/man/man1/morvale-cli.1.gz share/morvale/sounds/default.wav \
-    share/icons/hicolor/48x48/apps/morvale.png share/doc/morvale/copyright; do
+    share/icons/hicolor/48x48/apps/morvale.png share/doc/morvale/copyright \
+    lib/morvale/modules/morvale-cli-files.so; do
     if [[ ! -s $prefix/$file ]]; then
         echo "not installed: $file" >&2
         exit 1
@@ -22,6 +24,9 @@ done
 
 "$prefix/bin/morvale-cli" --version | grep -q '^morvale-cli [0-9]'
 "$prefix/bin/morvale-cli" landscape --landscape cone | grep -q '^total_food '
+# A plot loads the picture and plot module from the installed library folder.
+"$prefix/bin/morvale-cli" landscape --landscape cone --plot "$prefix/cone.png" >/dev/null
+[[ -s $prefix/cone.png ]]
 
 # timeout ends the window (124) once it has reported its sounds and kept running.
 status=0

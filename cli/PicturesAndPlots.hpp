@@ -1,0 +1,27 @@
+// Picture files and PNG plots for the command line. They need QtGui, whose libraries take longer
+// to load than most commands take to run, so they live in a module of their own
+// (morvale-cli-files.so) that is loaded at the first picture or plot: a command that uses
+// neither starts without Qt. The module is looked for beside the program (the build tree), then
+// in the installed library folder relative to it. A program that links the picture and plot code
+// itself (the tests, the Python module) uses that instead.
+// Thread-safe; the module stays loaded until the program ends.
+#pragma once
+
+#include "plot/Plots.hpp"
+#include "world/Picture.hpp"
+#include "world/World.hpp"
+
+#include <string>
+#include <vector>
+
+namespace morvale::cli {
+
+// As LoadPictureFile, PlotHistogramPng, PlotLandscapePng and PlotEfficiencyPng, with the same
+// errors; and a MorvaleError naming the module if it cannot be loaded.
+Picture LoadPicture(const std::string& path);
+void PlotHistogram(const StatsTable& histogram, const std::string& title, const std::string& path);
+void PlotLandscape(const Grid& grid, const std::string& title, const std::string& path);
+void PlotEfficiency(const std::vector<EfficiencyLine>& lines, const std::string& title,
+                    const std::string& path);
+
+} // namespace morvale::cli
