@@ -45,7 +45,8 @@ const FileFunctions& LoadModule()
         using TableFunction = const FileFunctions* (*)();
         auto* table = reinterpret_cast<TableFunction>(dlsym(module, FileFunctionsSymbol));
         if (table == nullptr) {
-            throw MorvaleError(candidate.string() + " is not morvale-cli's picture and plot module");
+            throw MorvaleError(candidate.string() +
+                               " is not morvale-cli's picture and plot module");
         }
         const FileFunctions* functions = table();
         if (functions->programVersion() != ProgramVersion()) {
