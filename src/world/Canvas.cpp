@@ -5,14 +5,13 @@
 namespace morvale {
 
 Canvas::Canvas(int width, int height, Rgb background)
-    : width_(width), height_(height),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Pack(background))
+    : width_(width), height_(height), background_(background)
 {
 }
 
 void Canvas::Fill(Rgb colour)
 {
-    std::fill(pixels_.begin(), pixels_.end(), Pack(colour));
+    pixels_.assign(PixelCount(), Pack(colour));
     dirty_ = true;
 }
 

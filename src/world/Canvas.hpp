@@ -1,5 +1,7 @@
 // The retained image of the window's client area. The logic writes pixels here; the window
-// paints from it, so a drawing survives another window passing over it. Single-threaded.
+// paints from it, so a drawing survives another window passing over it. The pixels are made at
+// their first use, in the background colour: a canvas that nobody draws on (the command line's)
+// costs no memory. Single-threaded.
 #pragma once
 
 #include "world/Colour.hpp"
@@ -22,16 +24,19 @@ public:
         if (x < 0 || y < 0 || x >= width_ || y >= height_) {
             return;
         }
-        pixels_[Index(x, y)] = Pack(colour);
+        Pixels()[Index(x, y)] = Pack(colour);
         dirty_ = true;
     }
-    Rgb Pixel(int x, int y) const { return Unpack(pixels_[Index(x, y)]); }
+    Rgb Pixel(int x, int y) const
+    {
+        return pixels_.empty() ? background_ : Unpack(pixels_[Index(x, y)]);
+    }
 
     void Fill(Rgb colour);
 
     // 0xFFRRGGBB per pixel, rows top to bottom: the layout of a 32-bit RGB image.
-    const std::uint32_t* Data() const { return pixels_.data(); }
-    std::uint32_t* Data() { return pixels_.data(); }
+    const std::uint32_t* Data() const { return Pixels().data(); }
+    std::uint32_t* Data() { return Pixels().data(); }
     static std::uint32_t Pack(Rgb colour)
     {
         return 0xFF000000U | (std::uint32_t{colour.red} << 16) |
@@ -55,9 +60,23 @@ private:
                static_cast<std::size_t>(x);
     }
 
+    // Every pixel, made in the background colour when first asked for.
+    std::vector<std::uint32_t>& Pixels() const
+    {
+        if (pixels_.empty()) {
+            pixels_.assign(PixelCount(), Pack(background_));
+        }
+        return pixels_;
+    }
+    std::size_t PixelCount() const
+    {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    }
+
     int width_;
     int height_;
-    std::vector<std::uint32_t> pixels_;
+    Rgb background_;
+    mutable std::vector<std::uint32_t> pixels_;
     bool dirty_ = true;
 };
 
