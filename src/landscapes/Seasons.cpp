@@ -6,6 +6,8 @@
 
 namespace morvale {
 
+static_assert(GridSize <= PictureExtent, "a season grid would read beyond what a picture keeps");
+
 void LoadSeasonGrid(const Picture& bitmap, Grid& seasonGrid)
 {
     const int rows = std::min(bitmap.Height(), int{GridSize});

@@ -2,6 +2,7 @@
 
 #include "world/Errors.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -137,15 +138,25 @@ std::vector<Colour> ReadPalette(std::string_view bytes, const BitmapHeader& head
     return palette;
 }
 
-// Palette indices of a run-length-encoded bitmap, bottom row first, 0 where nothing is written.
+// Palette indices of the part of a run-length-encoded bitmap that a picture keeps (its top
+// rows and left columns up to PictureExtent), bottom row first, 0 where nothing is written.
+// The whole stream is still checked, and every index it writes inside the row's width must
+// name a palette entry, so a file is refused or kept exactly as if it were decoded whole; only
+// the memory and the work follow the kept part and the file's length, never the claimed size.
 class RunLengthDecoder {
 public:
-    RunLengthDecoder(std::string_view bytes, const BitmapHeader& header)
+    RunLengthDecoder(std::string_view bytes, const BitmapHeader& header, std::size_t paletteSize)
         : bytes_(bytes), at_(header.pixelOffset), width_(header.width), height_(header.height),
+          keptWidth_(std::min<std::int64_t>(width_, PictureExtent)),
+          keptHeight_(std::min<std::int64_t>(height_, PictureExtent)),
+          firstKeptRow_(height_ - keptHeight_), paletteSize_(paletteSize),
           nibbles_(header.compression == RunLength4),
-          indices_(static_cast<std::size_t>(width_ * height_), 0)
+          indices_(static_cast<std::size_t>(keptWidth_ * keptHeight_), 0)
     {
     }
+
+    std::int64_t KeptWidth() const { return keptWidth_; }
+    std::int64_t KeptHeight() const { return keptHeight_; }
 
     std::vector<std::uint8_t> Decode()
     {
@@ -157,7 +168,7 @@ public:
             } else if (value == 0) {
                 EndOfLine();
             } else if (value == 1) {
-                return indices_;
+                return std::move(indices_);
             } else if (value == 2) {
                 Delta();
             } else {
@@ -187,7 +198,12 @@ private:
     void Put(std::uint8_t index)
     {
         if (x_ < width_) {
-            indices_[static_cast<std::size_t>(y_ * width_ + x_)] = index;
+            if (index >= paletteSize_) {
+                Refuse(); // a colour the file does not define
+            }
+            if (x_ < keptWidth_ && y_ >= firstKeptRow_) {
+                indices_[static_cast<std::size_t>((y_ - firstKeptRow_) * keptWidth_ + x_)] = index;
+            }
         }
         ++x_;
     }
@@ -241,6 +257,10 @@ private:
     std::size_t at_;
     std::int64_t width_;
     std::int64_t height_;
+    std::int64_t keptWidth_;
+    std::int64_t keptHeight_;
+    std::int64_t firstKeptRow_; // the bottom-up number of the lowest row kept
+    std::size_t paletteSize_;
     bool nibbles_;
     std::int64_t x_ = 0;
     std::int64_t y_ = 0;
@@ -250,19 +270,16 @@ private:
 Picture DecodeRunLength(std::string_view bytes, const BitmapHeader& header)
 {
     const std::vector<Colour> palette = ReadPalette(bytes, header);
-    const std::vector<std::uint8_t> indices = RunLengthDecoder(bytes, header).Decode();
-    const int width = static_cast<int>(header.width);
-    const int height = static_cast<int>(header.height);
+    RunLengthDecoder decoder(bytes, header, palette.size());
+    const std::vector<std::uint8_t> indices = decoder.Decode();
+    const int width = static_cast<int>(decoder.KeptWidth());
+    const int height = static_cast<int>(decoder.KeptHeight());
     Picture picture(width, height);
     for (int row = 0; row < height; ++row) {
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t index =
-                indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                        static_cast<std::size_t>(x)];
-            if (index >= palette.size()) {
-                Refuse(); // a colour the file does not define
-            }
-            const Colour& colour = palette[index];
+            const Colour& colour =
+                palette[indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)]];
             picture.SetPixel(x, height - 1 - row, colour.red, colour.green, colour.blue);
         }
     }

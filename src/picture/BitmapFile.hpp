@@ -15,9 +15,10 @@ namespace morvale {
 bool LooksLikeBitmap(std::string_view bytes);
 
 // Checks a bitmap's headers, palette, masks and pixel data against the file's length.
-// Returns the decoded picture for run-length-encoded bitmaps (pixels that a legal delta or an
-// early end of line or of bitmap skips take palette entry 0's colour; pixels of a run beyond
-// the row's width fall into the row's padding and are dropped), or nothing for an
+// Returns the decoded picture for run-length-encoded bitmaps, cropped to PictureExtent (pixels
+// that a legal delta or an early end of line or of bitmap skips take palette entry 0's colour;
+// pixels of a run beyond the row's width fall into the row's padding and are dropped; the
+// whole stream is checked, the kept part alone is stored), or nothing for an
 // uncompressed bitmap whose structure is sound and which the image library may decode.
 // Throws PictureError::NotValid for a bitmap with missing or short pixel data, a pixel-data
 // offset outside the file, missing masks or palette, runs below the last row, deltas that leave

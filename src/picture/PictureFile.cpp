@@ -7,10 +7,13 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -18,13 +21,36 @@ namespace morvale {
 
 namespace {
 
-// Large enough for any photograph a user would pick, small enough that a hostile header
-// claiming billions of pixels is refused instead of exhausting memory.
+// Formats other than bitmaps are decoded whole by the image library, whose work follows the
+// size in the file's header: a compressed file of a kilobyte can claim a picture of a billion
+// pixels. Such a file may claim as many pixels as its bytes can reasonably describe, and at
+// least a picture of MinimumPixels whatever its length (a flat picture compresses to almost
+// nothing), so that a file's cost is bounded by its length: a file under 1 MB costs at most
+// about MinimumPixels' worth of decoding.
+constexpr std::uint64_t MinimumPixels = 2048ULL * 2048ULL;
+constexpr std::uint64_t PixelsPerFileByte = 4;
+// The image library's own bound on what it sets aside, for formats whose header it reads only
+// while decoding.
 constexpr int AllocationLimitMegabytes = 256;
 
-Picture FromImage(QImage image)
+bool ClaimsTooManyPixels(const QImageReader& reader, std::uint64_t fileBytes)
 {
-    image = image.convertToFormat(QImage::Format_RGB888);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        return false; // unknown until decoded: the allocation limit alone applies
+    }
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
+    return pixels > std::max(MinimumPixels, PixelsPerFileByte * fileBytes);
+}
+
+// Only the part the program reads is converted and kept.
+Picture FromImage(const QImage& decoded)
+{
+    const QImage image = decoded
+                             .copy(0, 0, std::min(decoded.width(), PictureExtent),
+                                   std::min(decoded.height(), PictureExtent))
+                             .convertToFormat(QImage::Format_RGB888);
     Picture picture(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {
         const uchar* source = image.constScanLine(y);
@@ -44,7 +70,8 @@ Picture LoadPictureFile(const std::string& path)
 {
     const QString fileName = QString::fromStdString(path);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A folder or a device is no picture, and a device such as /dev/zero would never end.
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
         throw PictureError::CannotOpen(path);
     }
     // The whole file, so that a bitmap's structure, or a PNG's chunk lengths, are checked
@@ -64,6 +91,10 @@ Picture LoadPictureFile(const std::string& path)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAllocationLimit(AllocationLimitMegabytes);
+    if (!LooksLikeBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())}) &&
+        ClaimsTooManyPixels(reader, static_cast<std::uint64_t>(bytes.size()))) {
+        throw PictureError::NotValid();
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
         throw PictureError::NotValid();

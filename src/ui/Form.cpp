@@ -3,10 +3,15 @@
 #include "engine/MoveRules.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/Errors.hpp"
+#include "world/Picture.hpp"
 
 #include <vector>
 
 namespace morvale {
+
+// Season pictures keep only their top-left PictureExtent pixels; the canvas they are drawn
+// on must not reach beyond that.
+static_assert(MainForm.clientWidth <= PictureExtent && MainForm.clientHeight <= PictureExtent);
 
 namespace {
 

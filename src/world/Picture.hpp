@@ -7,6 +7,11 @@
 
 namespace morvale {
 
+// The part of any picture the program reads: a season grid samples its top-left 400 x 400
+// pixels, and the window draws at most its client area from the top-left corner. A loaded
+// picture keeps only this much of its file, so a size a file claims never costs more.
+inline constexpr int PictureExtent = 1024;
+
 class Picture {
 public:
     Picture() = default;

@@ -463,6 +463,80 @@ TEST_F(PictureFileTest, PngChunksClaimingMoreThanTheFileHoldsAreRefused)
               "error: Bitmap image is not valid");
 }
 
+// A picture of the given size in one colour, as a file of the given format: a flat picture
+// compresses to a few bytes whatever its size.
+std::string FlatPicture(int width, int height, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    image.setPixel(PictureExtent - 1, 0, qRgb(0, 0, 255)); // the last column kept
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+// A file's cost follows what the program reads and what the file can hold, not the size its
+// header claims: pictures keep their top-left PictureExtent pixels, and a compressed picture
+// may claim only so many pixels for its length.
+TEST_F(PictureFileTest, PicturesKeepTheirTopLeftCornerAndCompressedClaimsAreBounded)
+{
+    const Picture wide = Load(FlatPicture(PictureExtent + 60, 3, "BMP"));
+    EXPECT_EQ(wide.Width(), PictureExtent);
+    EXPECT_EQ(wide.Height(), 3);
+    EXPECT_EQ(PixelOf(wide, PictureExtent - 1, 0).blue, 255);
+    EXPECT_EQ(PixelOf(wide, PictureExtent - 2, 0).red, 255);
+
+    // 2048 x 2048 is the most a short file may claim; one row more is refused.
+    const Picture square = Load(FlatPicture(2048, 2048, "PNG"));
+    EXPECT_EQ(square.Width(), PictureExtent);
+    EXPECT_EQ(square.Height(), PictureExtent);
+    EXPECT_EQ(PixelOf(square, PictureExtent - 1, 0).blue, 255);
+    EXPECT_EQ(PixelOf(square, 0, PictureExtent - 1).red, 255);
+    const std::string tooTall = FlatPicture(2048, 2049, "PNG");
+    ASSERT_LT(tooTall.size(), 2048U * 2049U / 4U);
+    EXPECT_EQ(Outcome(tooTall), "error: Bitmap image is not valid");
+}
+
+// A run-length bitmap of 3 x 3000 pixels in a few kilobytes: the first 2998 rows (from the
+// bottom) are ends of lines, then a row of index 1 and, at the top, a row of index 0.
+std::string TallRunLengthPixels(std::uint8_t bottomRowIndex)
+{
+    std::string stream = Bytes({3, bottomRowIndex, 0, 0});
+    for (int row = 1; row < 2998; ++row) {
+        stream += Bytes({0, 0});
+    }
+    return stream + Bytes({3, 1, 0, 0, 3, 0, 0, 1});
+}
+
+TEST_F(PictureFileTest, RunLengthBitmapsKeepTheirTopRowsAndStillCheckTheRest)
+{
+    const Picture tall = Load(BitmapBytes(LayoutIndexed(3, 3000, 8, 1, TallRunLengthPixels(0))));
+    ASSERT_EQ(tall.Width(), 3);
+    ASSERT_EQ(tall.Height(), PictureExtent);
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(PixelOf(tall, x, 0).red, 10) << x;
+        EXPECT_EQ(PixelOf(tall, x, 1).red, 200) << x;
+        EXPECT_EQ(PixelOf(tall, x, PictureExtent - 1).red, 10) << x;
+    }
+    // A colour the palette lacks is refused in rows that are not kept as well.
+    EXPECT_EQ(Outcome(BitmapBytes(LayoutIndexed(3, 3000, 8, 1, TallRunLengthPixels(7)))),
+              "error: Bitmap image is not valid");
+}
+
+TEST_F(PictureFileTest, AFolderOrADeviceCannotBeOpened)
+{
+    for (const std::string& path : {folder_.File(""), std::string("/dev/zero")}) {
+        try {
+            LoadPictureFile(path);
+            ADD_FAILURE() << path << " loaded";
+        } catch (const PictureError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
+        }
+    }
+}
+
 class BrokenPictureTest : public PictureFileTest,
                           public ::testing::WithParamInterface<BrokenPicture> {};
 
