@@ -1,56 +1,62 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, sanitizers) and runs each for a while on a seed corpus
-# made here. Usage: scripts/fuzz.sh [seconds per target, default 10]
+# Builds the libFuzzer targets (clang, sanitizers) and runs every target that has a seed corpus
+# in fuzz/corpus/<target>/, over that corpus plus the inputs that once found a fault
+# (fuzz/regressions/<target>/).
+#
+#   scripts/fuzz.sh                 the fixed form, as the test command runs it: seed 1 and a
+#                                   fixed number of runs per target, so the outcome depends on
+#                                   the code alone, never on the machine's speed or load
+#   scripts/fuzz.sh --minutes M     the long form: M minutes per target from a random seed;
+#                                   what it finds is kept in build/fuzz/findings/<target>/
+#
+# An input that finds a fault belongs in fuzz/regressions/<target>/ once the fault is mended,
+# so that the fixed form runs it from then on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-10}"
+
+minutes=""
+case "${1:-}" in
+  "") ;;
+  --minutes) minutes="${2:?--minutes needs a number}" ;;
+  *) echo "usage: scripts/fuzz.sh [--minutes M]" >&2; exit 2 ;;
+esac
+
 scripts/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-work="build/fuzz/corpus"
-rm -rf "$work"
-mkdir -p "$work/numbers" "$work/pictures" "$work/arguments"
-
-# Numbers as typed into the fields.
-i=0
-for text in "0" " 1" "  -15" "+7" "2147483647" "-2147483648" "2147483648" "1e3" "0x10" \
-            "12abc" "" " " "-" $'\t5' "00000000000000000012"; do
-  printf '%s' "$text" > "$work/numbers/seed$i"
-  i=$((i + 1))
-done
-
-# Small pictures of several formats and depths.
-convert -size 3x2 xc:red "$work/pictures/red.bmp"
-convert -size 5x4 gradient:white-black "$work/pictures/gradient.png"
-convert -size 2x2 xc:blue -type Palette "$work/pictures/palette.bmp"
-convert -size 6x4 gradient:red-blue -type Palette -compress RLE "BMP3:$work/pictures/rle8.bmp"
-convert -size 4x4 xc:green "$work/pictures/green.gif"
-convert -size 410x3 xc:white "$work/pictures/wide.bmp"
-printf 'BM not really' > "$work/pictures/truncated.bmp"
-# A PNG whose text chunk claims a gigabyte: refused before the image library sets it aside.
-printf '\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x05\0\0\0\x04\x02\0\0\0\0\x29\xe8\xb2\x3dGIF8tEXtdate' \
-    > "$work/pictures/huge-chunk.png"
-
-# Argument lists, NUL-separated.
-printf 'run\0--landscape\0cone\0--seed\0001' > "$work/arguments/run"
-printf 'sweep\0--independent\0--jobs\0002\0--increment\0003' > "$work/arguments/sweep"
-printf 'landscape\0--landscape\00014\0--summer\0/nonexistent' > "$work/arguments/landscape"
-printf 'run\0--population\00051' > "$work/arguments/population"
+# Runs per target in the fixed form; each takes well under a minute on the build machine.
+declare -A fixedRuns=([StrToIntFuzz]=200000 [PictureFuzz]=20000 [CommandLineFuzz]=3000)
+defaultRuns=10000
 
 status=0
-run_fuzzer() {
-  local target="$1" corpus="$2"
-  echo "== $target: ${seconds}s"
-  if ! "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -print_final_stats=1 "$corpus" 2>"build/fuzz/$target.log"; then
-    status=1
-    tail -n 40 "build/fuzz/$target.log"
+for corpus in fuzz/corpus/*/; do
+  target="$(basename "$corpus")"
+  binary="build/fuzz/fuzz/$target"
+  regressions="fuzz/regressions/$target"
+  mkdir -p "$regressions"
+  # libFuzzer adds what it finds to its first folder: a scratch copy, never the checked-in one.
+  work="build/fuzz/work/$target"
+  rm -rf "$work"
+  mkdir -p "$work" "build/fuzz/findings/$target"
+  cp -r "$corpus". "$work/"
+  if [ -n "$minutes" ]; then
+    mode=(-seed=0 -max_total_time=$((minutes * 60)) -timeout=10)
+    echo "== $target: $minutes min, random seed"
   else
-    grep -E 'stat::number_of_executed_units|stat::new_units_added' "build/fuzz/$target.log" || true
+    runs="${fixedRuns[$target]:-$defaultRuns}"
+    # The timeout only tells a hang from slow work here, so it is generous: a loaded machine
+    # must not change the outcome.
+    mode=(-seed=1 -runs="$runs" -timeout=300)
+    echo "== $target: $runs runs from seed 1"
   fi
-}
-run_fuzzer StrToIntFuzz "$work/numbers"
-run_fuzzer PictureFuzz "$work/pictures"
-run_fuzzer CommandLineFuzz "$work/arguments"
+  log="build/fuzz/$target.log"
+  if ! "$binary" "${mode[@]}" -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="build/fuzz/findings/$target/" "$work" "$regressions" 2>"$log"; then
+    status=1
+    tail -n 40 "$log"
+  else
+    grep -E 'stat::number_of_executed_units|stat::new_units_added' "$log" || true
+  fi
+done
 exit $status

@@ -9,8 +9,13 @@
 # memory. At the end it closes the window as a window manager would and expects the program
 # to exit with 0 within a few seconds.
 #
-# Usage: scripts/soak.sh [seconds]     default 60: the short form, for CI (about 75 s)
+# Usage: scripts/soak.sh --rounds N    N rounds, as the test command runs it (--rounds 6)
+#        scripts/soak.sh [seconds]     rounds until that many seconds have passed (default 60)
 #        scripts/soak.sh 1800          the long form: half an hour, about 100 rounds
+#
+# Every check waits for what it expects for up to a minute before it fails, so a slow or
+# loaded machine changes how long the soak takes, never its verdict; with --rounds, the work
+# done is the same every time too.
 #
 # Fails (exit 1) when the program dies, hangs, spins, shows an error, does not end cleanly,
 # or when the median memory of the last third of the rounds exceeds that of the first third
@@ -26,10 +31,21 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
-if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 1)); then
-    echo "usage: $0 [seconds]" >&2
-    exit 2
+seconds=60
+rounds_wanted=0
+if [[ ${1:-} == --rounds ]]; then
+    rounds_wanted=${2:-}
+    seconds=0
+    if ! [[ $rounds_wanted =~ ^[0-9]+$ ]] || ((rounds_wanted < 3)); then
+        echo "usage: $0 --rounds N (N at least 3) | $0 [seconds]" >&2
+        exit 2
+    fi
+elif [[ -n ${1:-} ]]; then
+    seconds=$1
+    if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 1)); then
+        echo "usage: $0 --rounds N (N at least 3) | $0 [seconds]" >&2
+        exit 2
+    fi
 fi
 binary=$(realpath "${MORVALE_BINARY:-$root/build/release/src/morvale}")
 if [[ ! -x $binary ]]; then
@@ -50,7 +66,7 @@ fi
 
 # Start again inside a virtual X server; the rest of the script runs there.
 if [[ -z ${MORVALE_SOAK_DISPLAY:-} ]]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" env MORVALE_SOAK_DISPLAY=1 "$0" "$seconds"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" env MORVALE_SOAK_DISPLAY=1 "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -77,7 +93,7 @@ MORVALE_MUTE=1 "$binary" >"$log" 2>&1 &
 pid=$!
 
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     window=$(xdotool search --name "^ Morvale 7\$" 2>/dev/null | head -n 1 || true)
     [[ -n $window ]] && break
     sleep 0.1
@@ -142,6 +158,17 @@ differing_pixels() {
 
 # ---- Checks ----
 
+# Runs a check until it holds, for a minute at most: only a program that never gets there
+# fails, however slowly a loaded machine lets it work.
+wait_for() {
+    local _
+    for _ in $(seq 300); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 rss_kb() {
     awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"
 }
@@ -175,38 +202,54 @@ check_no_error_box() {
 }
 # Once a round is over nothing may still run: the panels show a run that has ended (Start dark
 # green, Pause not yellow), no sweep going (its Start not lime) and no blinking.
-check_nothing_runs() {
-    local start_panel pause_panel sweep_panel find_panel
+panels_show_nothing_running() {
     start_panel=$(pixel 451 23)  # PanelStart (448,20), inside its frame, beside the button
     pause_panel=$(pixel 531 23)  # PanelPause (528,20)
     sweep_panel=$(pixel 643 387) # PanelMultipleRunsStart (640,384)
     find_panel=$(pixel 714 71)   # PanelFindAgents (711,68)
+    # The sweep's panel is beige until the first sweep.
+    [[ $start_panel == "#008800" && $pause_panel != "#FFFF00" ]] &&
+        [[ $sweep_panel == "#008800" || $sweep_panel == "#D3C6AD" ]] &&
+        [[ $find_panel == "#C0C0C0" ]]
+}
+check_nothing_runs() {
+    local start_panel pause_panel sweep_panel find_panel
+    wait_for panels_show_nothing_running && return 0
     [[ $start_panel == "#008800" && $pause_panel != "#FFFF00" ]] ||
         fail "round $1: a single run is still going (Start $start_panel, Pause $pause_panel)"
-    # Beige until the first sweep.
     [[ $sweep_panel == "#008800" || $sweep_panel == "#D3C6AD" ]] ||
         fail "round $1: the sweep is still going ($sweep_panel)"
-    [[ $find_panel == "#C0C0C0" ]] || fail "round $1: Find Agents still blinks ($find_panel)"
+    fail "round $1: Find Agents still blinks ($find_panel)"
 }
 # Clear Screen leaves only the background; Plot Resource draws the landscape over it; a
 # second Clear Screen gives the same picture as the first.
+grid_is_one_colour() {
+    grab_grid "$work/cleared.png"
+    colours=$(identify -format %k "$work/cleared.png")
+    [[ $colours == 1 ]]
+}
+grid_differs_from_cleared() {
+    grab_grid "$work/plotted.png"
+    changed=$(differing_pixels "$work/cleared.png" "$work/plotted.png")
+    [[ $changed =~ ^[0-9]+$ && $changed -gt 0 ]]
+}
+grid_equals_cleared() {
+    grab_grid "$work/cleared-again.png"
+    same=$(differing_pixels "$work/cleared.png" "$work/cleared-again.png")
+    [[ $same == 0 ]]
+}
 check_responds() {
     kill -0 "$pid" 2>/dev/null || fail "round $1: the program has died"
     xdotool getwindowname "$window" >/dev/null 2>&1 || fail "round $1: the window is gone"
-    click "${clear_screen[@]}" 0.4
-    grab_grid "$work/cleared.png"
-    click "${plot_resource[@]}" 0.6
-    grab_grid "$work/plotted.png"
-    click "${clear_screen[@]}" 0.4
-    grab_grid "$work/cleared-again.png"
     local colours changed same
-    colours=$(identify -format %k "$work/cleared.png")
-    changed=$(differing_pixels "$work/cleared.png" "$work/plotted.png")
-    same=$(differing_pixels "$work/cleared.png" "$work/cleared-again.png")
-    [[ $colours == 1 ]] || fail "round $1: Clear Screen left $colours colours in the grid area"
-    [[ $changed =~ ^[0-9]+$ && $changed -gt 0 ]] ||
-        fail "round $1: Plot Resource changed nothing ($changed)"
-    [[ $same == 0 ]] || fail "round $1: a second Clear Screen differs from the first ($same)"
+    click "${clear_screen[@]}" 0.4
+    wait_for grid_is_one_colour ||
+        fail "round $1: Clear Screen left $colours colours in the grid area"
+    click "${plot_resource[@]}" 0.6
+    wait_for grid_differs_from_cleared || fail "round $1: Plot Resource changed nothing ($changed)"
+    click "${clear_screen[@]}" 0.4
+    wait_for grid_equals_cleared ||
+        fail "round $1: a second Clear Screen differs from the first ($same)"
 }
 
 # ---- One round ----
@@ -275,14 +318,25 @@ median() {
 
 # ---- The soak ----
 
-echo "soak: $binary for $seconds s, window $window, pid $pid"
+if ((rounds_wanted > 0)); then
+    echo "soak: $binary for $rounds_wanted rounds, window $window, pid $pid"
+else
+    echo "soak: $binary for $seconds s, window $window, pid $pid"
+fi
 begin=$(date +%s)
 warm_up
 echo "soak: warmed up in $(($(date +%s) - begin)) s; RSS $(rss_kb) kB"
-middle_round=$((seconds / 24))
+middle_round=$((rounds_wanted > 0 ? rounds_wanted / 2 : seconds / 24))
 rss=()
 n=0
-while ((n < 3 || $(date +%s) - begin < seconds)); do
+more_rounds() {
+    if ((rounds_wanted > 0)); then
+        ((n < rounds_wanted))
+    else
+        ((n < 3 || $(date +%s) - begin < seconds))
+    fi
+}
+while more_rounds; do
     round "$n"
     check_no_error_box "$n"
     check_nothing_runs "$n"
@@ -312,12 +366,12 @@ window.send_event(request, event_mask=X.NoEventMask)
 screen.flush()
 PY
 closed_at=$(date +%s%N)
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-    fail "the program still runs 10 s after its window was closed"
+    fail "the program still runs a minute after its window was closed"
 fi
 status=0
 wait "$pid" || status=$?

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds Morvale and runs the whole test suite: formatting, the Debian
 # package made from the release build and checked unpacked, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the build without the window, short fuzz runs, a one-minute soak
-# of the real window, and last the suite in the release build.
+# UndefinedBehaviorSanitizer, the build without the window, fuzzing (a fixed number of runs from
+# a fixed seed), a soak of the real window (a fixed number of rounds), and last the suite in the
+# release build. No step's verdict depends on the machine's speed or load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -40,11 +41,11 @@ step "build without the window (no Qt Widgets)"
 cmake --preset headless -DMORVALE_WERROR=ON -DMORVALE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build --preset headless
 
-step "fuzzing, a few seconds per target"
-scripts/fuzz.sh 5
+step "fuzzing: a fixed number of runs from a fixed seed per target"
+scripts/fuzz.sh
 
 step "soak of the window"
-MORVALE_BINARY=build/release/src/morvale scripts/soak.sh 60
+MORVALE_BINARY=build/release/src/morvale scripts/soak.sh --rounds 6
 
 step "release suite"
 ctest --preset release -j2

@@ -28,13 +28,26 @@ done
 "$prefix/bin/morvale-cli" landscape --landscape cone --plot "$prefix/cone.png" >/dev/null
 [[ -s $prefix/cone.png ]]
 
-# timeout ends the window (124) once it has reported its sounds and kept running.
-status=0
-MORVALE_REPORT_SOUNDS=1 QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/morvale" \
-    2>"$prefix/window.err" || status=$?
+# The window reports its sounds folder at start; it must still be running once it has.
 expected="morvale: sounds from $prefix/share/morvale/sounds (default.wav: "
-if [[ $status -ne 124 ]] || ! grep -qF "$expected" "$prefix/window.err"; then
-    echo "the installed window (status $status) said:" >&2
+MORVALE_REPORT_SOUNDS=1 QT_QPA_PLATFORM=offscreen "$prefix/bin/morvale" 2>"$prefix/window.err" &
+window=$!
+# A minute at most, to tell a window that never reports from a slow machine.
+for _ in $(seq 600); do
+    if grep -qF "$expected" "$prefix/window.err" || ! kill -0 "$window" 2>/dev/null; then
+        break
+    fi
+    sleep 0.1
+done
+sleep 1 # and keeps running after it
+running=0
+if kill -0 "$window" 2>/dev/null; then
+    running=1
+    kill "$window"
+fi
+wait "$window" || true
+if [[ $running -ne 1 ]] || ! grep -qF "$expected" "$prefix/window.err"; then
+    echo "the installed window (running: $running) said:" >&2
     cat "$prefix/window.err" >&2
     exit 1
 fi

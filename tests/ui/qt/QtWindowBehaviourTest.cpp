@@ -112,10 +112,16 @@ TEST_F(QtWindowBehaviourTest, PausedRunNeitherSpinsNorHangsAndResumeContinuesIt)
         atResume = world->Iterations;
         QTest::mouseClick(Button("ButtonResume"), Qt::LeftButton);
     });
-    After(2200, [&] {
-        atStop = world->Iterations;
-        QTest::mouseClick(Button("ButtonStop"), Qt::LeftButton);
-    });
+    // Stop only once the resumed run has gone on, however slowly the machine runs it.
+    std::function<void()> stopOnceResumed = [&] {
+        if (world->Iterations > atResume) {
+            atStop = world->Iterations;
+            QTest::mouseClick(Button("ButtonStop"), Qt::LeftButton);
+        } else {
+            After(20, stopOnceResumed);
+        }
+    };
+    After(2200, stopOnceResumed);
     QTest::mouseClick(Button("ButtonStart"), Qt::LeftButton);
 
     ASSERT_GT(atPause, 0) << "the run did not reach the pause";
@@ -162,8 +168,9 @@ protected:
         return seen;
     }
 
-    // Polls for a modal widget of the given kind for two seconds at most; a dialog
-    // that never opens fails the test, and any modal left open is closed so nothing hangs.
+    // Polls for a modal widget of the given kind for a minute at most, so that only a dialog
+    // that never opens fails the test, however loaded the machine; any modal left open is
+    // closed so nothing hangs.
     template <typename Widget> void WhenVisible(int attempt, std::function<void(Widget*)> action)
     {
         After(50, [this, attempt, action = std::move(action)] {
@@ -171,7 +178,7 @@ protected:
                 action(found);
                 return;
             }
-            if (attempt < 40) {
+            if (attempt < 1200) {
                 WhenVisible<Widget>(attempt + 1, action);
             } else if (std::is_same_v<Widget, QFileDialog>) {
                 ADD_FAILURE() << "no save dialog opened";
