@@ -195,12 +195,17 @@ private:
 
     // Encoders pad runs to the row's stored length: pixels beyond the width fall into that
     // padding and are dropped, never carried into the next row.
+    void CheckIndex(std::uint8_t index) const
+    {
+        if (index >= paletteSize_) {
+            Refuse(); // a colour the file does not define
+        }
+    }
+
     void Put(std::uint8_t index)
     {
         if (x_ < width_) {
-            if (index >= paletteSize_) {
-                Refuse(); // a colour the file does not define
-            }
+            CheckIndex(index);
             if (x_ < keptWidth_ && y_ >= firstKeptRow_) {
                 indices_[static_cast<std::size_t>((y_ - firstKeptRow_) * keptWidth_ + x_)] = index;
             }
@@ -211,6 +216,19 @@ private:
     void Encoded(std::uint8_t count, std::uint8_t value)
     {
         CheckRow();
+        if (y_ < firstKeptRow_ || x_ >= keptWidth_) {
+            // Nothing of this run is kept: check the (at most two) indices it writes inside
+            // the row and step over it, so skipped rows cost a step per run, not per pixel.
+            const std::int64_t inside = std::clamp<std::int64_t>(width_ - x_, 0, count);
+            if (inside >= 1) {
+                CheckIndex(nibbles_ ? static_cast<std::uint8_t>(value >> 4U) : value);
+            }
+            if (inside >= 2 && nibbles_) {
+                CheckIndex(static_cast<std::uint8_t>(value & 0x0FU));
+            }
+            x_ += count;
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             Put(nibbles_ ? static_cast<std::uint8_t>(i % 2 == 0 ? value >> 4U : value & 0x0FU)
                          : value);
