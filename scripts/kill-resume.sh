@@ -220,6 +220,7 @@ mpi_launch() { # mpi_launch STORE [PID FILE PREFIX]
         launcher+=(--allow-run-as-root)
     fi
     # Each rank writes its process id to PREFIX.RANK before it becomes morvale-cli.
+    # shellcheck disable=SC2016 # expanded by the rank's shell
     "${launcher[@]}" sh -c 'echo $$ >"$0.${OMPI_COMM_WORLD_RANK:-${PMI_RANK:-x}}"; exec "$@"' \
         "${2:-$work/rank}" "$cli" experiment "$work/plan.toml" --store "$1" --quiet
 }
@@ -227,8 +228,7 @@ mpi_launch() { # mpi_launch STORE [PID FILE PREFIX]
 # Whether process PID still runs, given it 10 s to go. A rank that mpirun has ended may stay a
 # zombie where nothing reaps orphans (as in some containers): that one is not running.
 running() { # running PID
-    local wait
-    for wait in $(seq 100); do
+    for _ in $(seq 100); do
         local state
         state=$(ps -o stat= -p "$1" 2>/dev/null || true)
         if [[ -z $state || $state == Z* ]]; then
@@ -240,23 +240,25 @@ running() { # running PID
 }
 
 mpi_under_fire() { # mpi_under_fire RANK RESUME
-    local rank=$1 resume=$2 store=$work/mpi.sqlite attempt code
-    for attempt in 1 2 3 4; do
+    local rank=$1 resume=$2 store=$work/mpi.sqlite code
+    for _ in 1 2 3 4; do
         rm -f "$store"* "$work"/rank.*
         mpi_launch "$store" >"$work/mpi.out" 2>"$work/mpi.err" &
-        local launcher=$!
-        pids=("$launcher")
+        local job=$!
+        pids=("$job")
         # Once the manager has opened the store, every rank is past its start.
-        while [[ ! -e $store-wal || ! -s $work/rank.$rank ]] && kill -0 "$launcher" 2>/dev/null; do
+        while [[ ! -e $store-wal || ! -s $work/rank.$rank ]] && kill -0 "$job" 2>/dev/null; do
             sleep 0.01
         done
         draw "${whole_ms[2]}"
         pause_ms "$drawn"
         local victim
         victim=$(cat "$work/rank.$rank" 2>/dev/null || echo "")
-        [[ -n $victim ]] && kill -KILL "$victim" 2>/dev/null || true
+        if [[ -n $victim ]]; then
+            kill -KILL "$victim" 2>/dev/null || true
+        fi
         code=0
-        wait "$launcher" 2>/dev/null || code=$?
+        wait "$job" 2>/dev/null || code=$?
         pids=()
         if grep -q "^timeout: sending signal" "$work/mpi.err"; then
             echo "$0: mpirun still ran ${hang_limit} s after rank $rank was killed" >&2
