@@ -41,9 +41,9 @@ T WholeNumber(const py::int_& value, const char* name, T low = std::numeric_limi
     int overflow = 0;
     const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
     if (overflow != 0 || number < low || number > high) {
-        throw MorvaleError(std::string(name) + ": " + py::repr(value).cast<std::string>() +
-                           " is out of range (" + std::to_string(low) + " to " +
-                           std::to_string(high) + ")");
+        throw MorvaleError(std::string(name) + " must be from " + std::to_string(low) + " to " +
+                           std::to_string(high) + " (" + py::repr(value).cast<std::string>() +
+                           " is not)");
     }
     return static_cast<T>(number);
 }
