@@ -243,5 +243,8 @@ PYBIND11_MODULE(morvale, module)
                "A store that holds some of the plan's runs is resumed; fresh=True moves it aside "
                "first (a warning names the old one). `jobs` worker threads (None: one per core). "
                "Ctrl-C raises KeyboardInterrupt once the runs in flight have finished; the "
-               "finished runs are committed, and the same call resumes.");
+               "finished runs are committed, and the same call resumes. Before any run, a value "
+               "of the wrong type (in a plan dict too: a key that is not a str, a set) raises "
+               "TypeError, a bad value (NaN, an infinity, an int beyond 64 bits, nesting deeper "
+               "than a plan goes) ValueError naming its key.");
 }
