@@ -6,6 +6,7 @@
 #include "Session.hpp"
 #include "experiments/IndependentSweep.hpp"
 #include "experiments/RunRecord.hpp"
+#include "world/Errors.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,36 @@ namespace py = pybind11;
 cli::CommonOptions Common(const py::object& landscape, const py::object& move,
                           std::optional<std::int64_t> seed, std::int32_t patches,
                           std::int32_t width, const std::optional<py::dict>& pictures);
+
+// A Python int as T: TypeError for a bool (the int parameters take no True or False),
+// ValueError naming `name` for an int, however large, outside `low` to `high`.
+template <typename T>
+T WholeNumber(const py::int_& value, const char* name, T low = std::numeric_limits<T>::min(),
+              T high = std::numeric_limits<T>::max())
+{
+    if (PyBool_Check(value.ptr())) {
+        throw py::type_error(std::string(name) + " must be an int, not bool");
+    }
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (overflow != 0 || number < low || number > high) {
+        throw MorvaleError(std::string(name) + " must be from " + std::to_string(low) + " to " +
+                           std::to_string(high) + " (" + py::repr(value).cast<std::string>() +
+                           " is not)");
+    }
+    return static_cast<T>(number);
+}
+
+template <typename T>
+std::optional<T> WholeNumber(const std::optional<py::int_>& value, const char* name,
+                             T low = std::numeric_limits<T>::min(),
+                             T high = std::numeric_limits<T>::max())
+{
+    return value ? std::optional<T>(WholeNumber<T>(*value, name, low, high)) : std::nullopt;
+}
+
+// Worker threads: 1 to 1024.
+constexpr int MaxJobs = 1024;
 
 // A str or os.PathLike as a path.
 std::string PathText(const py::handle& path);

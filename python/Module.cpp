@@ -5,6 +5,7 @@
 #include "Drivers.hpp"
 #include "ExperimentCommand.hpp"
 #include "ExperimentDriver.hpp"
+#include "PlanDict.hpp"
 #include "WithoutGil.hpp"
 #include "engine/MoveRules.hpp"
 #include "landscapes/ResourceGenerators.hpp"
@@ -29,28 +30,35 @@ struct SweepResult {
     std::int32_t increment = 0;
 };
 
-py::array_t<std::int32_t> Landscape(const py::object& name, std::optional<std::int64_t> seed,
-                                    std::int32_t patches, std::int32_t width,
+py::array_t<std::int32_t> Landscape(const py::object& name, const std::optional<py::int_>& seed,
+                                    const py::int_& patches, const py::int_& width,
                                     const std::optional<py::dict>& pictures)
 {
-    const cli::CommonOptions common = Common(name, py::str("0"), seed, patches, width, pictures);
+    const cli::CommonOptions common =
+        Common(name, py::str("0"), WholeNumber<std::int64_t>(seed, "seed"),
+               WholeNumber<std::int32_t>(patches, "patches"),
+               WholeNumber<std::int32_t>(width, "width"), pictures);
     const std::unique_ptr<Grid> grid = WithoutGil([&](StopPoll&) { return FillLandscape(common); });
     return SquareArray(*grid);
 }
 
-py::dict Run(const py::object& landscape, const py::object& move, std::int32_t ration,
-             std::int32_t population, std::optional<std::int64_t> seed,
-             std::optional<std::int32_t> maxIterations, std::int32_t patches, std::int32_t width,
-             const std::optional<py::dict>& pictures, bool grid)
+py::dict Run(const py::object& landscape, const py::object& move, const py::int_& ration,
+             const py::int_& population, const std::optional<py::int_>& seed,
+             const std::optional<py::int_>& maxIterations, const py::int_& patches,
+             const py::int_& width, const std::optional<py::dict>& pictures, bool grid)
 {
-    if (maxIterations && *maxIterations < 0) {
+    const std::optional<std::int32_t> most =
+        WholeNumber<std::int32_t>(maxIterations, "max_iterations");
+    if (most && *most < 0) {
         throw MorvaleError("max_iterations must not be negative");
     }
     RunArguments arguments;
-    arguments.common = Common(landscape, move, seed, patches, width, pictures);
-    arguments.ration = ration;
-    arguments.population = population;
-    arguments.maxIterations = maxIterations;
+    arguments.common = Common(landscape, move, WholeNumber<std::int64_t>(seed, "seed"),
+                              WholeNumber<std::int32_t>(patches, "patches"),
+                              WholeNumber<std::int32_t>(width, "width"), pictures);
+    arguments.ration = WholeNumber<std::int32_t>(ration, "ration");
+    arguments.population = WholeNumber<std::int32_t>(population, "population");
+    arguments.maxIterations = most;
     arguments.grid = grid;
     const RunReport outcome = WithoutGil([&](StopPoll& poll) { return RunOnce(arguments, poll); });
     py::dict result;
@@ -66,17 +74,19 @@ py::dict Run(const py::object& landscape, const py::object& move, std::int32_t r
 }
 
 SweepResult SweepRations(const py::object& landscape, const py::object& move,
-                         std::int32_t population, std::int32_t increment,
-                         std::optional<std::int64_t> seed, bool independent,
-                         std::optional<int> jobs, std::int32_t patches, std::int32_t width,
-                         const std::optional<py::dict>& pictures)
+                         const py::int_& population, const py::int_& increment,
+                         const std::optional<py::int_>& seed, bool independent,
+                         const std::optional<py::int_>& jobs, const py::int_& patches,
+                         const py::int_& width, const std::optional<py::dict>& pictures)
 {
     SweepArguments arguments;
-    arguments.common = Common(landscape, move, seed, patches, width, pictures);
-    arguments.population = population;
-    arguments.increment = increment;
+    arguments.common = Common(landscape, move, WholeNumber<std::int64_t>(seed, "seed"),
+                              WholeNumber<std::int32_t>(patches, "patches"),
+                              WholeNumber<std::int32_t>(width, "width"), pictures);
+    arguments.population = WholeNumber<std::int32_t>(population, "population");
+    arguments.increment = WholeNumber<std::int32_t>(increment, "increment");
     arguments.independent = independent;
-    arguments.jobs = jobs;
+    arguments.jobs = WholeNumber<int>(jobs, "jobs", 1, MaxJobs);
     const SweepOutcome outcome = WithoutGil([&](StopPoll& poll) { return Sweep(arguments, poll); });
     SweepResult result;
     result.histogram = SquareArray(*outcome.histogram);
@@ -88,18 +98,16 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
     return result;
 }
 
-int Workers(std::optional<int> jobs)
+int Workers(const std::optional<py::int_>& given)
 {
-    if (jobs && (*jobs < 1 || *jobs > 1024)) {
-        throw MorvaleError("jobs must be from 1 to 1024");
-    }
+    const std::optional<int> jobs = WholeNumber<int>(given, "jobs", 1, MaxJobs);
     return jobs.value_or(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
 }
 
 // A plan given as a dict has no file of its own: without a store its runs live in a scratch
 // folder only until the table is read.
 py::object Experiment(const py::object& plan, const std::optional<py::object>& store,
-                      std::optional<int> jobs, bool fresh)
+                      const std::optional<py::int_>& jobs, bool fresh)
 {
     const py::module_ pandas = py::module_::import("pandas");
     const py::object scratch =
@@ -107,7 +115,7 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     const std::string scratchPath = scratch.attr("name").cast<std::string>();
     ExperimentArguments arguments;
     if (py::isinstance<py::dict>(plan)) {
-        arguments.planText = py::module_::import("json").attr("dumps")(plan).cast<std::string>();
+        arguments.planText = PlanDictJson(plan.cast<py::dict>());
         arguments.planSource = "plan.json";
         arguments.storePath = store ? PathText(*store) : scratchPath + "/plan.sqlite";
     } else {
@@ -190,7 +198,7 @@ PYBIND11_MODULE(morvale, module)
     module.def("run", &Run, py::kw_only(), arg("landscape"), arg("move"), arg("ration") = 1,
                arg("population") = 10, arg("seed") = py::none(), arg("max_iterations") = py::none(),
                arg("patches") = 1, arg("width") = 15, arg("pictures") = py::none(),
-               arg("grid") = false,
+               arg("grid").noconvert() = false,
                "One run from set-up to its statistics, as `morvale-cli run`: a dict with the "
                "command line's JSON keys (begin_food, present_food, efficiency, iterations, days, "
                "mean_survival, stddev_survival, max_food, min_food, seed). `max_iterations` stops "
@@ -217,7 +225,7 @@ PYBIND11_MODULE(morvale, module)
 
     module.def("sweep", &SweepRations, py::kw_only(), arg("landscape"), arg("move"),
                arg("population") = 10, arg("increment") = 9, arg("seed") = py::none(),
-               arg("independent") = false, arg("jobs") = py::none(), arg("patches") = 1,
+               arg("independent").noconvert() = false, arg("jobs") = py::none(), arg("patches") = 1,
                arg("width") = 15, arg("pictures") = py::none(),
                "The multiple-runs experiment over rations 1 to 100, as `morvale-cli sweep`. "
                "A ration ends when `increment` of its runs fall into one efficiency cell. "
@@ -226,7 +234,7 @@ PYBIND11_MODULE(morvale, module)
                "(None: one per core; sequential sweeps ignore it). Returns a Sweep.");
 
     module.def("experiment", &Experiment, arg("plan"), py::kw_only(), arg("store") = py::none(),
-               arg("jobs") = py::none(), arg("fresh") = false,
+               arg("jobs") = py::none(), arg("fresh").noconvert() = false,
                "Runs an experiment's plan, as `morvale-cli experiment`, and returns every stored "
                "run as a pandas DataFrame with the columns of the command line's --csv. `plan` "
                "is a path to a plan file (TOML, or JSON when it ends in .json) or a dict of the "
@@ -235,5 +243,8 @@ PYBIND11_MODULE(morvale, module)
                "A store that holds some of the plan's runs is resumed; fresh=True moves it aside "
                "first (a warning names the old one). `jobs` worker threads (None: one per core). "
                "Ctrl-C raises KeyboardInterrupt once the runs in flight have finished; the "
-               "finished runs are committed, and the same call resumes.");
+               "finished runs are committed, and the same call resumes. Before any run, a value "
+               "of the wrong type (in a plan dict too: a key that is not a str, a set) raises "
+               "TypeError, a bad value (NaN, an infinity, an int beyond 64 bits, nesting deeper "
+               "than a plan goes) ValueError naming its key.");
 }

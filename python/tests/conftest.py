@@ -44,9 +44,10 @@ def read_grid(path):
             pathlib.Path(path).read_text().splitlines() if line.strip()]
 
 
-def interrupt(call, after=0.5):
-    """Starts `call` in a child interpreter, presses Ctrl-C `after` seconds into it, and returns
-    what the child printed."""
+def interrupt(call, after=0.5, ready=None, env=None):
+    """Starts `call` in a child interpreter, presses Ctrl-C `after` seconds into it (or once
+    `ready()` says so: asked every 10 ms, for at most 120 s), and returns what the child
+    printed."""
     script = textwrap.dedent(f"""
         import sys, time, morvale, pandas
         print("started", flush=True)
@@ -58,12 +59,18 @@ def interrupt(call, after=0.5):
             print("interrupted", round(time.monotonic() - started, 2))
     """)
     child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True,
-                             env=os.environ)
+                             env=env or os.environ)
     try:
         assert child.stdout.readline() == "started\n"
-        threading.Event().wait(after)
+        if ready is None:
+            threading.Event().wait(after)
+        else:
+            for _ in range(12000):  # a hang detector, not a measure of speed
+                if ready() or child.poll() is not None:
+                    break
+                threading.Event().wait(0.01)
         child.send_signal(signal.SIGINT)
-        output, _ = child.communicate(timeout=20)
+        output, _ = child.communicate(timeout=120)
         return output
     finally:
         child.kill()
