@@ -44,6 +44,17 @@ def read_grid(path):
             pathlib.Path(path).read_text().splitlines() if line.strip()]
 
 
+# A new store's log holds its tables in about 12 kB; past 20 kB it holds committed runs too.
+COMMITTED_LOG_BYTES = 20_000
+
+
+def committed(store):
+    """Whether runs have been committed to the store: its write-ahead log has grown past its
+    tables. Waiting on the file, not on the clock, holds on a fast and on a loaded machine."""
+    log = pathlib.Path(f"{store}-wal")
+    return lambda: log.exists() and log.stat().st_size > COMMITTED_LOG_BYTES
+
+
 def interrupt(call, after=0.5, ready=None, env=None):
     """Starts `call` in a child interpreter, presses Ctrl-C `after` seconds into it (or once
     `ready()` says so: asked every 10 ms, for at most 120 s), and returns what the child

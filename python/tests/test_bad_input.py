@@ -10,7 +10,7 @@ import pandas
 import pytest
 
 import morvale
-from conftest import interrupt
+from conftest import committed, interrupt
 
 PLAN = {"experiment": {"seed": 4, "replicates": 1, "max_iterations": 50},
         "factors": {"landscape": "cone", "move": "maximum-food", "ration": 5}}
@@ -168,13 +168,6 @@ def test_the_same_bad_value_in_a_plan_file_is_a_value_error_too(tmp_path):
 # plan a few seconds.
 LONG_PLAN = {"experiment": {"seed": 9, "replicates": 300, "max_iterations": 1000},
              "factors": {"landscape": ["cone", "funnel"], "ration": [2, 8, 30, 60, 90]}}
-# A new store's log holds its tables in about 12 kB; past 20 kB it holds committed runs too.
-COMMITTED_LOG_BYTES = 20_000
-
-
-def committed(store):
-    log = pathlib.Path(f"{store}-wal")
-    return lambda: log.exists() and log.stat().st_size > COMMITTED_LOG_BYTES
 
 
 def test_ctrl_c_during_experiment_leaves_a_store_that_resumes_to_the_whole_run(tmp_path):

@@ -6,7 +6,7 @@ import pandas
 import pytest
 
 import morvale
-from conftest import interrupt
+from conftest import committed, interrupt
 
 PLAN = {
     "experiment": {"seed": 4, "replicates": 2, "max_iterations": 60000},
@@ -73,7 +73,7 @@ def test_ctrl_c_keeps_the_finished_runs(cli, tmp_path):
     long_plan = {"experiment": {"seed": 1, "replicates": 400, "max_iterations": 100000},
                  "factors": {"landscape": "cone", "ration": {"from": 1, "to": 3, "step": 1}}}
     output = interrupt(f"morvale.experiment({long_plan!r}, store={str(store)!r}, jobs=2)",
-                       after=3)
+                       ready=committed(store))
     assert output.startswith("interrupted"), output
     csv = tmp_path / "kept.csv"
     cli("export", store, "--csv", csv)

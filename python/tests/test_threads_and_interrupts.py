@@ -20,16 +20,18 @@ def test_worlds_in_threads_give_the_same_results_as_one_after_another():
 
 def test_python_keeps_running_while_the_engine_works():
     result = {}
-    # Ration 0 starves nobody: a run as long as max_iterations says, with no Python inside it.
+    # Ration 0 starves nobody: a run as long as max_iterations says, with no Python inside it,
+    # and long enough (a few tenths of a second on a fast machine) to hold twenty turns of
+    # the loop below many times over.
     worker = threading.Thread(target=lambda: result.update(morvale.run(
-        landscape="uniform", move="stay-put", ration=0, max_iterations=500_000, seed=1)))
+        landscape="uniform", move="stay-put", ration=0, max_iterations=5_000_000, seed=1)))
     worker.start()
     # Were the GIL held by the engine, this loop would be starved until the run ends.
     turns = 0
     while worker.is_alive():
         turns += 1
         worker.join(0.001)
-    assert result["iterations"] == 500_001
+    assert result["iterations"] == 5_000_001
     assert turns > 20
 
 
