@@ -26,7 +26,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 # Runs per target in the fixed form; each takes well under a minute on the build machine.
-declare -A fixedRuns=([StrToIntFuzz]=200000 [PictureFuzz]=20000 [CommandLineFuzz]=3000)
+declare -A fixedRuns=([StrToIntFuzz]=1000000 [PictureFuzz]=20000 [CommandLineFuzz]=3000)
 defaultRuns=10000
 
 status=0
@@ -46,8 +46,9 @@ for corpus in fuzz/corpus/*/; do
   else
     runs="${fixedRuns[$target]:-$defaultRuns}"
     # The timeout only tells a hang from slow work here, so it is generous: a loaded machine
-    # must not change the outcome.
-    mode=(-seed=1 -runs="$runs" -timeout=300)
+    # must not change the outcome. Without -reload=0 libFuzzer rereads its folder every second,
+    # and what it tries next would depend on the machine's speed.
+    mode=(-seed=1 -runs="$runs" -reload=0 -timeout=300)
     echo "== $target: $runs runs from seed 1"
   fi
   log="build/fuzz/$target.log"
