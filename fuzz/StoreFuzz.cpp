@@ -1,0 +1,77 @@
+// Fuzzes the run store's reading: the input is written as a store file in a folder of its own,
+// opened for export (every row, both tables, the plot's series) and, when its plan still reads,
+// opened for resuming. Any bytes give either the exports or a StoreError, never a crash, a leak,
+// or an export of rows the reader did not check.
+#include "experiments/Plan.hpp"
+#include "store/RunStore.hpp"
+#include "store/StoreExport.hpp"
+#include "store/StoreReader.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The folder of this process's stores, made once.
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        char name[] = "/tmp/morvale-store-fuzz-XXXXXX";
+        if (::mkdtemp(name) == nullptr) {
+            std::abort();
+        }
+        return std::string(name);
+    }();
+    return folder;
+}
+
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+        std::abort();
+    }
+}
+
+void Export(const std::string& store)
+{
+    const morvale::StoreReader reader(store);
+    std::int64_t rows = 0;
+    reader.ForEachRun([&rows](const morvale::StoredRun& run) {
+        if (run.row.point < 0 || run.row.replicate < 1) {
+            std::abort(); // the reader lets through a row it should have refused
+        }
+        ++rows;
+    });
+    morvale::WriteRunsCsv(reader, Folder() + "/runs.csv");
+    morvale::WriteSummaryCsv(reader, Folder() + "/summary.csv");
+    morvale::EfficiencyByRation(reader);
+    const morvale::Plan plan = morvale::ParsePlan(reader.PlanText(), "stored.toml");
+    morvale::RunStore resumed(store, plan, reader.PlanText(), 1);
+    (void)resumed.DoneRuns();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string store = Folder() + "/store.sqlite";
+    WriteFile(store, data, size);
+    try {
+        Export(store);
+    } catch (const morvale::StoreError&) {
+        // A clear message is the right answer for a damaged or foreign store.
+    } catch (const morvale::PlanError&) {
+        // The stored plan's text was damaged: a resume refuses it before any run.
+    }
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::remove(store + suffix, ignored);
+    }
+    return 0;
+}
