@@ -143,8 +143,9 @@ std::vector<std::int32_t> RangeValues(const PlanNode& node, const Place& place, 
     }
     std::vector<std::int32_t> values;
     values.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t value = *from; value <= *to; value += step) {
-        values.push_back(static_cast<std::int32_t>(value));
+    // By index: adding a step of up to 2^63 - 1 to the last value would overflow.
+    for (std::int64_t index = 0; index < count; ++index) {
+        values.push_back(static_cast<std::int32_t>(*from + index * step));
     }
     return values;
 }

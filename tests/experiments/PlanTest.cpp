@@ -221,6 +221,15 @@ TEST(Plan, ExpandsFactorsIntoPointsWithTheRationVaryingFastest)
     EXPECT_EQ(last.ration, 10);
 }
 
+// The largest step there is: the range holds its first value only, and no value past it is
+// ever computed (that sum would overflow).
+TEST(Plan, AStepBeyondTheRangeGivesItsFirstValueAlone)
+{
+    const Plan plan = ParsePlan(
+        "[factors]\nration = { from = 5, to = 9, step = 9223372036854775807 }\n", "p.toml");
+    EXPECT_EQ(plan.factors.ration, std::vector<std::int32_t>{5});
+}
+
 TEST(Plan, TomlAndJsonOfTheSameMeaningShareTheHashAndCommentsDoNotChangeIt)
 {
     const Plan toml = ParsePlan("# mine\n[experiment]\nseed = 4\n[factors]\nration = [1, 2]\n"
