@@ -17,17 +17,34 @@
 
 namespace {
 
-// The folder of this process's stores, made once.
-const std::string& Folder()
-{
-    static const std::string folder = [] {
+// The folder of this process's stores and exports, made once and removed at exit.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
         char name[] = "/tmp/morvale-store-fuzz-XXXXXX";
         if (::mkdtemp(name) == nullptr) {
             std::abort();
         }
-        return std::string(name);
-    }();
-    return folder;
+        path_ = name;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& Folder()
+{
+    static const ScratchFolder folder;
+    return folder.Path();
 }
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size)
@@ -51,8 +68,12 @@ void Export(const std::string& store)
     morvale::WriteRunsCsv(reader, Folder() + "/runs.csv");
     morvale::WriteSummaryCsv(reader, Folder() + "/summary.csv");
     morvale::EfficiencyByRation(reader);
-    const morvale::Plan plan = morvale::ParsePlan(reader.PlanText(), "stored.toml");
-    morvale::RunStore resumed(store, plan, reader.PlanText(), 1);
+    // The store keeps the plan's text, not its file's name: a JSON plan opens with a brace.
+    const std::string text = reader.PlanText();
+    const bool json = text.find_first_not_of(" \t\r\n") != std::string::npos &&
+                      text[text.find_first_not_of(" \t\r\n")] == '{';
+    const morvale::Plan plan = morvale::ParsePlan(text, json ? "stored.json" : "stored.toml");
+    morvale::RunStore resumed(store, plan, text, 1);
     (void)resumed.DoneRuns();
 }
 
