@@ -21,9 +21,6 @@ namespace {
 constexpr int RowsPerCommit = 200;
 constexpr auto CommitInterval = std::chrono::seconds(1);
 
-constexpr const char* InsertRun = "INSERT OR REPLACE INTO runs VALUES "
-                                  "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
 // Runs `write`; a store error there is a failure during the work, not a store that cannot be used.
 template <typename Write> void WhileWriting(const Write& write)
 {
@@ -120,7 +117,7 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
             }
         }
         Commit();
-        const int prepared = sqlite3_prepare_v2(db_, InsertRun, -1, &insert_, nullptr);
+        const int prepared = sqlite3_prepare_v2(db_, InsertRunSql().c_str(), -1, &insert_, nullptr);
         if (prepared != SQLITE_OK) {
             Fail(db_, prepared, path_, "write");
         }

@@ -90,6 +90,17 @@ void CheckTable(sqlite3* db, const std::string& table, const std::vector<std::st
     }
 }
 
+// "point, replicate, ...": the runs table's columns by name, so that statements never depend on
+// the order in which a table holds them.
+std::string ColumnNames()
+{
+    std::string names;
+    for (const StoreColumn& column : RunColumns()) {
+        names += (names.empty() ? "" : ", ") + std::string(column.name);
+    }
+    return names;
+}
+
 } // namespace
 
 const std::vector<StoreColumn>& RunColumns()
@@ -129,12 +140,19 @@ const char* CreateTablesSql()
 
 const std::string& SelectRunsSql()
 {
+    static const std::string sql =
+        "SELECT " + ColumnNames() + " FROM runs ORDER BY point, replicate";
+    return sql;
+}
+
+const std::string& InsertRunSql()
+{
     static const std::string sql = [] {
-        std::string text = "SELECT ";
-        for (const StoreColumn& column : RunColumns()) {
-            text += std::string(text.size() > 7 ? ", " : "") + column.name;
+        std::string parameters;
+        for (std::size_t i = 0; i < RunColumns().size(); ++i) {
+            parameters += i == 0 ? "?" : ",?";
         }
-        return text + " FROM runs ORDER BY point, replicate";
+        return "INSERT OR REPLACE INTO runs (" + ColumnNames() + ") VALUES (" + parameters + ")";
     }();
     return sql;
 }

@@ -29,6 +29,9 @@ const char* CreateTablesSql();
 // Every run's columns, named one by one in RunColumns' order, in (point, replicate) order.
 const std::string& SelectRunsSql();
 
+// Adds or replaces one run: the columns named in RunColumns' order, one parameter each.
+const std::string& InsertRunSql();
+
 enum class StoreAccess {
     Read,  // an export: the file must exist
     Write, // an experiment: a missing file is made, an existing one must be writable

@@ -236,6 +236,38 @@ TEST_P(HostileStores, AreRefusedOnResumeAndOnExportWithAClearMessage)
     }
 }
 
+// A store whose runs table holds the same columns in another order (as a later program might
+// make it): rows are written and read by column name, so every figure lands where it belongs.
+TEST(RunStore, WritesAndReadsColumnsByNameWhateverTheirOrderInTheTable)
+{
+    const TemporaryFolder folder;
+    const std::string path = StoreChangedBy(
+        folder, "ALTER TABLE runs RENAME TO old_runs;"
+                "CREATE TABLE runs AS SELECT wall_seconds, error, hit_max_iterations, min_food, "
+                "max_food, stddev_survival, mean_survival, days, iterations, efficiency, "
+                "present_food, begin_food, seed, summer, spring, winter, fall, width, patches, "
+                "ration, population, move, landscape, replicate, point FROM old_runs;"
+                "DROP TABLE old_runs; DELETE FROM runs WHERE point = 1");
+    {
+        RunStore store(path, ParsePlan(PlanText, "p.toml"), PlanText, 1);
+        RunRecord row = MadeRow(1, 2);
+        row.outcome.efficiency = 77;
+        row.outcome.days = 5;
+        store.Record(row);
+        store.Finish(false);
+    }
+    const std::vector<RunRecord> rows = ReadAll(path);
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0].outcome.efficiency, 42);
+    EXPECT_EQ(rows[0].outcome.seed, 1000);
+    EXPECT_EQ(rows[2].point, 1);
+    EXPECT_EQ(rows[2].replicate, 2);
+    EXPECT_EQ(rows[2].outcome.efficiency, 77);
+    EXPECT_EQ(rows[2].outcome.days, 5);
+    EXPECT_EQ(rows[2].outcome.seed, 1001);
+    EXPECT_EQ(rows[2].values.landscape, 7);
+}
+
 // Truncated to its first two pages of four: the rows' pages are gone.
 std::string TruncatedStore(const TemporaryFolder& folder)
 {
