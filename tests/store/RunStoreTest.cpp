@@ -268,7 +268,7 @@ TEST(RunStore, WritesAndReadsColumnsByNameWhateverTheirOrderInTheTable)
     EXPECT_EQ(rows[2].values.landscape, 7);
 }
 
-// Truncated to its first two pages of four: the rows' pages are gone.
+// Cut to half its length, as a copy that stopped midway would leave it.
 std::string TruncatedStore(const TemporaryFolder& folder)
 {
     const std::string path = StoreChangedBy(folder, "");
