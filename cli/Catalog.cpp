@@ -19,8 +19,8 @@ std::int32_t ParseChoice(const std::string& text, const Table& table, const std:
         if (index >= 0 && index < static_cast<std::int32_t>(table.size())) {
             return index;
         }
-        throw MorvaleError(what + " index " + text + " is out of range (0-" +
-                           std::to_string(table.size() - 1) + ")");
+        throw InputError(what + " index " + text + " is out of range (0-" +
+                         std::to_string(table.size() - 1) + ")");
     }
     std::string names;
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -29,8 +29,8 @@ std::int32_t ParseChoice(const std::string& text, const Table& table, const std:
         }
         names += (i == 0 ? "" : ", ") + std::string(table[i].cliName);
     }
-    throw MorvaleError("unknown " + what + " '" + text + "'; choose an index 0-" +
-                       std::to_string(table.size() - 1) + " or one of: " + names);
+    throw InputError("unknown " + what + " '" + text + "'; choose an index 0-" +
+                     std::to_string(table.size() - 1) + " or one of: " + names);
 }
 
 } // namespace

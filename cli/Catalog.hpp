@@ -7,9 +7,9 @@
 
 namespace morvale::cli {
 
-// An index 0-14 or a landscape name; throws MorvaleError naming the valid choices.
+// An index 0-14 or a landscape name; throws InputError naming the valid choices.
 std::int32_t ParseLandscape(const std::string& text);
-// An index 0-7 or a move rule name; throws MorvaleError naming the valid choices.
+// An index 0-7 or a move rule name; throws InputError naming the valid choices.
 std::int32_t ParseMove(const std::string& text);
 
 std::string LandscapeName(std::int32_t index);

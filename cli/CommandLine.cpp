@@ -2,6 +2,7 @@
 
 #include "Catalog.hpp"
 #include "Commands.hpp"
+#include "ExitCodes.hpp"
 #include "MpiSweep.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
@@ -61,6 +62,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     app.set_version_flag("--version", "morvale-cli " + std::string(ProgramVersion()),
                          "print the program's version and the git commit it was built from");
     app.failure_message(OneLineFailure);
+    app.footer(ExitCodesHelp());
     ParsedCommandLine parsed;
     RunOptions& run = parsed.run;
     LandscapeOptions& landscape = parsed.landscape;
@@ -126,7 +128,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error, out, err);
-        parsed.exitCode = code == 0 ? 0 : 2;
+        parsed.exitCode = code == 0 ? ExitSuccess : ExitBadInput;
         return parsed;
     }
     if (*runCommand) {
@@ -201,11 +203,11 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
     } catch (const MorvaleError& error) {
         errors << "morvale-cli: " << error.what() << '\n';
-        return 1;
+        return ExitCodeOf(error);
     } catch (const std::exception& error) {
         // Not one of our messages, but still one line in the same form rather than an abort.
         errors << "morvale-cli: unexpected error: " << error.what() << '\n';
-        return 1;
+        return ExitWorkFailed;
     }
     return exitCode;
 }

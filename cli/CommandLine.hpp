@@ -27,7 +27,7 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                    std::ostream& err);
 
-// Checks what parsing cannot: landscape and move names. Throws MorvaleError.
+// Checks what parsing cannot: landscape and move names. Throws InputError.
 void CheckCommand(const ParsedCommandLine& parsed);
 
 class MpiSession;

@@ -76,7 +76,7 @@ void StopAfter(HeadlessHost& host, World& world, std::int32_t last)
 void RunCommand(const RunOptions& options, std::ostream& out)
 {
     if (options.population < 0 || options.population > MaxAgents) {
-        throw MorvaleError("population must be from 0 to 50");
+        throw InputError("population must be from 0 to 50");
     }
     Session session(options.common);
     World& world = session.GetWorld();
@@ -327,11 +327,11 @@ void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& 
                   const MpiSession& mpi)
 {
     if (options.population < 0 || options.population > MaxAgents) {
-        throw MorvaleError("population must be from 0 to 50");
+        throw InputError("population must be from 0 to 50");
     }
     if (options.independent && options.stateHash) {
-        throw MorvaleError("--state-hash needs a sequential sweep: an independent sweep's runs "
-                           "have no single final world");
+        throw InputError("--state-hash needs a sequential sweep: an independent sweep's runs "
+                         "have no single final world");
     }
     if (options.independent) {
         IndependentSweep(options, out, err, mpi);

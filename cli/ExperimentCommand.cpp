@@ -1,10 +1,12 @@
 #include "ExperimentCommand.hpp"
 
+#include "ExitCodes.hpp"
 #include "ExperimentProgress.hpp"
 #include "MpiExperiment.hpp"
 #include "MpiSweep.hpp"
 #include "PicturesAndPlots.hpp"
 #include "experiments/Experiment.hpp"
+#include "experiments/InputFiles.hpp"
 #include "export/GridTextFile.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
@@ -17,18 +19,15 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
 namespace morvale::cli {
 
 namespace {
-
-constexpr int InterruptedExitCode = 130;
 
 // A signal handler can reach nothing but a lock-free flag of static storage; this is the one
 // place the command line keeps such a thing.
@@ -56,17 +55,6 @@ public:
 private:
     void (*previous_)(int) = SIG_DFL;
 };
-
-std::string ReadPlanFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw PlanError("cannot read the plan " + path);
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A table's metadata sits beside it in "<table>.meta.json", as for a sweep's runs table, so
 // that pandas.read_csv still reads the table as it is.
@@ -153,31 +141,30 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options)
 namespace {
 
 // Runs `step` on every rank of an MPI job (or just here); when any rank fails, all stop: this
-// rank with its own error, the others with a note that another rank failed.
+// rank with its own error, the others with a note that another rank failed. Each step only
+// reads the input (plan, pictures, store), so a failure on another rank is bad input too.
 template <typename Step> void OnEveryRank(const MpiSession& mpi, Step step)
 {
     if (mpi.Size() <= 1) {
         step();
         return;
     }
-    bool ok = true;
-    std::string message;
+    std::exception_ptr failure;
     try {
         step();
-    } catch (const MorvaleError& error) {
-        ok = false;
-        message = error.what();
+    } catch (const MorvaleError&) {
+        failure = std::current_exception();
     }
 #ifdef MORVALE_HAVE_MPI
-    const bool everyone = AllRanksAgree(mpi.Communicator(), ok);
+    const bool everyone = AllRanksAgree(mpi.Communicator(), failure == nullptr);
 #else
-    const bool everyone = ok;
+    const bool everyone = failure == nullptr;
 #endif
-    if (!ok) {
-        throw MorvaleError(message);
+    if (failure) {
+        std::rethrow_exception(failure);
     }
     if (!everyone) {
-        throw MorvaleError("another process of the MPI job could not start the experiment");
+        throw InputError("another process of the MPI job could not start the experiment");
     }
 }
 
@@ -259,7 +246,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
     if (result.cancelled) {
         err << "morvale-cli: interrupted; the finished runs are stored. Run the same command "
                "again to resume.\n";
-        return InterruptedExitCode;
+        return ExitInterrupted;
     }
     if (!options.csv.empty() || !options.summaryCsv.empty() || !options.plot.empty()) {
         const StoreReader reader(storePath);

@@ -2,6 +2,7 @@
 
 #include "Catalog.hpp"
 #include "PicturesAndPlots.hpp"
+#include "experiments/InputFiles.hpp"
 #include "landscapes/Seasons.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
@@ -24,6 +25,7 @@ Session::Session(const CommonOptions& options) : world_(MakeWorld())
         if (file.empty()) {
             continue;
         }
+        CheckPictureFile(file);
         try {
             pictures[season] = LoadPicture(file);
         } catch (const PictureError& error) {

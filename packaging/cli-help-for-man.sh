@@ -11,9 +11,11 @@ fi
 "$cli" --help | awk '/^Subcommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' |
     while read -r subcommand; do
         printf '\n'
-        # "description / Usage: ... / Options:" becomes one heading per command.
+        # "description / Usage: ... / Options:" becomes one heading per command; the exit codes
+        # that close every command's help are listed once, from the program's own.
         "$cli" "$subcommand" --help | awk -v command="$subcommand" '
             NR == 1 { description = $0; next }
+            /^Exit codes:/ { exit }
             /^Usage:/ || /^$/ { next }
             /^Options:/ { print "Options of " command " (" description "):"; next }
             { print }'

@@ -6,20 +6,12 @@
 #include "store/StoredExperiment.hpp"
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 namespace morvale::python {
 
 std::string ReadPlanText(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw PlanFileError("cannot read the plan " + path);
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return ReadPlanFile(path);
 }
 
 ExperimentReport RunPlan(const ExperimentArguments& arguments, StopPoll& poll)

@@ -6,18 +6,13 @@
 
 #include "StopPoll.hpp"
 #include "experiments/Experiment.hpp"
+#include "experiments/InputFiles.hpp"
 
 #include <string>
 
 namespace morvale::python {
 
-// A plan file that cannot be read.
-class PlanFileError : public MorvaleError {
-public:
-    using MorvaleError::MorvaleError;
-};
-
-// The text of a plan file; throws PlanFileError with the command line's message.
+// The text of a plan file (ReadPlanFile); throws PlanFileError with the command line's message.
 std::string ReadPlanText(const std::string& path);
 
 struct ExperimentArguments {

@@ -1,6 +1,7 @@
 """experiment(): the command line's runs and store, resumed, refreshed and interrupted."""
 
 import json
+import sqlite3
 
 import pandas
 import pytest
@@ -79,3 +80,67 @@ def test_ctrl_c_keeps_the_finished_runs(cli, tmp_path):
     cli("export", store, "--csv", csv)
     kept = len(pandas.read_csv(csv))
     assert 0 < kept < 3 * 400  # some runs, not all of them
+
+
+SMALL = {"experiment": {"seed": 1, "max_iterations": 50},
+         "factors": {"landscape": "cone", "ration": [10, 20]}}
+
+
+def _changed_sqlite_file(path, sql):
+    db = sqlite3.connect(path)  # closed here: an open connection would hold the store's lock
+    db.execute(sql)
+    db.commit()
+    db.close()
+    return path
+
+
+def _changed_store(tmp_path, sql):
+    path = tmp_path / "ours.sqlite"
+    morvale.experiment(SMALL, store=path, jobs=1)
+    return _changed_sqlite_file(path, sql)
+
+
+def _foreign_store(tmp_path):
+    return _changed_sqlite_file(tmp_path / "notes.sqlite", "CREATE TABLE notes (text TEXT)")
+
+
+def _folder(tmp_path):
+    (tmp_path / "folder.sqlite").mkdir()
+    return tmp_path / "folder.sqlite"
+
+
+def _empty_file(tmp_path):
+    (tmp_path / "empty.sqlite").write_bytes(b"")
+    return tmp_path / "empty.sqlite"
+
+
+# Read-only files do not stop root, as CI runs; a device and a folder stop everyone.
+HOSTILE_STORES = {
+    "empty file": (_empty_file, "the file is empty"),
+    "someone else's SQLite file": (_foreign_store, "is not a run store of morvale-cli"),
+    "ours without the efficiency column": (
+        lambda tmp_path: _changed_store(tmp_path, "ALTER TABLE runs DROP COLUMN efficiency"),
+        "has no column 'efficiency'"),
+    "ours from a newer layout": (
+        lambda tmp_path: _changed_store(tmp_path, "PRAGMA user_version = 2"),
+        "made by a newer morvale-cli"),
+    "a folder": (_folder, "it is a folder"),
+    "a device": (lambda tmp_path: "/dev/full", "it is not a regular file"),
+}
+
+
+@pytest.mark.parametrize("make, problem", HOSTILE_STORES.values(), ids=HOSTILE_STORES.keys())
+def test_a_hostile_store_is_refused_as_on_the_command_line(cli, tmp_path, make, problem):
+    store = make(tmp_path)
+    plan = tmp_path / "small.json"
+    plan.write_text(json.dumps(SMALL))
+    with pytest.raises(OSError, match=problem) as raised:
+        morvale.experiment(SMALL, store=store)
+    for arguments in (("experiment", plan, "--store", store, "--quiet"),
+                      ("export", store, "--csv", tmp_path / "runs.csv")):
+        failed = cli(*arguments, check=False)
+        assert failed.returncode == 2, failed.stderr
+        assert problem in failed.stderr
+    assert not (tmp_path / "runs.csv").exists()
+    resumed = cli("experiment", plan, "--store", store, "--quiet", check=False)
+    assert resumed.stderr.strip() == f"morvale-cli: {raised.value}"

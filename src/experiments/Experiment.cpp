@@ -1,5 +1,6 @@
 #include "experiments/Experiment.hpp"
 
+#include "experiments/InputFiles.hpp"
 #include "landscapes/Seasons.hpp"
 
 #include <algorithm>
@@ -19,14 +20,18 @@ PreparedExperiment::PreparedExperiment(Plan plan, const PictureLoader& loader)
             if (path.empty() || grids_.contains(path)) {
                 continue;
             }
+            const auto source = plan_.pictureSources.find(path);
+            const std::string where =
+                source == plan_.pictureSources.end() ? path : source->second + ": " + path;
             if (!loader) {
-                throw PlanError(path + ": pictures cannot be loaded here");
+                throw PlanError(where + ": pictures cannot be loaded here");
             }
             Picture picture;
             try {
+                CheckPictureFile(path);
                 picture = loader(path);
             } catch (const MorvaleError& error) {
-                throw PlanError(path + ": " + error.what());
+                throw PlanError(where + ": " + error.what());
             }
             Grid& grid = grids_[path];
             grid = Grid{};

@@ -33,8 +33,9 @@ using PictureLoader = std::function<Picture(const std::string& path)>;
 // Built once before any run; read-only afterwards and shared by all workers.
 class PreparedExperiment {
 public:
-    // Throws PlanError naming a picture that cannot be loaded. `loader` is needed only when the
-    // plan names pictures.
+    // Throws PlanError naming a picture that cannot be loaded, with the key and line that name
+    // it; a folder or a device is refused unread. `loader` is needed only when the plan names
+    // pictures.
     PreparedExperiment(Plan plan, const PictureLoader& loader);
 
     const Plan& GetPlan() const { return plan_; }

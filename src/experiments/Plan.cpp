@@ -5,15 +5,16 @@
 #include "experiments/PlanNode.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <sstream>
+#include <utility>
 
 namespace morvale {
 
 namespace {
 
-constexpr std::int64_t MostValuesInARange = 100000;
-constexpr std::int64_t MostRuns = 100000000;
 constexpr std::array<const char*, SeasonCount> SeasonKeys{"fall", "winter", "spring", "summer"};
 
 // Where a value stands, for messages: "factors.ration" at line 12.
@@ -27,11 +28,23 @@ struct Place {
     throw PlanError("line " + std::to_string(place.line) + ": " + place.key + ": " + problem);
 }
 
+// The kind of a value for messages, with the value itself where it is a number that is no
+// integer ("a decimal number (nan)").
+std::string Described(const PlanNode& node)
+{
+    if (node.kind != PlanNode::Kind::Float) {
+        return KindName(node.kind);
+    }
+    std::ostringstream text;
+    text << node.number;
+    return "a decimal number (" + text.str() + ")";
+}
+
 std::int64_t IntegerIn(const PlanNode& node, const Place& place, std::int64_t lowest,
                        std::int64_t highest)
 {
     if (node.kind != PlanNode::Kind::Integer) {
-        Fail(place, "expected an integer, found " + KindName(node.kind));
+        Fail(place, "expected an integer, found " + Described(node));
     }
     if (node.integer < lowest || node.integer > highest) {
         Fail(place, std::to_string(node.integer) + " is out of range (" + std::to_string(lowest) +
@@ -49,7 +62,7 @@ std::int32_t ChoiceIn(const PlanNode& node, const Place& place, const Table& tab
             IntegerIn(node, place, 0, static_cast<std::int64_t>(table.size()) - 1));
     }
     if (node.kind != PlanNode::Kind::String) {
-        Fail(place, "expected a " + what + " name or index, found " + KindName(node.kind));
+        Fail(place, "expected a " + what + " name or index, found " + Described(node));
     }
     std::string names;
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -61,41 +74,55 @@ std::int32_t ChoiceIn(const PlanNode& node, const Place& place, const Table& tab
     Fail(place, "unknown " + what + " '" + node.text + "'; choose one of: " + names);
 }
 
-// A value, a non-empty list of values, or (for integers) a range table {from, to, step}.
+// A value or a non-empty list of values.
 template <typename Value>
 std::vector<Value> ValuesOf(const PlanNode& node, const Place& place,
-                            const std::function<Value(const PlanNode&, const Place&)>& one,
-                            bool rangeAllowed)
+                            const std::function<Value(const PlanNode&, const Place&)>& one)
 {
     std::vector<Value> values;
-    if (node.kind == PlanNode::Kind::Array) {
-        if (node.items.empty()) {
-            Fail(place, "the list is empty; give at least one value");
-        }
-        for (const PlanNode& item : node.items) {
-            values.push_back(one(item, Place{place.key, item.line}));
-        }
-        return values;
+    if (node.kind == PlanNode::Kind::Table) {
+        Fail(place, "expected a value or a list, found a table");
     }
-    if (node.kind != PlanNode::Kind::Table) {
+    if (node.kind != PlanNode::Kind::Array) {
         values.push_back(one(node, place));
         return values;
     }
-    if (!rangeAllowed) {
-        Fail(place, "expected a value or a list, found a table");
+    if (node.items.empty()) {
+        Fail(place, "the list is empty; give at least one value");
     }
+    if (static_cast<std::int64_t>(node.items.size()) > MostValuesInAFactor) {
+        Fail(place, "the list has " + std::to_string(node.items.size()) +
+                        " values; a factor may have at most " +
+                        std::to_string(MostValuesInAFactor));
+    }
+    for (const PlanNode& item : node.items) {
+        values.push_back(one(item, Place{place.key, item.line}));
+    }
+    return values;
+}
+
+// A range table {from, to, step} of integers from `lowest` to `highest`. Its ends and its length
+// are checked before a single value is made.
+std::vector<std::int32_t> RangeValues(const PlanNode& node, const Place& place, std::int64_t lowest,
+                                      std::int64_t highest)
+{
     std::optional<std::int64_t> from;
     std::optional<std::int64_t> to;
     std::int64_t step = 1;
     for (const auto& [key, member] : node.members) {
         const Place memberPlace{place.key + "." + key, member.line};
-        constexpr std::int64_t big = std::numeric_limits<std::int32_t>::max();
         if (key == "from") {
-            from = IntegerIn(member, memberPlace, -big, big);
+            from = IntegerIn(member, memberPlace, lowest, highest);
         } else if (key == "to") {
-            to = IntegerIn(member, memberPlace, -big, big);
+            to = IntegerIn(member, memberPlace, lowest, highest);
         } else if (key == "step") {
-            step = IntegerIn(member, memberPlace, 1, big);
+            step = IntegerIn(member, memberPlace, std::numeric_limits<std::int64_t>::min(),
+                             std::numeric_limits<std::int64_t>::max());
+            if (step < 1) {
+                Fail(memberPlace, "the step is " + std::to_string(step) +
+                                      "; a range counts up from `from` to `to` in steps of 1 "
+                                      "or more");
+            }
         } else {
             Fail(memberPlace, "unknown key; a range has from, to and step");
         }
@@ -107,27 +134,33 @@ std::vector<Value> ValuesOf(const PlanNode& node, const Place& place,
         Fail(place, "the range is empty (to " + std::to_string(*to) + " is below from " +
                         std::to_string(*from) + ")");
     }
-    if ((*to - *from) / step + 1 > MostValuesInARange) {
-        Fail(place, "the range has more than " + std::to_string(MostValuesInARange) + " values");
+    // Both ends lie within 32 bits, so neither the difference nor the count overflows.
+    const std::int64_t count = (*to - *from) / step + 1;
+    if (count > MostValuesInAFactor) {
+        Fail(place, "the range has " + std::to_string(count) +
+                        " values; a factor may have at most " +
+                        std::to_string(MostValuesInAFactor));
     }
-    for (std::int64_t value = *from; value <= *to; value += step) {
-        PlanNode item;
-        item.kind = PlanNode::Kind::Integer;
-        item.integer = value;
-        values.push_back(one(item, place));
+    std::vector<std::int32_t> values;
+    values.reserve(static_cast<std::size_t>(count));
+    // By index: adding a step of up to 2^63 - 1 to the last value would overflow.
+    for (std::int64_t index = 0; index < count; ++index) {
+        values.push_back(static_cast<std::int32_t>(*from + index * step));
     }
     return values;
 }
 
+// A value, a list or (integers only) a range.
 std::vector<std::int32_t> IntegersIn(const PlanNode& node, const Place& place, std::int64_t lowest,
                                      std::int64_t highest)
 {
+    if (node.kind == PlanNode::Kind::Table) {
+        return RangeValues(node, place, lowest, highest);
+    }
     return ValuesOf<std::int32_t>(
-        node, place,
-        [lowest, highest](const PlanNode& item, const Place& at) {
+        node, place, [lowest, highest](const PlanNode& item, const Place& at) {
             return static_cast<std::int32_t>(IntegerIn(item, at, lowest, highest));
-        },
-        true);
+        });
 }
 
 void ReadExperimentTable(const PlanNode& table, Plan& plan)
@@ -147,23 +180,21 @@ void ReadExperimentTable(const PlanNode& table, Plan& plan)
     }
 }
 
-void ReadFactor(const std::string& key, const PlanNode& node, PlanFactors& factors)
+void ReadFactor(const std::string& key, const PlanNode& node, const std::string& sourceName,
+                Plan& plan)
 {
+    PlanFactors& factors = plan.factors;
     const Place place{"factors." + key, node.line};
     if (key == "landscape") {
-        factors.landscape = ValuesOf<std::int32_t>(
-            node, place,
-            [](const PlanNode& item, const Place& at) {
+        factors.landscape =
+            ValuesOf<std::int32_t>(node, place, [](const PlanNode& item, const Place& at) {
                 return ChoiceIn(item, at, ResourceGenerators, "landscape");
-            },
-            false);
+            });
     } else if (key == "move") {
-        factors.move = ValuesOf<std::int32_t>(
-            node, place,
-            [](const PlanNode& item, const Place& at) {
+        factors.move =
+            ValuesOf<std::int32_t>(node, place, [](const PlanNode& item, const Place& at) {
                 return ChoiceIn(item, at, MoveRules, "move rule");
-            },
-            false);
+            });
     } else if (key == "ration") {
         factors.ration = IntegersIn(node, place, 0, HighestRation);
     } else if (key == "population") {
@@ -176,15 +207,15 @@ void ReadFactor(const std::string& key, const PlanNode& node, PlanFactors& facto
         for (std::size_t season = 0; season < SeasonKeys.size(); ++season) {
             if (key == SeasonKeys[season]) {
                 factors.pictures[season] = ValuesOf<std::string>(
-                    node, place,
-                    [](const PlanNode& item, const Place& at) {
+                    node, place, [&plan, &sourceName](const PlanNode& item, const Place& at) {
                         if (item.kind != PlanNode::Kind::String || item.text.empty()) {
-                            Fail(at,
-                                 "expected a picture file's path, found " + KindName(item.kind));
+                            Fail(at, "expected a picture file's path, found " + Described(item));
                         }
+                        plan.pictureSources.emplace(item.text, sourceName + ": line " +
+                                                                   std::to_string(at.line) + ": " +
+                                                                   at.key);
                         return item.text;
-                    },
-                    false);
+                    });
                 return;
             }
         }
@@ -249,11 +280,52 @@ std::string HashOf(const Plan& plan)
     return Hex(Fnv1a(text));
 }
 
+// Refuses a plan of too many runs, naming what multiplies into them; nothing is expanded. Every
+// factor has at most MostValuesInAFactor values and replicates are at most a million, so the
+// product of two at a time stays far below 2^63 before the comparison stops it.
+void CheckRunCount(const Plan& plan)
+{
+    const PlanFactors& f = plan.factors;
+    const std::vector<std::pair<std::string, std::size_t>> sizes{
+        {"landscape", f.landscape.size()},
+        {"move", f.move.size()},
+        {"population", f.population.size()},
+        {"patches", f.patches.size()},
+        {"width", f.width.size()},
+        {"fall", f.pictures[0].size()},
+        {"winter", f.pictures[1].size()},
+        {"spring", f.pictures[2].size()},
+        {"summer", f.pictures[3].size()},
+        {"ration", f.ration.size()},
+        {"replicates", static_cast<std::size_t>(plan.replicates)}};
+    std::int64_t runs = 1;
+    bool tooMany = false;
+    std::string product;
+    for (const auto& [name, size] : sizes) {
+        tooMany = tooMany || (runs *= static_cast<std::int64_t>(size)) > MostRunsInAPlan;
+        if (tooMany) {
+            runs = MostRunsInAPlan + 1; // stays within range however many factors follow
+        }
+        if (size > 1) {
+            product += (product.empty() ? "" : " x ") + name + " " + std::to_string(size);
+        }
+    }
+    if (tooMany) {
+        throw PlanError("the plan makes more than " + std::to_string(MostRunsInAPlan) + " runs (" +
+                        product + "); a plan may make at most " + std::to_string(MostRunsInAPlan) +
+                        ": split it into several plans");
+    }
+}
+
 } // namespace
 
 Plan ParsePlan(const std::string& text, const std::string& sourceName)
 {
     try {
+        if (static_cast<std::int64_t>(text.size()) > MostPlanBytes) {
+            throw PlanError("the plan is longer than " + std::to_string(MostPlanBytes) +
+                            " bytes, more than any plan needs");
+        }
         const PlanNode root = ReadPlanNodes(text, PlanFormatOf(sourceName));
         Plan plan;
         for (const auto& [key, node] : root.members) {
@@ -267,15 +339,13 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
                 ReadExperimentTable(node, plan);
             } else if (key == "factors") {
                 for (const auto& [factor, value] : node.members) {
-                    ReadFactor(factor, value, plan.factors);
+                    ReadFactor(factor, value, sourceName, plan);
                 }
             } else {
                 Fail(place, "unknown table; a plan has [experiment] and [factors]");
             }
         }
-        if (RunCount(plan) > MostRuns) {
-            throw PlanError("the plan asks for more than " + std::to_string(MostRuns) + " runs");
-        }
+        CheckRunCount(plan);
         plan.hash = HashOf(plan);
         return plan;
     } catch (const PlanError& error) {
@@ -292,8 +362,8 @@ std::int64_t PointCount(const Plan& plan)
           f.pictures[0].size(), f.pictures[1].size(), f.pictures[2].size(), f.pictures[3].size(),
           f.ration.size()}) {
         count *= static_cast<std::int64_t>(size);
-        if (count > MostRuns) {
-            return MostRuns + 1;
+        if (count > MostRunsInAPlan) {
+            return MostRunsInAPlan + 1;
         }
     }
     return count;
@@ -301,7 +371,7 @@ std::int64_t PointCount(const Plan& plan)
 
 std::int64_t RunCount(const Plan& plan)
 {
-    return PointCount(plan) * plan.replicates;
+    return std::min(PointCount(plan) * plan.replicates, MostRunsInAPlan + 1);
 }
 
 PlanPoint PointAt(const Plan& plan, std::int64_t point)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +16,9 @@
 namespace morvale {
 
 // A plan that cannot be used; the message names the key and its line.
-class PlanError : public MorvaleError {
+class PlanError : public InputError {
 public:
-    using MorvaleError::MorvaleError;
+    using InputError::InputError;
 };
 
 // Every factor's values, each list non-empty. Pictures hold file paths; "" is no picture.
@@ -34,12 +35,23 @@ struct PlanFactors {
 inline constexpr std::int32_t DefaultMaxIterations = 100000;
 inline constexpr std::int32_t HighestRation = 100;
 
+// The limits of a plan, checked before anything is expanded or run. A plan longer than
+// MostPlanBytes is refused unread; a list or range of more than MostValuesInAFactor values, and a
+// plan of more than MostRunsInAPlan runs (points x replicates), are refused with their size.
+inline constexpr std::int64_t MostPlanBytes = 1024 * 1024;
+inline constexpr std::int64_t MostValuesInAFactor = 100000;
+inline constexpr std::int64_t MostRunsInAPlan = 1000000;
+// Tables, lists and ranges inside one another; a plan needs three.
+inline constexpr int MostPlanNesting = 16;
+
 struct Plan {
     std::int64_t seed = 0;
     std::int32_t replicates = 1;
     // A run still going after this iteration is stopped and marked; none means no limit.
     std::optional<std::int32_t> maxIterations = DefaultMaxIterations;
     PlanFactors factors;
+    // Where each picture path is first named, for messages: "p.toml: line 9: factors.fall".
+    std::map<std::string, std::string> pictureSources;
     // Hash of the plan's meaning (not its comments or layout): 16 hexadecimal digits.
     std::string hash;
 };
@@ -55,13 +67,15 @@ struct PlanPoint {
     std::int32_t ration = 1;
 };
 
-// Parses and checks a plan. `sourceName` (the file's name) starts every message.
+// Parses and checks a plan within the limits above. `sourceName` (the file's name) starts every
+// message.
 Plan ParsePlan(const std::string& text, const std::string& sourceName);
 
 // The commented example that `morvale-cli experiment --template` prints.
 std::string PlanTemplate();
 
-// Points are numbered in the order of the factors above, ration varying fastest.
+// Points are numbered in the order of the factors above, ration varying fastest. Counts above
+// MostRunsInAPlan come back as MostRunsInAPlan + 1, which no parsed plan has.
 std::int64_t PointCount(const Plan& plan);
 PlanPoint PointAt(const Plan& plan, std::int64_t point);
 // Runs are numbered point * replicates + replicate - 1; replicates count from 1.

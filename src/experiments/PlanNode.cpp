@@ -2,32 +2,47 @@
 
 #include "experiments/Plan.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
+#include <unordered_set>
 #include <utility>
 
 namespace morvale {
 
 namespace {
 
-PlanNode FromToml(const toml::node& node, int line);
+PlanNode FromToml(const toml::node& node, int line, int depth);
 
-PlanNode FromTomlTable(const toml::table& table, int line)
+[[noreturn]] void FailNesting(int line)
 {
+    throw PlanError("line " + std::to_string(line) + ": values are nested more than " +
+                    std::to_string(MostPlanNesting) +
+                    " deep; a plan holds tables of values, lists and ranges");
+}
+
+PlanNode FromTomlTable(const toml::table& table, int line, int depth)
+{
+    if (depth > MostPlanNesting) {
+        FailNesting(line);
+    }
     PlanNode result;
     result.kind = PlanNode::Kind::Table;
     result.line = line;
     for (const auto& [key, value] : table) {
         const int keyLine = static_cast<int>(key.source().begin.line);
-        result.members.push_back(
-            PlanMember{std::string(key.str()), FromToml(value, keyLine > 0 ? keyLine : line)});
+        result.members.push_back(PlanMember{
+            std::string(key.str()), FromToml(value, keyLine > 0 ? keyLine : line, depth + 1)});
     }
     return result;
 }
 
-PlanNode FromToml(const toml::node& node, int line)
+PlanNode FromToml(const toml::node& node, int line, int depth)
 {
+    if (depth > MostPlanNesting) {
+        FailNesting(line);
+    }
     PlanNode result;
     result.line = line;
     switch (node.type()) {
@@ -51,11 +66,11 @@ PlanNode FromToml(const toml::node& node, int line)
         result.kind = PlanNode::Kind::Array;
         for (const toml::node& item : *node.as_array()) {
             const int itemLine = static_cast<int>(item.source().begin.line);
-            result.items.push_back(FromToml(item, itemLine > 0 ? itemLine : line));
+            result.items.push_back(FromToml(item, itemLine > 0 ? itemLine : line, depth + 1));
         }
         break;
     case toml::node_type::table:
-        return FromTomlTable(*node.as_table(), line);
+        return FromTomlTable(*node.as_table(), line, depth);
     default:
         result.kind = PlanNode::Kind::Other;
         break;
@@ -100,7 +115,9 @@ private:
     int* line_;
 };
 
-// Builds the tree from the parser's events; a value takes the line of its key.
+// Builds the tree from the parser's events; a value takes the line of its key. Refuses what the
+// TOML reader refuses too: a key given twice in one object, and values nested too deep (the
+// tree is freed by recursion, so its depth is kept small).
 class JsonTreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
     explicit JsonTreeBuilder(const int* line) : line_(line) {}
@@ -142,30 +159,35 @@ public:
         return Add(std::move(node));
     }
     bool binary(binary_t& /*value*/) override { return Add(Leaf(PlanNode::Kind::Other)); }
-    bool start_object(std::size_t /*size*/) override
-    {
-        stack_.push_back(Leaf(PlanNode::Kind::Table));
-        keys_.emplace_back();
-        return true;
-    }
+    bool start_object(std::size_t /*size*/) override { return Open(PlanNode::Kind::Table); }
     bool key(string_t& value) override
     {
+        if (!seen_.back().insert(value).second) {
+            std::string path;
+            for (std::size_t level = 0; level + 1 < stack_.size(); ++level) {
+                if (stack_[level].kind == PlanNode::Kind::Table) {
+                    path += keys_[level] + ".";
+                }
+            }
+            error_ = path + value + ": the key is given twice in one table";
+            return false;
+        }
         keys_.back() = value;
         keyLine_ = *line_;
         return true;
     }
     bool end_object() override { return Close(); }
-    bool start_array(std::size_t /*size*/) override
-    {
-        stack_.push_back(Leaf(PlanNode::Kind::Array));
-        keys_.emplace_back();
-        return true;
-    }
+    bool start_array(std::size_t /*size*/) override { return Open(PlanNode::Kind::Array); }
     bool end_array() override { return Close(); }
     bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
                      const nlohmann::detail::exception& error) override
     {
+        // Without the library's "[json.exception.parse_error.101] " in front.
         error_ = error.what();
+        if (const std::size_t end = error_.find("] ");
+            error_.starts_with("[json.") && end != std::string::npos) {
+            error_.erase(0, end + 2);
+        }
         return false;
     }
 
@@ -177,11 +199,24 @@ private:
         node.line = keyLine_ > 0 ? keyLine_ : *line_;
         return node;
     }
+    bool Open(PlanNode::Kind kind)
+    {
+        if (stack_.size() >= static_cast<std::size_t>(MostPlanNesting)) {
+            error_ = "values are nested more than " + std::to_string(MostPlanNesting) +
+                     " deep; a plan holds tables of values, lists and ranges";
+            return false;
+        }
+        stack_.push_back(Leaf(kind));
+        keys_.emplace_back();
+        seen_.emplace_back();
+        return true;
+    }
     bool Close()
     {
         PlanNode node = std::move(stack_.back());
         stack_.pop_back();
         keys_.pop_back();
+        seen_.pop_back();
         return Add(std::move(node));
     }
     bool Add(PlanNode node)
@@ -201,14 +236,57 @@ private:
     PlanNode root_;
     std::vector<PlanNode> stack_;
     std::vector<std::string> keys_;
+    std::vector<std::unordered_set<std::string>> seen_; // keys of each open object
     std::string error_;
 };
 
+// The TOML parser follows a dotted key (a.b.c = 1) by recursion, one level per part, so a key of
+// half a million parts would overflow the stack before any check of ours. Such keys are refused
+// first: dots outside strings and comments, counted between the marks that end a key.
+void CheckTomlKeyDepth(const std::string& text)
+{
+    int line = 1;
+    int dots = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            dots = 0;
+        } else if (c == '#') {
+            while (i + 1 < text.size() && text[i + 1] != '\n') {
+                ++i;
+            }
+        } else if (c == '"' || c == '\'') {
+            // A string, on one line or (tripled quotes) on several: its dots are no key's.
+            const bool tripled = text.compare(i, 3, std::string(3, c)) == 0;
+            const std::string close = tripled ? std::string(3, c) : std::string(1, c);
+            std::size_t end = i + close.size();
+            while (end < text.size() && text.compare(end, close.size(), close) != 0 &&
+                   (tripled || text[end] != '\n')) {
+                end += (c == '"' && text[end] == '\\') ? 2 : 1;
+            }
+            for (std::size_t j = i; j < end && j < text.size(); ++j) {
+                line += text[j] == '\n' ? 1 : 0;
+            }
+            const bool closed = end < text.size() && text.compare(end, close.size(), close) == 0;
+            // Past the closing quotes, or onto the end of the line that ends an open string.
+            i = std::min(closed ? end + close.size() : end, text.size()) - 1;
+        } else if (c == '.') {
+            if (++dots >= MostPlanNesting) {
+                FailNesting(line);
+            }
+        } else if (c == '=' || c == '[' || c == ']' || c == '{' || c == '}' || c == ',') {
+            dots = 0;
+        }
+    }
+}
+
 PlanNode ReadToml(const std::string& text)
 {
+    CheckTomlKeyDepth(text);
     try {
         const toml::table table = toml::parse(text);
-        return FromTomlTable(table, 1);
+        return FromTomlTable(table, 1, 0);
     } catch (const toml::parse_error& error) {
         throw PlanError("line " + std::to_string(error.source().begin.line) + ": " +
                         std::string(error.description()));

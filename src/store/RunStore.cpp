@@ -1,6 +1,7 @@
 #include "store/RunStore.hpp"
 
 #include "store/Sqlite.hpp"
+#include "store/StoreSchema.hpp"
 
 #include "engine/MoveRules.hpp"
 #include "landscapes/ResourceGenerators.hpp"
@@ -17,52 +18,20 @@ using namespace sqlite;
 
 namespace {
 
-constexpr int SchemaVersion = 1;
 constexpr int RowsPerCommit = 200;
 constexpr auto CommitInterval = std::chrono::seconds(1);
 
-constexpr const char* Schema = R"(
-CREATE TABLE experiment (
-    id INTEGER PRIMARY KEY CHECK (id = 1),
-    plan_text TEXT NOT NULL,
-    plan_hash TEXT NOT NULL,
-    program_version TEXT NOT NULL,
-    started_at TEXT NOT NULL,
-    ended_at TEXT,
-    host TEXT NOT NULL,
-    workers INTEGER NOT NULL,
-    run_count INTEGER NOT NULL);
-CREATE TABLE runs (
-    point INTEGER NOT NULL,
-    replicate INTEGER NOT NULL,
-    landscape TEXT NOT NULL,
-    move TEXT NOT NULL,
-    population INTEGER NOT NULL,
-    ration INTEGER NOT NULL,
-    patches INTEGER NOT NULL,
-    width INTEGER NOT NULL,
-    fall TEXT NOT NULL,
-    winter TEXT NOT NULL,
-    spring TEXT NOT NULL,
-    summer TEXT NOT NULL,
-    seed INTEGER NOT NULL,
-    begin_food INTEGER NOT NULL,
-    present_food INTEGER NOT NULL,
-    efficiency INTEGER NOT NULL,
-    iterations INTEGER NOT NULL,
-    days INTEGER NOT NULL,
-    mean_survival INTEGER NOT NULL,
-    stddev_survival INTEGER NOT NULL,
-    max_food INTEGER NOT NULL,
-    min_food INTEGER NOT NULL,
-    hit_max_iterations INTEGER NOT NULL,
-    error TEXT NOT NULL,
-    wall_seconds REAL NOT NULL,
-    PRIMARY KEY (point, replicate)) WITHOUT ROWID;
-)";
-
-constexpr const char* InsertRun = "INSERT OR REPLACE INTO runs VALUES "
-                                  "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+// Runs `write`; a store error there is a failure during the work, not a store that cannot be used.
+template <typename Write> void WhileWriting(const Write& write)
+{
+    try {
+        write();
+    } catch (const StoreWriteError&) {
+        throw;
+    } catch (const StoreError& error) {
+        throw StoreWriteError(error.what());
+    }
+}
 
 std::string HostName()
 {
@@ -79,6 +48,7 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
                    int workers)
     : path_(path), runCount_(RunCount(plan)), replicates_(plan.replicates)
 {
+    CheckStorePath(path, StoreAccess::Write);
     const int code =
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
@@ -90,6 +60,15 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
     try {
         // Held until we close: a second experiment on the same store is refused at once.
         Execute("PRAGMA locking_mode=EXCLUSIVE");
+        // Read before anything is written: a file that is not a usable store of ours is left
+        // exactly as it was (even switching it to WAL would change its header).
+        const std::int64_t owner = QueryInteger(db_, "PRAGMA application_id", path_);
+        if (owner == ApplicationId) {
+            CheckStoreLayout(db_, path_);
+        } else if (owner != 0 ||
+                   QueryInteger(db_, "SELECT count(*) FROM sqlite_master", path_) != 0) {
+            throw StoreError(path_ + " is not a run store of morvale-cli");
+        }
         Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA synchronous=NORMAL");
         Execute("BEGIN IMMEDIATE");
@@ -97,9 +76,9 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
         const std::int64_t application = QueryInteger(db_, "PRAGMA application_id", path_);
         const std::int64_t tables = QueryInteger(db_, "SELECT count(*) FROM sqlite_master", path_);
         if (application == 0 && tables == 0) {
-            Execute(Schema);
+            Execute(CreateTablesSql());
             Execute("PRAGMA application_id=" + std::to_string(ApplicationId));
-            Execute("PRAGMA user_version=" + std::to_string(SchemaVersion));
+            Execute("PRAGMA user_version=" + std::to_string(StoreLayoutVersion));
             const Statement insert(db_, "INSERT INTO experiment VALUES (1,?,?,?,?,NULL,?,?,?)",
                                    path_);
             const std::string version(ProgramVersion());
@@ -138,7 +117,7 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
             }
         }
         Commit();
-        const int prepared = sqlite3_prepare_v2(db_, InsertRun, -1, &insert_, nullptr);
+        const int prepared = sqlite3_prepare_v2(db_, InsertRunSql().c_str(), -1, &insert_, nullptr);
         if (prepared != SQLITE_OK) {
             Fail(db_, prepared, path_, "write");
         }
@@ -187,6 +166,11 @@ std::vector<bool> RunStore::DoneRuns() const
 }
 
 void RunStore::Record(const RunRecord& row)
+{
+    WhileWriting([&] { Write(row); });
+}
+
+void RunStore::Write(const RunRecord& row)
 {
     if (!inTransaction_) {
         Begin();
@@ -252,8 +236,8 @@ void RunStore::Commit()
         }
         inTransaction_ = false;
         waiting_ = 0;
-        throw StoreError("cannot write to the store " + path_ + ": " + message +
-                         "; the runs committed before are kept");
+        throw StoreWriteError("cannot write to the store " + path_ + ": " + message +
+                              "; the runs committed before are kept");
     }
     inTransaction_ = false;
     waiting_ = 0;
@@ -261,14 +245,16 @@ void RunStore::Commit()
 
 void RunStore::Finish(bool complete)
 {
-    if (complete) {
-        if (!inTransaction_) {
-            Begin();
+    WhileWriting([&] {
+        if (complete) {
+            if (!inTransaction_) {
+                Begin();
+            }
+            ExecuteOn(db_, "UPDATE experiment SET ended_at = '" + UtcNow() + "' WHERE id = 1",
+                      path_, "write to");
         }
-        ExecuteOn(db_, "UPDATE experiment SET ended_at = '" + UtcNow() + "' WHERE id = 1", path_,
-                  "write to");
-    }
-    Commit();
+        Commit();
+    });
 }
 
 std::string MoveStoreAside(const std::string& path)

@@ -19,17 +19,25 @@ struct sqlite3_stmt;
 
 namespace morvale {
 
-// A store that cannot be opened, is not ours, belongs to another plan, is in use, or cannot be
-// written; the message names the file.
+// A store that cannot be used: missing, a folder or a device, empty, damaged, not ours, of a
+// newer layout, of another plan, or in use; the message names the file.
 class StoreError : public MorvaleError {
 public:
     using MorvaleError::MorvaleError;
 };
 
+// A store that failed while runs were written to it (a full disk): a failure during the work,
+// not a bad store. The rows committed before stay.
+class StoreWriteError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 class RunStore final : public ExperimentSink {
 public:
     // Opens (or makes) the store for `plan`. A store of another plan is refused with both hashes;
-    // a store another process is writing is refused too. `planText` is kept in the store.
+    // a store another process is writing is refused too, and so is a file that does not hold the
+    // store's layout (StoreSchema). `planText` is kept in the store.
     RunStore(const std::string& path, const Plan& plan, const std::string& planText, int workers);
     ~RunStore() override;
     RunStore(const RunStore&) = delete;
@@ -39,16 +47,17 @@ public:
     std::vector<bool> DoneRuns() const;
 
     // Adds or replaces the run's row; commits when the last commit is a second old or 200 rows
-    // are waiting. Throws StoreError (the rows committed before stay).
+    // are waiting. Throws StoreWriteError (the rows committed before stay).
     void Record(const RunRecord& row) override;
-    // Commits what is waiting.
+    // Commits what is waiting. Throws StoreWriteError.
     void Commit();
-    // Commits and records the end time (when every run is stored).
+    // Commits and records the end time (when every run is stored). Throws StoreWriteError.
     void Finish(bool complete);
 
     const std::string& Path() const { return path_; }
 
 private:
+    void Write(const RunRecord& row);
     void Execute(const std::string& sql);
     void Begin();
 

@@ -14,6 +14,10 @@ namespace morvale::sqlite {
     if (primary == SQLITE_NOTADB) {
         throw StoreError(path + " is not a run store (not an SQLite database)");
     }
+    if (primary == SQLITE_CORRUPT) {
+        throw StoreError("the store " + path + " cannot be used: the file is damaged (" +
+                         sqlite3_errstr(code) + ")");
+    }
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     throw StoreError("cannot " + doing + " the store " + path + ": " + message);
 }

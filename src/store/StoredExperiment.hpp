@@ -25,7 +25,7 @@ struct StoredExperimentResult {
 };
 
 // `planText` is parsed as `planName` says (".json": JSON, otherwise TOML). Throws PlanError
-// or StoreError before any run; StoreError if a later commit fails (committed runs stay).
+// or StoreError before any run; StoreWriteError if a later commit fails (committed runs stay).
 StoredExperimentResult RunStoredExperiment(const std::string& planText, const std::string& planName,
                                            const StoredExperimentOptions& options);
 

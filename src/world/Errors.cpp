@@ -3,7 +3,7 @@
 namespace morvale {
 
 ConversionError::ConversionError(const std::string& text)
-    : MorvaleError("'" + text + "' is not a valid integer value")
+    : InputError("'" + text + "' is not a valid integer value")
 {
 }
 

@@ -12,8 +12,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Input that cannot be used, found before any work starts: a value, a plan, a store or a picture
+// that the user named. The command line exits with 2 for these and with 1 for failures during
+// the work (a disk that fills, a file that cannot be written).
+class InputError : public MorvaleError {
+public:
+    using MorvaleError::MorvaleError;
+};
+
 // Text typed into a numeric field that is not a whole decimal number.
-class ConversionError : public MorvaleError {
+class ConversionError : public InputError {
 public:
     explicit ConversionError(const std::string& text);
 };
@@ -31,9 +39,9 @@ public:
 };
 
 // A picture file that cannot be opened or decoded.
-class PictureError : public MorvaleError {
+class PictureError : public InputError {
 public:
-    using MorvaleError::MorvaleError;
+    using InputError::InputError;
     static PictureError CannotOpen(const std::string& fileName);
     static PictureError NotValid();
 };

@@ -236,7 +236,7 @@ TEST_P(BadArgumentsTest, FailWithAMessageAndWriteNothing)
 
     const Outcome outcome = RunCli(arguments);
 
-    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_THAT(outcome.err, HasSubstr(row.mentioned));
     // Parser errors and our own checks read alike: one line led by the program's name.
     EXPECT_THAT(outcome.err, ::testing::StartsWith("morvale-cli: "));

@@ -185,7 +185,7 @@ TEST(ExperimentCommand, ResumesWithOnlyTheMissingRunsAndRefusesAnotherPlansStore
 
     WritePlan(folder, "plan.toml", text + "population = 4\n");
     const Outcome refused = RunCli({"experiment", plan, "--quiet"});
-    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.exitCode, 2);
     EXPECT_THAT(refused.err, AllOf(HasSubstr("different plan"), HasSubstr(store)));
 
     const Outcome fresh = RunCli({"experiment", plan, "--quiet", "--fresh"});
@@ -241,12 +241,12 @@ TEST(ExperimentCommand, ABadPlanOrStoreIsAnErrorBeforeAnyRun)
     const TemporaryFolder folder;
     const std::string plan = WritePlan(folder, "plan.toml", "[factors]\nration = [1, 200]\n");
     const Outcome outcome = RunCli({"experiment", plan});
-    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_THAT(outcome.err, HasSubstr("plan.toml: line 2: factors.ration: 200 is out of range"));
     EXPECT_FALSE(std::filesystem::exists(folder.File("plan.sqlite")));
 
     const Outcome missing = RunCli({"export", folder.File("none.sqlite"), "--csv", "x.csv"});
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 2);
     EXPECT_THAT(missing.err, HasSubstr("none.sqlite"));
 
     const Outcome example = RunCli({"experiment", "--template"});

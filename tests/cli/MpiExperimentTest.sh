@@ -33,3 +33,21 @@ fi
 cmp <(cut -d, -f1-24 "$work/threads.csv") <(cut -d, -f1-24 "$work/ranks.csv")
 grep -q "144 computed, 0 reused" "$work/ranks.out"
 echo "3 ranks and 1 thread agree on $(($(wc -l <"$work/ranks.csv") - 1)) runs"
+
+# Bad input ends every rank with exit code 2: a plan every rank reads, and a store that only the
+# manager opens (the workers hear that it could not start).
+printf '[factors]\nration = 101\n' >"$work/bad.toml"
+mkdir "$work/folder.sqlite"
+for arguments in "$work/bad.toml" "$work/plan.toml --store $work/folder.sqlite"; do
+    set +e
+    # shellcheck disable=SC2086 # the arguments are split on purpose
+    "${launcher[@]}" "$cli" experiment $arguments --quiet >"$work/bad.out" 2>&1
+    code=$?
+    set -e
+    if [[ $code -ne 2 ]]; then
+        echo "mpirun ... experiment $arguments ended with $code, not 2:" >&2
+        cat "$work/bad.out" >&2
+        exit 1
+    fi
+done
+echo "bad input under mpirun exits with 2"

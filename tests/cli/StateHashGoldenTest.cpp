@@ -116,7 +116,7 @@ TEST(StateHashOption, IndependentSweepHasNoSingleWorldToHash)
 {
     const test::CliOutcome outcome =
         test::RunCliInProcess({"sweep", "--independent", "--seed", "1", "--state-hash"});
-    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("--state-hash needs a sequential sweep"), std::string::npos)
         << outcome.err;
     EXPECT_EQ(outcome.out, "");

@@ -2,6 +2,7 @@
 // expansion of factors into points, and seeds that depend on a run's values alone.
 #include "support/NamedRows.hpp"
 
+#include "experiments/Experiment.hpp"
 #include "experiments/Plan.hpp"
 
 #include <gmock/gmock.h>
@@ -58,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorRow{"RationOutOfRange", "p.toml", "[factors]\nration = [5, 101]\n",
                      "line 2: factors.ration", "101 is out of range (0 to 100)"},
         PlanErrorRow{"RangeBeyondTheRations", "p.toml",
-                     "[factors]\nration = { from = 90, to = 120 }\n", "line 2: factors.ration",
-                     "101 is out of range"},
+                     "[factors]\nration = { from = 90, to = 120 }\n", "line 2: factors.ration.to",
+                     "120 is out of range (0 to 100)"},
         PlanErrorRow{"PopulationOutOfRange", "p.toml", "[factors]\npopulation = 51\n",
                      "line 2: factors.population", "51 is out of range (0 to 50)"},
         PlanErrorRow{"UnknownLandscape", "p.toml", "[factors]\nlandscape = ['cone', 'hill']\n",
@@ -89,6 +90,115 @@ INSTANTIATE_TEST_SUITE_P(
                      "syntax error"}),
     RowName());
 
+// Plans written to hurt: each is refused with its key and line before anything is expanded, so
+// that a billion values cost no more than one.
+std::string Repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+std::string JsonListOfOnes(std::int64_t count)
+{
+    std::string text = "{\"factors\": {\"width\": [1";
+    for (std::int64_t i = 1; i < count; ++i) {
+        text += ",1";
+    }
+    return text + "]}}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostilePlan, PlanErrors,
+    ::testing::Values(
+        PlanErrorRow{"DeepNestingJson", "p.json",
+                     "{\"factors\":\n{\"ration\": " + Repeated("[", 100000) + "1" +
+                         Repeated("]", 100000) + "}}",
+                     "line 2", "nested more than 16 deep"},
+        PlanErrorRow{"DeepNestingToml", "p.toml",
+                     "[factors]\nration = " + Repeated("[", 100) + "1" + Repeated("]", 100) + "\n",
+                     "line 2", "nested"},
+        PlanErrorRow{"DeepTablesToml", "p.toml", "[factors]\n" + Repeated("a.", 5000) + "b = 1\n",
+                     "line 2", "nested"},
+        PlanErrorRow{"ABillionRations", "p.toml",
+                     "[factors]\nration = { from = 1, to = 1000000000 }\n",
+                     "line 2: factors.ration.to", "1000000000 is out of range (0 to 100)"},
+        PlanErrorRow{"ABillionWidthsJson", "p.json",
+                     "{\"factors\": {\"width\": {\"from\": 0,\n\"to\": 1000000}}}",
+                     "line 1: factors.width",
+                     "the range has 1000001 values; a factor may have at most 100000"},
+        PlanErrorRow{"ListLongerThanAFactorMayBe", "p.json", JsonListOfOnes(100001),
+                     "line 1: factors.width", "the list has 100001 values"},
+        PlanErrorRow{"StepOfZero", "p.toml", "[factors]\nration = { from = 1, to = 9, step = 0 }\n",
+                     "line 2: factors.ration.step", "the step is 0"},
+        PlanErrorRow{"StepOfTheWrongSignJson", "p.json",
+                     "{\"factors\": {\"ration\": {\"from\": 9, \"to\": 1,\n\"step\": -1}}}",
+                     "line 2: factors.ration.step", "the step is -1"},
+        PlanErrorRow{"NaNRation", "p.toml", "[factors]\nration = nan\n", "line 2: factors.ration",
+                     "expected an integer, found a decimal number (nan)"},
+        PlanErrorRow{"InfiniteReplicates", "p.toml", "[experiment]\nreplicates = inf\n",
+                     "line 2: experiment.replicates", "found a decimal number (inf)"},
+        PlanErrorRow{"NegativeInfinityInARange", "p.toml",
+                     "[factors]\nration = { from = -inf, to = 3 }\n", "line 2: factors.ration.from",
+                     "found a decimal number (-inf)"},
+        PlanErrorRow{"NumberTooLargeJson", "p.json", "{\"factors\": {\n\"ration\": 1e400}}",
+                     "line 2", "number overflow"},
+        PlanErrorRow{"DuplicateKeyToml", "p.toml", "[factors]\nration = 1\nration = 2\n", "line 3",
+                     "ration"},
+        PlanErrorRow{"DuplicateKeyJson", "p.json", "{\"factors\": {\"ration\": 1,\n\"ration\": 2}}",
+                     "line 2: factors.ration", "the key is given twice"},
+        PlanErrorRow{"DuplicateTableJson", "p.json",
+                     "{\"factors\": {\"ration\": 1},\n\"factors\": {\"ration\": 2}}",
+                     "line 2: factors", "the key is given twice"},
+        PlanErrorRow{"UnknownFactorJson", "p.json", "{\"factors\": {\n\"rain\": 3}}",
+                     "line 2: factors.rain", "unknown factor"},
+        PlanErrorRow{"TableForAList", "p.toml", "[factors]\nmove = { from = 1, to = 3 }\n",
+                     "line 2: factors.move", "expected a value or a list, found a table"},
+        PlanErrorRow{"BooleanPopulationJson", "p.json", "{\"factors\": {\n\"population\": true}}",
+                     "line 2: factors.population", "found true or false"},
+        PlanErrorRow{"NullSeedJson", "p.json", "{\"experiment\": {\n\"seed\": null}}",
+                     "line 2: experiment.seed", "found an unsupported value"},
+        PlanErrorRow{"PictureAsANumber", "p.toml", "[factors]\nfall = 2.5\n",
+                     "line 2: factors.fall", "found a decimal number (2.5)"},
+        PlanErrorRow{"AHundredMillionRuns", "p.toml",
+                     "[experiment]\nreplicates = 1000000\n[factors]\nration = { from = 1, to = "
+                     "100 }\n",
+                     "", "more than 1000000 runs (ration 100 x replicates 1000000)"},
+        PlanErrorRow{"ManyFactorsMultiplied", "p.toml",
+                     "[factors]\nration = { from = 0, to = 100 }\npopulation = { from = 0, to = "
+                     "50 }\nwidth = { from = 0, to = 99999 }\n",
+                     "", "more than 1000000 runs (population 51 x width 100000 x ration 101)"},
+        PlanErrorRow{"LongerThanAPlanMayBe", "p.toml",
+                     "[factors]\n" + Repeated("# a comment to make the plan long\n", 40000), "",
+                     "longer than 1048576 bytes"}),
+    RowName());
+
+// A picture named by a plan is checked before it is read: a folder or a device (which would
+// never end) is refused with the key and line that named it, and the loader is never called.
+TEST(Plan, APictureThatIsAFolderOrADeviceIsRefusedUnreadWithItsKeyAndLine)
+{
+    for (const std::string path : {"/tmp", "/dev/zero"}) {
+        const Plan plan =
+            ParsePlan("[factors]\nlandscape = 'fall'\n\nfall = ['" + path + "']\n", "p.toml");
+        int loads = 0;
+        const PictureLoader loader = [&loads](const std::string&) {
+            ++loads;
+            return Picture();
+        };
+        try {
+            const PreparedExperiment experiment(plan, loader);
+            FAIL() << "accepted " << path;
+        } catch (const PlanError& error) {
+            EXPECT_THAT(error.what(), AllOf(HasSubstr("p.toml: line 4: factors.fall: "),
+                                            HasSubstr("the picture " + path + " is"),
+                                            HasSubstr("not a picture file")));
+        }
+        EXPECT_EQ(loads, 0) << path;
+    }
+}
+
 TEST(Plan, ExpandsFactorsIntoPointsWithTheRationVaryingFastest)
 {
     const Plan plan = ParsePlan("[experiment]\nreplicates = 3\n[factors]\n"
@@ -109,6 +219,15 @@ TEST(Plan, ExpandsFactorsIntoPointsWithTheRationVaryingFastest)
     EXPECT_EQ(last.landscape, 8);
     EXPECT_EQ(last.population, 9);
     EXPECT_EQ(last.ration, 10);
+}
+
+// The largest step there is: the range holds its first value only, and no value past it is
+// ever computed (that sum would overflow).
+TEST(Plan, AStepBeyondTheRangeGivesItsFirstValueAlone)
+{
+    const Plan plan = ParsePlan(
+        "[factors]\nration = { from = 5, to = 9, step = 9223372036854775807 }\n", "p.toml");
+    EXPECT_EQ(plan.factors.ration, std::vector<std::int32_t>{5});
 }
 
 TEST(Plan, TomlAndJsonOfTheSameMeaningShareTheHashAndCommentsDoNotChangeIt)

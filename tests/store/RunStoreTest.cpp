@@ -1,5 +1,6 @@
 // The run store on disk: what it keeps, what it refuses, how it resumes, and what survives a
 // failed write. Each test works in a folder of its own.
+#include "support/NamedRows.hpp"
 #include "support/TemporaryFolder.hpp"
 
 #include "store/RunStore.hpp"
@@ -11,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace morvale {
 namespace {
@@ -146,7 +151,7 @@ TEST(RunStore, AFullDiskDuringACommitIsAnErrorAndKeepsEveryRunCommittedBefore)
                 store.Record(MadeRow(0, replicate, std::string(200, 'x')));
             }
             store.Commit();
-        } catch (const StoreError& error) {
+        } catch (const StoreWriteError& error) {
             message = error.what();
         }
         setrlimit(RLIMIT_FSIZE, &old);
@@ -157,6 +162,224 @@ TEST(RunStore, AFullDiskDuringACommitIsAnErrorAndKeepsEveryRunCommittedBefore)
     ASSERT_GE(rows.size(), 2U);
     EXPECT_EQ(rows[0].replicate, 1);
     EXPECT_EQ(rows[1].replicate, 2);
+}
+
+// A store of PlanText with a row for every run, changed by `sql` when it is not empty.
+std::string StoreChangedBy(const TemporaryFolder& folder, const std::string& sql)
+{
+    const std::string path = folder.File("store.sqlite");
+    {
+        RunStore store(path, ParsePlan(PlanText, "p.toml"), PlanText, 1);
+        for (std::int64_t point = 0; point < 2; ++point) {
+            for (std::int32_t replicate = 1; replicate <= 2; ++replicate) {
+                store.Record(MadeRow(point, replicate));
+            }
+        }
+        store.Finish(true);
+    }
+    if (!sql.empty()) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    return path;
+}
+
+struct HostileStoreRow {
+    std::string name;
+    std::function<std::string(const TemporaryFolder&)> make; // makes the store, gives its path
+    std::string problem;                                     // part of both messages
+    // The layout holds and only a row is damaged: resuming (which reads no figures) works, and
+    // the export is refused.
+    bool onlyARowIsDamaged = false;
+};
+
+using test::PrintTo;
+using test::RowName;
+
+class HostileStores : public ::testing::TestWithParam<HostileStoreRow> {};
+
+// Never a crash, never a silently wrong or empty export, and a file that is not a usable store
+// of ours is left exactly as it was.
+TEST_P(HostileStores, AreRefusedOnResumeAndOnExportWithAClearMessage)
+{
+    const HostileStoreRow& row = GetParam();
+    const TemporaryFolder folder;
+    const std::string path = row.make(folder);
+    const bool regularFile = std::filesystem::is_regular_file(path);
+    const std::string before = regularFile ? ReadBytes(path) : "";
+    const std::string csv = folder.File("runs.csv");
+    try {
+        const StoreReader reader(path);
+        WriteRunsCsv(reader, csv);
+        WriteSummaryCsv(reader, folder.File("summary.csv"));
+        FAIL() << "exported";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr(path), HasSubstr(row.problem)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("summary.csv")));
+    if (row.onlyARowIsDamaged) {
+        RunStore store(path, ParsePlan(PlanText, "p.toml"), PlanText, 1);
+        return;
+    }
+    try {
+        RunStore store(path, ParsePlan(PlanText, "p.toml"), PlanText, 1);
+        FAIL() << "resumed";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr(path), HasSubstr(row.problem)));
+    }
+    if (regularFile) {
+        EXPECT_EQ(ReadBytes(path), before) << "the refused file was changed";
+    }
+}
+
+// A store whose runs table holds the same columns in another order (as a later program might
+// make it): rows are written and read by column name, so every figure lands where it belongs.
+TEST(RunStore, WritesAndReadsColumnsByNameWhateverTheirOrderInTheTable)
+{
+    const TemporaryFolder folder;
+    const std::string path = StoreChangedBy(
+        folder, "ALTER TABLE runs RENAME TO old_runs;"
+                "CREATE TABLE runs AS SELECT wall_seconds, error, hit_max_iterations, min_food, "
+                "max_food, stddev_survival, mean_survival, days, iterations, efficiency, "
+                "present_food, begin_food, seed, summer, spring, winter, fall, width, patches, "
+                "ration, population, move, landscape, replicate, point FROM old_runs;"
+                "DROP TABLE old_runs; DELETE FROM runs WHERE point = 1");
+    {
+        RunStore store(path, ParsePlan(PlanText, "p.toml"), PlanText, 1);
+        RunRecord row = MadeRow(1, 2);
+        row.outcome.efficiency = 77;
+        row.outcome.days = 5;
+        store.Record(row);
+        store.Finish(false);
+    }
+    const std::vector<RunRecord> rows = ReadAll(path);
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0].outcome.efficiency, 42);
+    EXPECT_EQ(rows[0].outcome.seed, 1000);
+    EXPECT_EQ(rows[2].point, 1);
+    EXPECT_EQ(rows[2].replicate, 2);
+    EXPECT_EQ(rows[2].outcome.efficiency, 77);
+    EXPECT_EQ(rows[2].outcome.days, 5);
+    EXPECT_EQ(rows[2].outcome.seed, 1001);
+    EXPECT_EQ(rows[2].values.landscape, 7);
+}
+
+// Cut to half its length, as a copy that stopped midway would leave it.
+std::string TruncatedStore(const TemporaryFolder& folder)
+{
+    const std::string path = StoreChangedBy(folder, "");
+    const std::uintmax_t size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size / 2);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunStore, HostileStores,
+    ::testing::Values(
+        HostileStoreRow{"EmptyFile",
+                        [](const TemporaryFolder& folder) {
+                            WriteBytes(folder.File("s.sqlite"), "");
+                            return folder.File("s.sqlite");
+                        },
+                        "the file is empty"},
+        HostileStoreRow{"TruncatedFile", TruncatedStore, "damaged"},
+        HostileStoreRow{"SomeoneElsesSqliteFile",
+                        [](const TemporaryFolder& folder) {
+                            const std::string path = folder.File("notes.sqlite");
+                            sqlite3* db = nullptr;
+                            sqlite3_open(path.c_str(), &db);
+                            sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr,
+                                         nullptr);
+                            sqlite3_close(db);
+                            return path;
+                        },
+                        "is not a run store of morvale-cli"},
+        HostileStoreRow{
+            "OursWithoutTheRunsTable",
+            [](const TemporaryFolder& folder) { return StoreChangedBy(folder, "DROP TABLE runs"); },
+            "it has no table 'runs'"},
+        HostileStoreRow{"OursWithoutTheEfficiencyColumn",
+                        [](const TemporaryFolder& folder) {
+                            return StoreChangedBy(folder,
+                                                  "ALTER TABLE runs DROP COLUMN efficiency");
+                        },
+                        "its table 'runs' has no column 'efficiency'"},
+        HostileStoreRow{"OursFromANewerLayout",
+                        [](const TemporaryFolder& folder) {
+                            return StoreChangedBy(folder, "PRAGMA user_version = 2");
+                        },
+                        "made by a newer morvale-cli (store layout 2"},
+        HostileStoreRow{"OursWithoutItsPlan",
+                        [](const TemporaryFolder& folder) {
+                            return StoreChangedBy(folder, "DELETE FROM experiment");
+                        },
+                        "it holds no plan"},
+        HostileStoreRow{"ARowWithTextForAFigure",
+                        [](const TemporaryFolder& folder) {
+                            return StoreChangedBy(
+                                folder, "UPDATE runs SET efficiency = 'high' WHERE point = 1");
+                        },
+                        "point 1, replicate 1: the column 'efficiency' holds a value of the wrong "
+                        "type",
+                        true},
+        HostileStoreRow{"ARowWithAnUnknownLandscape",
+                        [](const TemporaryFolder& folder) {
+                            return StoreChangedBy(folder, "UPDATE runs SET landscape = 'hill'");
+                        },
+                        "the column 'landscape' names no landscape ('hill')", true},
+        HostileStoreRow{"AFolderWhereTheFileShouldBe",
+                        [](const TemporaryFolder& folder) {
+                            std::filesystem::create_directory(folder.File("s.sqlite"));
+                            return folder.File("s.sqlite");
+                        },
+                        "it is a folder"},
+        // Read-only files and folders do not stop root, as CI runs; these fail for everyone.
+        HostileStoreRow{"ADevice", [](const TemporaryFolder&) { return std::string("/dev/full"); },
+                        "it is not a regular file"},
+        HostileStoreRow{
+            "InAMissingFolder",
+            [](const TemporaryFolder& folder) { return folder.File("no/such/folder/s.sqlite"); },
+            "cannot open the store"},
+        HostileStoreRow{
+            "UnderProc",
+            [](const TemporaryFolder&) { return std::string("/proc/self/morvale-store.sqlite"); },
+            "the store /proc/self/morvale-store.sqlite"}),
+    RowName());
+
+// Only for a user whom permissions stop (not root): a read-only store cannot be resumed, though
+// its export still reads every row; a store in a read-only folder can be neither resumed nor
+// read, since SQLite keeps the store's log and index files beside it.
+TEST(RunStore, AReadOnlyStoreOrFolderIsRefusedWhereItMustBeWritten)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop root";
+    }
+    const TemporaryFolder folder;
+    const std::string path = StoreChangedBy(folder, "");
+    const Plan plan = ParsePlan(PlanText, "p.toml");
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_read);
+    try {
+        RunStore store(path, plan, PlanText, 1);
+        FAIL() << "resumed a read-only store";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr(path), HasSubstr("the file is read-only")));
+    }
+    EXPECT_EQ(ReadAll(path).size(), 4U);
+
+    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(RunStore(path, plan, PlanText, 1), StoreError);
+    try {
+        ReadAll(path);
+        FAIL() << "read a store in a read-only folder";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr(path), HasSubstr("is read-only")));
+    }
+    fs::permissions(folder.Path(), fs::perms::owner_all);
 }
 
 TEST(StoreExport, SummarisesEachPointWithMeanDeviationAndInterval)

@@ -1,0 +1,228 @@
+#include "store/StoreSchema.hpp"
+
+#include "store/Sqlite.hpp"
+
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace morvale::sqlite {
+
+namespace {
+
+constexpr const char* Tables = R"(
+CREATE TABLE experiment (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    plan_text TEXT NOT NULL,
+    plan_hash TEXT NOT NULL,
+    program_version TEXT NOT NULL,
+    started_at TEXT NOT NULL,
+    ended_at TEXT,
+    host TEXT NOT NULL,
+    workers INTEGER NOT NULL,
+    run_count INTEGER NOT NULL);
+CREATE TABLE runs (
+    point INTEGER NOT NULL,
+    replicate INTEGER NOT NULL,
+    landscape TEXT NOT NULL,
+    move TEXT NOT NULL,
+    population INTEGER NOT NULL,
+    ration INTEGER NOT NULL,
+    patches INTEGER NOT NULL,
+    width INTEGER NOT NULL,
+    fall TEXT NOT NULL,
+    winter TEXT NOT NULL,
+    spring TEXT NOT NULL,
+    summer TEXT NOT NULL,
+    seed INTEGER NOT NULL,
+    begin_food INTEGER NOT NULL,
+    present_food INTEGER NOT NULL,
+    efficiency INTEGER NOT NULL,
+    iterations INTEGER NOT NULL,
+    days INTEGER NOT NULL,
+    mean_survival INTEGER NOT NULL,
+    stddev_survival INTEGER NOT NULL,
+    max_food INTEGER NOT NULL,
+    min_food INTEGER NOT NULL,
+    hit_max_iterations INTEGER NOT NULL,
+    error TEXT NOT NULL,
+    wall_seconds REAL NOT NULL,
+    PRIMARY KEY (point, replicate)) WITHOUT ROWID;
+)";
+
+const std::vector<const char*> ExperimentColumns{
+    "id",       "plan_text", "plan_hash", "program_version", "started_at",
+    "ended_at", "host",      "workers",   "run_count"};
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& problem)
+{
+    throw StoreError("the store " + path + " cannot be used: " + problem);
+}
+
+// The table's column names, empty when there is no such table.
+std::set<std::string> ColumnsOf(sqlite3* db, const std::string& table, const std::string& path)
+{
+    const Statement columns(db, "SELECT name FROM pragma_table_info(?)", path);
+    sqlite3_bind_text(columns.Get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    std::set<std::string> names;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(columns.Get())) == SQLITE_ROW) {
+        names.insert(Text(columns.Get(), 0));
+    }
+    if (code != SQLITE_DONE) {
+        Fail(db, code, path, "read");
+    }
+    return names;
+}
+
+void CheckTable(sqlite3* db, const std::string& table, const std::vector<std::string>& expected,
+                const std::string& path)
+{
+    const std::set<std::string> present = ColumnsOf(db, table, path);
+    if (present.empty()) {
+        Refuse(path, "it has no table '" + table + "' (damaged, or made by another program)");
+    }
+    for (const std::string& column : expected) {
+        if (!present.contains(column)) {
+            Refuse(path, "its table '" + table + "' has no column '" + column +
+                             "' (damaged, or made by another program)");
+        }
+    }
+}
+
+// "point, replicate, ...": the runs table's columns by name, so that statements never depend on
+// the order in which a table holds them.
+std::string ColumnNames()
+{
+    std::string names;
+    for (const StoreColumn& column : RunColumns()) {
+        names += (names.empty() ? "" : ", ") + std::string(column.name);
+    }
+    return names;
+}
+
+} // namespace
+
+const std::vector<StoreColumn>& RunColumns()
+{
+    static const std::vector<StoreColumn> columns{{"point", ColumnType::Integer},
+                                                  {"replicate", ColumnType::Integer},
+                                                  {"landscape", ColumnType::Text},
+                                                  {"move", ColumnType::Text},
+                                                  {"population", ColumnType::Integer},
+                                                  {"ration", ColumnType::Integer},
+                                                  {"patches", ColumnType::Integer},
+                                                  {"width", ColumnType::Integer},
+                                                  {"fall", ColumnType::Text},
+                                                  {"winter", ColumnType::Text},
+                                                  {"spring", ColumnType::Text},
+                                                  {"summer", ColumnType::Text},
+                                                  {"seed", ColumnType::Integer},
+                                                  {"begin_food", ColumnType::Integer},
+                                                  {"present_food", ColumnType::Integer},
+                                                  {"efficiency", ColumnType::Integer},
+                                                  {"iterations", ColumnType::Integer},
+                                                  {"days", ColumnType::Integer},
+                                                  {"mean_survival", ColumnType::Integer},
+                                                  {"stddev_survival", ColumnType::Integer},
+                                                  {"max_food", ColumnType::Integer},
+                                                  {"min_food", ColumnType::Integer},
+                                                  {"hit_max_iterations", ColumnType::Integer},
+                                                  {"error", ColumnType::Text},
+                                                  {"wall_seconds", ColumnType::Real}};
+    return columns;
+}
+
+const char* CreateTablesSql()
+{
+    return Tables;
+}
+
+const std::string& SelectRunsSql()
+{
+    static const std::string sql =
+        "SELECT " + ColumnNames() + " FROM runs ORDER BY point, replicate";
+    return sql;
+}
+
+const std::string& InsertRunSql()
+{
+    static const std::string sql = [] {
+        std::string parameters;
+        for (std::size_t i = 0; i < RunColumns().size(); ++i) {
+            parameters += i == 0 ? "?" : ",?";
+        }
+        return "INSERT OR REPLACE INTO runs (" + ColumnNames() + ") VALUES (" + parameters + ")";
+    }();
+    return sql;
+}
+
+void CheckStorePath(const std::string& path, StoreAccess access)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    const bool exists = fs::exists(status);
+    if (!exists && access == StoreAccess::Read) {
+        throw StoreError("cannot open the store " + path + ": no such file");
+    }
+    if (exists && fs::is_directory(status)) {
+        Refuse(path, "it is a folder");
+    }
+    if (exists && !fs::is_regular_file(status)) {
+        Refuse(path, "it is not a regular file (a device, pipe or socket)");
+    }
+    // access() asks as the user would write, so root passes where the kernel lets it write.
+    const fs::path parent = fs::path(path).parent_path();
+    const std::string folder = parent.empty() ? "." : parent.string();
+    if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) != 0) {
+        Refuse(path, "its folder " + folder +
+                         " is read-only, and a store keeps its log and index files beside it");
+    }
+    if (!exists) {
+        return;
+    }
+    if (access == StoreAccess::Write && ::access(path.c_str(), W_OK) != 0) {
+        Refuse(path, "the file is read-only");
+    }
+    // SQLite takes an empty file for an empty database. A store is never empty once made (its
+    // tables are committed when it is opened), so an empty file is something else; its log may
+    // still hold the store's first commit, though.
+    const bool empty = fs::file_size(path, error) == 0 && !error;
+    const bool logHoldsData = fs::file_size(path + "-wal", error) > 0 && !error;
+    if (empty && !logHoldsData) {
+        Refuse(path, "the file is empty");
+    }
+}
+
+void CheckStoreLayout(sqlite3* db, const std::string& path)
+{
+    const std::int64_t version = QueryInteger(db, "PRAGMA user_version", path);
+    if (version > StoreLayoutVersion) {
+        Refuse(path, "it was made by a newer morvale-cli (store layout " + std::to_string(version) +
+                         "; this program reads layout " + std::to_string(StoreLayoutVersion) + ")");
+    }
+    if (version < StoreLayoutVersion) {
+        Refuse(path, "its layout version is " + std::to_string(version) +
+                         " (damaged, or made by another program)");
+    }
+    CheckTable(db, "experiment", {ExperimentColumns.begin(), ExperimentColumns.end()}, path);
+    std::vector<std::string> runs;
+    for (const StoreColumn& column : RunColumns()) {
+        runs.emplace_back(column.name);
+    }
+    CheckTable(db, "runs", runs, path);
+    if (QueryInteger(db, "SELECT count(*) FROM experiment WHERE id = 1", path) != 1) {
+        Refuse(path, "it holds no plan (damaged)");
+    }
+    const Statement check(db, "PRAGMA quick_check", path);
+    const int code = sqlite3_step(check.Get());
+    if (code != SQLITE_ROW) {
+        Fail(db, code, path, "read");
+    }
+    if (const std::string verdict = Text(check.Get(), 0); verdict != "ok") {
+        Refuse(path, "the file is damaged (" + verdict + ")");
+    }
+}
+
+} // namespace morvale::sqlite

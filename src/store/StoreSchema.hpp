@@ -1,0 +1,49 @@
+// The run store's layout in one place: its tables and their columns by name and type, the layout
+// version, and the checks that a file holds that layout before anything reads or writes it, so
+// that an empty, truncated, foreign, older-or-newer or half-made file is refused with a clear
+// StoreError instead of read wrongly. Internal to the store library; no state.
+#pragma once
+
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace morvale::sqlite {
+
+// The layout a store is written in (PRAGMA user_version). A store of a later layout is refused.
+inline constexpr int StoreLayoutVersion = 1;
+
+enum class ColumnType { Integer, Text, Real };
+
+struct StoreColumn {
+    const char* name;
+    ColumnType type;
+};
+
+// The runs table's columns in the order of the table and of its INSERT.
+const std::vector<StoreColumn>& RunColumns();
+
+// The SQL that makes a new store's tables.
+const char* CreateTablesSql();
+
+// Every run's columns, named one by one in RunColumns' order, in (point, replicate) order.
+const std::string& SelectRunsSql();
+
+// Adds or replaces one run: the columns named in RunColumns' order, one parameter each.
+const std::string& InsertRunSql();
+
+enum class StoreAccess {
+    Read,  // an export: the file must exist
+    Write, // an experiment: a missing file is made, an existing one must be writable
+};
+
+// Before SQLite opens `path`: refuses a folder, a device, an empty file and a missing file for
+// reading, and a file or folder that cannot be written where writing needs it. (A store's log
+// and index files lie beside it, so even reading needs its folder writable.)
+void CheckStorePath(const std::string& path, StoreAccess access);
+
+// On a file that SQLite opened and that carries our application id: the layout version, both
+// tables with every column by name, the plan's row, and SQLite's quick integrity check.
+void CheckStoreLayout(sqlite3* db, const std::string& path);
+
+} // namespace morvale::sqlite
