@@ -26,7 +26,8 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 # Runs per target in the fixed form; each takes well under a minute on the build machine.
-declare -A fixedRuns=([StrToIntFuzz]=1000000 [PictureFuzz]=20000 [CommandLineFuzz]=3000)
+declare -A fixedRuns=([StrToIntFuzz]=1000000 [PictureFuzz]=20000 [CommandLineFuzz]=3000
+  [PlanFuzz]=20000 [StoreFuzz]=10000)
 defaultRuns=10000
 
 status=0
