@@ -16,9 +16,17 @@ namespace morvale {
 
 namespace {
 
-// One deviate, in the order of operations that the four lanes below repeat.
+// One pair's inputs in double and its deviate, in the order of operations that the four lanes
+// below repeat.
 inline void ComputeFastDeviate(DeviateBlock& block, std::size_t i, double mean, double sd)
 {
+    // q < 2^62: through a signed integer each conversion is one instruction.
+    const auto q = static_cast<std::int64_t>(block.q[i]);
+    const double rounded = static_cast<double>(q);
+    block.u[i] = static_cast<double>(block.a[i]) * 0x1p-31;
+    block.s[i] = rounded * 0x1p-62;
+    block.sRest[i] = static_cast<double>(q - static_cast<std::int64_t>(rounded)) * 0x1p-62;
+
     const double inverse = 1.0 / block.s[i];
     // ln s = ln(rounded s) + rest / s, to within 2^-106 (rest / s is below 2^-53).
     const double logS = FastLogarithm(block.s[i]) + block.sRest[i] * inverse;
@@ -53,9 +61,41 @@ MORVALE_WIDE __m256d FastLogarithms(__m256d x)
 }
 
 // Four deviates from i on (i a multiple of 4, so the means alternate x, y, x, y).
+// Four q below 2^62 to double and what the rounding left out: the top 30 bits and the low 32
+// are exact in double, their sum rounds once, as the conversion of one integer does, and
+// Fast2Sum gives the remainder exactly (the top part is 0 or the larger).
+MORVALE_WIDE void ConvertFour(const std::uint64_t* q, __m256d& rounded, __m256d& rest)
+{
+    const __m256i integers = _mm256_load_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i twoTo52Bits = _mm256_set1_epi64x(0x4330000000000000LL);
+    const __m256d twoTo52 = _mm256_set1_pd(0x1p52);
+    const __m256d top = _mm256_mul_pd(
+        _mm256_sub_pd(
+            _mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(integers, 32), twoTo52Bits)),
+            twoTo52),
+        _mm256_set1_pd(0x1p32));
+    const __m256d low = _mm256_sub_pd(
+        _mm256_castsi256_pd(_mm256_or_si256(
+            _mm256_and_si256(integers, _mm256_set1_epi64x(0xFFFFFFFFLL)), twoTo52Bits)),
+        twoTo52);
+    rounded = _mm256_add_pd(top, low);
+    rest = _mm256_sub_pd(low, _mm256_sub_pd(rounded, top));
+}
+
 MORVALE_WIDE void ComputeFourFastDeviates(DeviateBlock& block, std::size_t i, __m256d means,
                                           __m256d sd)
 {
+    const __m256d scaleU = _mm256_set1_pd(0x1p-31);
+    const __m256d scaleS = _mm256_set1_pd(0x1p-62);
+    _mm256_store_pd(&block.u[i], _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_load_si128(
+                                                   reinterpret_cast<const __m128i*>(&block.a[i]))),
+                                               scaleU));
+    __m256d rounded;
+    __m256d rest;
+    ConvertFour(&block.q[i], rounded, rest);
+    _mm256_store_pd(&block.s[i], _mm256_mul_pd(rounded, scaleS));
+    _mm256_store_pd(&block.sRest[i], _mm256_mul_pd(rest, scaleS));
+
     const __m256d s = _mm256_load_pd(&block.s[i]);
     const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), s);
     const __m256d logS =
@@ -100,22 +140,9 @@ void DrawAcceptedPairs(UniformSource& source, DeviateBlock& block, std::size_t c
         const std::int64_t b = std::int64_t{second} - half;
         const std::uint64_t q =
             static_cast<std::uint64_t>(a * a) + static_cast<std::uint64_t>(b * b);
-        block.a[accepted] = a;
+        block.a[accepted] = static_cast<std::int32_t>(a);
         block.q[accepted] = q;
         accepted += q < one ? 1 : 0;
-    }
-    ConvertAcceptedPairs(block, count);
-}
-
-void ConvertAcceptedPairs(DeviateBlock& block, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        // q < 2^62: through a signed integer each conversion is one instruction.
-        const auto q = static_cast<std::int64_t>(block.q[i]);
-        const double rounded = static_cast<double>(q);
-        block.u[i] = static_cast<double>(block.a[i]) * 0x1p-31;
-        block.s[i] = rounded * 0x1p-62;
-        block.sRest[i] = static_cast<double>(q - static_cast<std::int64_t>(rounded)) * 0x1p-62;
     }
 }
 

@@ -20,8 +20,8 @@ inline constexpr std::size_t DeviateBlockSize = 1024; // a multiple of 4
 // computes them; in double, u is exact, s is rounded and sRest holds what the rounding left
 // out (exactly: q - round(q) is below 2^9).
 struct DeviateBlock {
-    std::array<std::int64_t, DeviateBlockSize> a;
-    std::array<std::uint64_t, DeviateBlockSize> q;
+    alignas(32) std::array<std::int32_t, DeviateBlockSize> a;
+    alignas(32) std::array<std::uint64_t, DeviateBlockSize> q;
     alignas(32) std::array<double, DeviateBlockSize> u;
     alignas(32) std::array<double, DeviateBlockSize> s;
     alignas(32) std::array<double, DeviateBlockSize> sRest;
@@ -30,15 +30,12 @@ struct DeviateBlock {
     alignas(32) std::array<double, DeviateBlockSize> deviate;
 };
 
-// Fills the first count pairs of block with the accepted pairs of as many polar draws, drawing
-// from source as GaussianDeviate does, and their inputs in double. count <= DeviateBlockSize.
+// Fills a and q of the first count pairs of block with the accepted pairs of as many polar
+// draws, drawing from source as GaussianDeviate does. count <= DeviateBlockSize.
 void DrawAcceptedPairs(UniformSource& source, DeviateBlock& block, std::size_t count);
 
-// Fills u, s and sRest of the first count pairs from their a and q (DrawAcceptedPairs does).
-void ConvertAcceptedPairs(DeviateBlock& block, std::size_t count);
-
-// The first count deviates of block: the even ones around means[0], the odd ones around
-// means[1]. count is even.
+// u, s, sRest and the deviates of the first count pairs of block: the even ones around
+// means[0], the odd ones around means[1]. count is even.
 void ComputeFastDeviates(DeviateBlock& block, std::size_t count, std::array<double, 2> means,
                          double sd);
 

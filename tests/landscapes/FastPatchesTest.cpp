@@ -55,10 +55,6 @@ TEST(DrawAcceptedPairs, DrawsAsGaussianDeviateAndGivesItsDeviates)
         for (std::size_t i = 0; i < count; ++i) {
             ASSERT_EQ(ReferenceDeviate(*block, i, mean, sd), GaussianDeviate(reference, mean, sd))
                 << "round " << round << " pair " << i;
-            // The double inputs hold the pair exactly.
-            EXPECT_EQ(static_cast<long double>(block->u[i]), block->a[i] * 0x1p-31L);
-            EXPECT_EQ(static_cast<long double>(block->s[i]) + block->sRest[i],
-                      block->q[i] * 0x1p-62L);
         }
         ASSERT_EQ(integers.State(), reference.State()) << "round " << round;
     }
@@ -114,6 +110,12 @@ TEST_P(FastDeviates, StayWithinTheDerivedBoundWithAndWithoutWideCode)
         AllowWideCode(false);
         ComputeFastDeviates(*plain, count, means, static_cast<double>(sd));
         for (std::size_t i = 0; i < count; ++i) {
+            // The double inputs hold the pair exactly, and alike in both forms.
+            ASSERT_EQ(static_cast<long double>(block->u[i]), block->a[i] * 0x1p-31L);
+            ASSERT_EQ(static_cast<long double>(block->s[i]) + block->sRest[i],
+                      block->q[i] * 0x1p-62L);
+            ASSERT_EQ(plain->s[i], block->s[i]);
+            ASSERT_EQ(plain->sRest[i], block->sRest[i]);
             const long double exact = ReferenceDeviate(*block, i, means[i % 2], sd);
             ASSERT_LE(std::abs(block->deviate[i] - exact), DerivedErrorBound(*block, i))
                 << "a " << block->a[i] << " q " << block->q[i];
@@ -133,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PairCase {
     std::string name;
-    std::int64_t a;
+    std::int32_t a;
     std::uint64_t q;
 };
 
@@ -144,11 +146,12 @@ class FastDeviateOfPair : public ::testing::TestWithParam<PairCase> {};
 TEST_P(FastDeviateOfPair, StaysWithinTheDerivedBound)
 {
     auto block = std::make_unique<DeviateBlock>();
-    block->a[0] = GetParam().a;
-    block->q[0] = GetParam().q;
-    ConvertAcceptedPairs(*block, 1);
+    for (std::size_t i = 0; i < 4; ++i) { // one group of four lanes
+        block->a[i] = GetParam().a;
+        block->q[i] = GetParam().q;
+    }
     for (const long double sd : {1.0L, 15.0L, -3.5L, 2.0e9L}) {
-        ComputeFastDeviates(*block, 2, {200.0, 200.0}, static_cast<double>(sd));
+        ComputeFastDeviates(*block, 4, {200.0, 200.0}, static_cast<double>(sd));
         const long double exact = ReferenceDeviate(*block, 0, 200, sd);
         ASSERT_NE(block->product[0], 0);
         EXPECT_LE(std::abs(block->deviate[0] - exact), DerivedErrorBound(*block, 0)) << "sd " << sd;
@@ -159,8 +162,8 @@ constexpr std::uint64_t One = std::uint64_t{1} << 62;
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, FastDeviateOfPair,
-    ::testing::Values(PairCase{"JustBelowOne", -2147483648LL, One - 1},
-                      PairCase{"RoundsUpToOne", 2147483647LL, One - 200},
+    ::testing::Values(PairCase{"JustBelowOne", -2147483647 - 1, One - 1},
+                      PairCase{"RoundsUpToOne", 2147483647, One - 200},
                       PairCase{"BelowTheLastDoubleUnderOne", 1000, One - 513},
                       PairCase{"JustAboveTheLastDoubleUnderOne", -1000, One - 511},
                       PairCase{"LowBitsLeftByRounding", 1234567, One / 3 + 12345},
