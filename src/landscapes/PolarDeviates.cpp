@@ -36,6 +36,7 @@ inline void ComputeFastDeviate(DeviateBlock& block, std::size_t i, double mean, 
 
 #ifdef MORVALE_WIDE_CODE
 
+// FastLogarithm in four lanes, operation for operation.
 MORVALE_WIDE __m256d FastLogarithms(__m256d x)
 {
     const __m256i bits = _mm256_castpd_si256(x);
@@ -60,7 +61,6 @@ MORVALE_WIDE __m256d FastLogarithms(__m256d x)
                          _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), z), series));
 }
 
-// Four deviates from i on (i a multiple of 4, so the means alternate x, y, x, y).
 // Four q below 2^62 to double and what the rounding left out: the top 30 bits and the low 32
 // are exact in double, their sum rounds once, as the conversion of one integer does, and
 // Fast2Sum gives the remainder exactly (the top part is 0 or the larger).
@@ -82,27 +82,28 @@ MORVALE_WIDE void ConvertFour(const std::uint64_t* q, __m256d& rounded, __m256d&
     rest = _mm256_sub_pd(low, _mm256_sub_pd(rounded, top));
 }
 
+// Four deviates from i on (i a multiple of 4, so the means alternate x, y, x, y).
 MORVALE_WIDE void ComputeFourFastDeviates(DeviateBlock& block, std::size_t i, __m256d means,
                                           __m256d sd)
 {
     const __m256d scaleU = _mm256_set1_pd(0x1p-31);
     const __m256d scaleS = _mm256_set1_pd(0x1p-62);
-    _mm256_store_pd(&block.u[i], _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_load_si128(
-                                                   reinterpret_cast<const __m128i*>(&block.a[i]))),
-                                               scaleU));
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(&block.a[i]));
+    const __m256d u = _mm256_mul_pd(_mm256_cvtepi32_pd(a), scaleU);
+    _mm256_store_pd(&block.u[i], u);
     __m256d rounded;
     __m256d rest;
     ConvertFour(&block.q[i], rounded, rest);
-    _mm256_store_pd(&block.s[i], _mm256_mul_pd(rounded, scaleS));
-    _mm256_store_pd(&block.sRest[i], _mm256_mul_pd(rest, scaleS));
+    const __m256d s = _mm256_mul_pd(rounded, scaleS);
+    const __m256d sRest = _mm256_mul_pd(rest, scaleS);
+    _mm256_store_pd(&block.s[i], s);
+    _mm256_store_pd(&block.sRest[i], sRest);
 
-    const __m256d s = _mm256_load_pd(&block.s[i]);
     const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), s);
-    const __m256d logS =
-        _mm256_add_pd(FastLogarithms(s), _mm256_mul_pd(_mm256_load_pd(&block.sRest[i]), inverse));
+    const __m256d logS = _mm256_add_pd(FastLogarithms(s), _mm256_mul_pd(sRest, inverse));
     const __m256d root =
         _mm256_sqrt_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(-2.0), logS), inverse));
-    const __m256d product = _mm256_mul_pd(_mm256_mul_pd(sd, _mm256_load_pd(&block.u[i])), root);
+    const __m256d product = _mm256_mul_pd(_mm256_mul_pd(sd, u), root);
     _mm256_store_pd(&block.product[i], product);
     _mm256_store_pd(&block.deviate[i], _mm256_add_pd(means, product));
 }
