@@ -3,9 +3,9 @@
 // 2 with them), so each figure is a ratio measured side by side in one run.
 #pragma once
 
-#include "engine/WideCode.hpp"
 #include "ui/Form.hpp"
 #include "ui/HeadlessHost.hpp"
+#include "world/WideCode.hpp"
 #include "world/World.hpp"
 
 #include <benchmark/benchmark.h>

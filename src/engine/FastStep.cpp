@@ -3,8 +3,8 @@
 #include "display/GridDisplay.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/Starvation.hpp"
-#include "engine/WideCode.hpp"
 #include "world/Int32.hpp"
+#include "world/WideCode.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "engine/RunSetup.hpp"
 
-#include "engine/WideCode.hpp"
 #include "world/Int32.hpp"
+#include "world/WideCode.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "engine/TieBreaks.hpp"
 
 #include "engine/RunSetup.hpp"
-#include "engine/WideCode.hpp"
+#include "world/WideCode.hpp"
 
 #include <array>
 

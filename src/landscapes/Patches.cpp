@@ -1,5 +1,6 @@
 #include "landscapes/Patches.hpp"
 
+#include "landscapes/FastPatches.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
@@ -37,7 +38,17 @@ std::int32_t PatchCoordinate(World& world, long double deviate, std::int32_t& ba
     return coordinate;
 }
 
-void FillPatches(World& world, WindowOps& window)
+void PlacePatchReference(World& world, std::int32_t centreX, std::int32_t centreY,
+                         std::int32_t share, long double spread, std::int32_t& bad)
+{
+    for (std::int32_t placement = 0; placement < share; ++placement) {
+        const std::int32_t x = PatchCoordinate(world, GaussianDeviate(world, centreX, spread), bad);
+        const std::int32_t y = PatchCoordinate(world, GaussianDeviate(world, centreY, spread), bad);
+        ++world.ResourceGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+    }
+}
+
+PatchDrawCounts FillPatchesCounted(World& world, WindowOps& window, double errorBound)
 {
     SeedFromClock(world);
     const std::int32_t count = StrToInt(window.EditText(EditId::Patches));
@@ -52,23 +63,28 @@ void FillPatches(World& world, WindowOps& window)
         if (count > 0) {
             window.SetEditText(EditId::BadIndices, "0");
         }
-        return;
+        return {};
     }
     const long double spread =
         static_cast<long double>(width) / std::sqrt(static_cast<double>(count));
+    FastPatchPlacer fast(errorBound);
     for (std::int32_t patch = 0; patch < count; ++patch) {
         std::int32_t bad = 0;
         const std::int32_t centreX = RandomBelow(world, GridSize);
         const std::int32_t centreY = RandomBelow(world, GridSize);
-        for (std::int32_t placement = 0; placement < share; ++placement) {
-            const std::int32_t x =
-                PatchCoordinate(world, GaussianDeviate(world, centreX, spread), bad);
-            const std::int32_t y =
-                PatchCoordinate(world, GaussianDeviate(world, centreY, spread), bad);
-            ++world.ResourceGrid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+        if (world.ReferenceForms) {
+            PlacePatchReference(world, centreX, centreY, share, spread, bad);
+        } else {
+            fast.Place(world, centreX, centreY, share, spread, bad);
         }
         window.SetEditText(EditId::BadIndices, IntToStr(bad));
     }
+    return fast.Counts();
+}
+
+void FillPatches(World& world, WindowOps& window)
+{
+    FillPatchesCounted(world, window);
 }
 
 } // namespace morvale

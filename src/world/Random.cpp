@@ -13,6 +13,11 @@ long double GaussianDeviate(UniformSource& source, long double mean, long double
         const long double v = 2.0L * source.Next() - 1.0L;
         s = u * u + v * v;
     } while (s >= 1.0L);
+    return PolarDeviate(mean, sd, u, s);
+}
+
+long double PolarDeviate(long double mean, long double sd, long double u, long double s)
+{
     return mean + sd * u * std::sqrt(-2.0L * std::log(s) / s);
 }
 

@@ -3,6 +3,7 @@
 // platform and standard library draws the same numbers. Owned by one World; not thread-safe.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace morvale {
@@ -46,10 +47,24 @@ inline std::int32_t RandomBelow(IntegerGenerator& generator, std::int32_t n)
 // Uniform values in [0, 1) from a 32-bit linear congruential state that starts at 0.
 class UniformSource {
 public:
-    long double Next()
+    long double Next() { return static_cast<long double>(NextBits()) * 0x1p-32L; }
+
+    static constexpr std::uint32_t Multiplier = 134775813U;
+
+    // The same draw as Next, as the 32-bit state it scales: Next() == NextBits() * 2^-32.
+    std::uint32_t NextBits()
     {
-        state_ = state_ * 134775813U + 1U;
-        return static_cast<long double>(state_) * 0x1p-32L;
+        state_ = state_ * Multiplier + 1U;
+        return state_;
+    }
+
+    // The next two NextBits draws, both computed from the present state so that the second
+    // does not wait for the first.
+    std::array<std::uint32_t, 2> NextTwoBits()
+    {
+        const std::uint32_t first = state_ * Multiplier + 1U;
+        state_ = state_ * (Multiplier * Multiplier) + (Multiplier + 1U);
+        return {first, state_};
     }
 
     std::uint32_t State() const { return state_; }
@@ -60,5 +75,10 @@ private:
 
 // Polar method: one normal deviate per accepted pair of uniform draws; the twin is discarded.
 long double GaussianDeviate(UniformSource& source, long double mean, long double sd);
+
+// The deviate GaussianDeviate makes of an accepted pair: u is the first draw mapped to
+// [-1, 1), s = u * u + v * v (0 < s < 1). The same long double arithmetic, so fast forms that
+// draw the pair themselves can recompute the reference deviate exactly.
+long double PolarDeviate(long double mean, long double sd, long double u, long double s);
 
 } // namespace morvale

@@ -7,9 +7,9 @@
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/TieBreaks.hpp"
-#include "engine/WideCode.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "support/FakeWindow.hpp"
+#include "world/WideCode.hpp"
 
 #include <gtest/gtest.h>
 

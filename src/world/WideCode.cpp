@@ -1,4 +1,4 @@
-#include "engine/WideCode.hpp"
+#include "world/WideCode.hpp"
 
 namespace morvale {
 
