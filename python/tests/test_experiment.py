@@ -116,7 +116,6 @@ def _empty_file(tmp_path):
 
 # Read-only files do not stop root, as CI runs; a device and a folder stop everyone.
 HOSTILE_STORES = {
-    "empty file": (_empty_file, "the file is empty"),
     "someone else's SQLite file": (_foreign_store, "is not a run store of morvale-cli"),
     "ours without the efficiency column": (
         lambda tmp_path: _changed_store(tmp_path, "ALTER TABLE runs DROP COLUMN efficiency"),
@@ -127,6 +126,18 @@ HOSTILE_STORES = {
     "a folder": (_folder, "it is a folder"),
     "a device": (lambda tmp_path: "/dev/full", "it is not a regular file"),
 }
+
+
+def test_an_empty_store_file_is_made_into_a_store_and_has_nothing_to_export(cli, tmp_path):
+    # An experiment killed between creating its store and the first commit leaves it empty.
+    store = _empty_file(tmp_path)
+    failed = cli("export", store, "--csv", tmp_path / "runs.csv", check=False)
+    assert failed.returncode == 2, failed.stderr
+    assert "the file is empty" in failed.stderr
+    assert not (tmp_path / "runs.csv").exists()
+    runs = morvale.experiment(SMALL, store=store)
+    cli("export", store, "--csv", tmp_path / "runs.csv")
+    assert len(pandas.read_csv(tmp_path / "runs.csv")) == len(runs) > 0
 
 
 @pytest.mark.parametrize("make, problem", HOSTILE_STORES.values(), ids=HOSTILE_STORES.keys())

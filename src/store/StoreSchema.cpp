@@ -186,11 +186,12 @@ void CheckStorePath(const std::string& path, StoreAccess access)
         Refuse(path, "the file is read-only");
     }
     // SQLite takes an empty file for an empty database. A store is never empty once made (its
-    // tables are committed when it is opened), so an empty file is something else; its log may
-    // still hold the store's first commit, though.
+    // tables are committed when it is opened), but one killed between creating its file and
+    // that first commit is left empty: an experiment makes its store there (nothing in the file
+    // to lose), while there is nothing to read. Its log may still hold the first commit, too.
     const bool empty = fs::file_size(path, error) == 0 && !error;
     const bool logHoldsData = fs::file_size(path + "-wal", error) > 0 && !error;
-    if (empty && !logHoldsData) {
+    if (empty && !logHoldsData && access == StoreAccess::Read) {
         Refuse(path, "the file is empty");
     }
 }

@@ -191,9 +191,10 @@ struct HostileStoreRow {
     std::string name;
     std::function<std::string(const TemporaryFolder&)> make; // makes the store, gives its path
     std::string problem;                                     // part of both messages
-    // The layout holds and only a row is damaged: resuming (which reads no figures) works, and
-    // the export is refused.
-    bool onlyARowIsDamaged = false;
+    // Resuming works and only the export is refused: the layout holds and only a row is damaged
+    // (resuming reads no figures), or the file is empty, as a store killed before its first
+    // commit is left, and the experiment makes its store there.
+    bool resumes = false;
 };
 
 using test::PrintTo;
@@ -221,8 +222,9 @@ TEST_P(HostileStores, AreRefusedOnResumeAndOnExportWithAClearMessage)
     }
     EXPECT_FALSE(std::filesystem::exists(csv));
     EXPECT_FALSE(std::filesystem::exists(folder.File("summary.csv")));
-    if (row.onlyARowIsDamaged) {
+    if (row.resumes) {
         RunStore store(path, ParsePlan(PlanText, "p.toml"), PlanText, 1);
+        EXPECT_EQ(store.DoneRuns().size(), 4U);
         return;
     }
     try {
@@ -285,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                             WriteBytes(folder.File("s.sqlite"), "");
                             return folder.File("s.sqlite");
                         },
-                        "the file is empty"},
+                        "the file is empty", true},
         HostileStoreRow{"TruncatedFile", TruncatedStore, "damaged"},
         HostileStoreRow{"SomeoneElsesSqliteFile",
                         [](const TemporaryFolder& folder) {
