@@ -29,19 +29,38 @@ namespace {
 // about MinimumPixels' worth of decoding.
 constexpr std::uint64_t MinimumPixels = 2048ULL * 2048ULL;
 constexpr std::uint64_t PixelsPerFileByte = 4;
-// The image library's own bound on what it sets aside, for formats whose header it reads only
-// while decoding.
-constexpr int AllocationLimitMegabytes = 256;
+// The image library's own bound on what it sets aside: for bitmaps, whose length bounds their
+// cost, large enough for any photograph; for other formats the same bound as their pixels
+// (at eight bytes a pixel, as 16-bit channels take), since some (GIF's screen) allocate more
+// than the size they report.
+constexpr std::uint64_t BitmapAllocationLimitMegabytes = 256;
 
+std::uint64_t AllowedPixels(std::uint64_t fileBytes)
+{
+    return std::max(MinimumPixels, PixelsPerFileByte * fileBytes);
+}
+
+int AllocationLimitMegabytes(bool bitmap, std::uint64_t fileBytes)
+{
+    const std::uint64_t megabytes = (AllowedPixels(fileBytes) * 8 + (1U << 20U) - 1) >> 20U;
+    return static_cast<int>(bitmap ? BitmapAllocationLimitMegabytes
+                                   : std::min(megabytes + 1, BitmapAllocationLimitMegabytes));
+}
+
+// Pictures of 16-bit channels take twice the memory and more than twice the work a pixel, so
+// they count twice.
 bool ClaimsTooManyPixels(const QImageReader& reader, std::uint64_t fileBytes)
 {
     const QSize size = reader.size();
     if (!size.isValid()) {
         return false; // unknown until decoded: the allocation limit alone applies
     }
+    const QImage::Format format = reader.imageFormat();
+    const bool wide =
+        format != QImage::Format_Invalid && QImage::toPixelFormat(format).bitsPerPixel() > 32;
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
-    return pixels > std::max(MinimumPixels, PixelsPerFileByte * fileBytes);
+    return pixels * (wide ? 2 : 1) > AllowedPixels(fileBytes);
 }
 
 // Only the part the program reads is converted and kept.
@@ -90,9 +109,11 @@ Picture LoadPictureFile(const std::string& path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(AllocationLimitMegabytes);
-    if (!LooksLikeBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())}) &&
-        ClaimsTooManyPixels(reader, static_cast<std::uint64_t>(bytes.size()))) {
+    const bool bitmap =
+        LooksLikeBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    const auto fileBytes = static_cast<std::uint64_t>(bytes.size());
+    reader.setAllocationLimit(AllocationLimitMegabytes(bitmap, fileBytes));
+    if (!bitmap && ClaimsTooManyPixels(reader, fileBytes)) {
         throw PictureError::NotValid();
     }
     const QImage image = reader.read();

@@ -497,6 +497,25 @@ TEST_F(PictureFileTest, PicturesKeepTheirTopLeftCornerAndCompressedClaimsAreBoun
     const std::string tooTall = FlatPicture(2048, 2049, "PNG");
     ASSERT_LT(tooTall.size(), 2048U * 2049U / 4U);
     EXPECT_EQ(Outcome(tooTall), "error: Bitmap image is not valid");
+
+    // 16-bit channels count twice: half as many pixels.
+    QImage deep(2048, 1025, QImage::Format_RGBA64);
+    deep.fill(qRgb(255, 0, 0));
+    QByteArray deepBytes;
+    QBuffer deepBuffer(&deepBytes);
+    deepBuffer.open(QIODevice::WriteOnly);
+    deep.save(&deepBuffer, "PNG");
+    EXPECT_EQ(Outcome(deepBytes.toStdString()), "error: Bitmap image is not valid");
+    EXPECT_EQ(Load(FlatPicture(2048, 1024, "PNG")).Height(), PictureExtent);
+
+    // 49 bytes of GIF whose screen is 2052 x 29956: the image library would set aside a
+    // quarter of a gigabyte for it, more than the size it reports.
+    EXPECT_EQ(
+        Outcome(Bytes({0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x08, 0x04, 0x75, 0xf0, 0x04, 0x00,
+                       0x00, 0x80, 0x80, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00,
+                       0x13, 0x04, 0x00, 0x00, 0x04, 0x00, 0x13, 0x04, 0x00, 0x00, 0xfe, 0xfb, 0x7b,
+                       0x70, 0xf6, 0xfb, 0x04, 0x02, 0x04, 0x84, 0x8f, 0x09, 0x05})),
+        "error: Bitmap image is not valid");
 }
 
 // A run-length bitmap of 3 x 3000 pixels in a few kilobytes: the first 2998 rows (from the
