@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace morvale {
@@ -96,24 +97,22 @@ Picture LoadPictureFile(const std::string& path)
     // The whole file, so that a bitmap's structure, or a PNG's chunk lengths, are checked
     // against its real length before the image library decodes a pixel of it.
     QByteArray bytes = file.readAll();
-    if (LooksLikeBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
-        std::optional<Picture> decoded =
-            CheckBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    const std::string_view contents{bytes.constData(), static_cast<std::size_t>(bytes.size())};
+    const bool bitmap = LooksLikeBitmap(contents);
+    if (bitmap) {
+        std::optional<Picture> decoded = CheckBitmap(contents);
         if (decoded) {
             return std::move(*decoded);
         }
     }
-    if (LooksLikePng({bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
-        CheckPngChunks({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    if (LooksLikePng(contents)) {
+        CheckPngChunks(contents);
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const bool bitmap =
-        LooksLikeBitmap({bytes.constData(), static_cast<std::size_t>(bytes.size())});
-    const auto fileBytes = static_cast<std::uint64_t>(bytes.size());
-    reader.setAllocationLimit(AllocationLimitMegabytes(bitmap, fileBytes));
-    if (!bitmap && ClaimsTooManyPixels(reader, fileBytes)) {
+    reader.setAllocationLimit(AllocationLimitMegabytes(bitmap, contents.size()));
+    if (!bitmap && ClaimsTooManyPixels(reader, contents.size())) {
         throw PictureError::NotValid();
     }
     const QImage image = reader.read();
