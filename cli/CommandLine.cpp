@@ -1,6 +1,6 @@
 #include "CommandLine.hpp"
 
-#include "Catalog.hpp"
+#include "experiments/Catalog.hpp"
 #include "Commands.hpp"
 #include "ExitCodes.hpp"
 #include "MpiSweep.hpp"

@@ -1,6 +1,6 @@
 #include "Commands.hpp"
 
-#include "Catalog.hpp"
+#include "experiments/Catalog.hpp"
 #include "MpiSweep.hpp"
 #include "PicturesAndPlots.hpp"
 #include "PlainOutput.hpp"

@@ -1,6 +1,6 @@
 #include "Session.hpp"
 
-#include "Catalog.hpp"
+#include "experiments/Catalog.hpp"
 #include "PicturesAndPlots.hpp"
 #include "experiments/InputFiles.hpp"
 #include "landscapes/Seasons.hpp"

@@ -1,4 +1,4 @@
-#include "Catalog.hpp"
+#include "experiments/Catalog.hpp"
 
 #include "engine/MoveRules.hpp"
 #include "landscapes/ResourceGenerators.hpp"
@@ -6,7 +6,7 @@
 
 #include <charconv>
 
-namespace morvale::cli {
+namespace morvale {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string MoveName(std::int32_t index)
     return std::string(MoveRules[static_cast<std::size_t>(index)].cliName);
 }
 
-} // namespace morvale::cli
+} // namespace morvale
