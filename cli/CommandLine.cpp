@@ -1,9 +1,9 @@
 #include "CommandLine.hpp"
 
-#include "experiments/Catalog.hpp"
 #include "Commands.hpp"
 #include "ExitCodes.hpp"
 #include "MpiSweep.hpp"
+#include "experiments/Catalog.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 

@@ -1,6 +1,5 @@
 #include "Commands.hpp"
 
-#include "experiments/Catalog.hpp"
 #include "MpiSweep.hpp"
 #include "PicturesAndPlots.hpp"
 #include "PlainOutput.hpp"
@@ -9,6 +8,7 @@
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
 #include "engine/StateHash.hpp"
+#include "experiments/Catalog.hpp"
 #include "experiments/IndependentSweep.hpp"
 #include "experiments/MultipleRuns.hpp"
 #include "experiments/RunRecord.hpp"

@@ -1,7 +1,7 @@
 #include "Session.hpp"
 
-#include "experiments/Catalog.hpp"
 #include "PicturesAndPlots.hpp"
+#include "experiments/Catalog.hpp"
 #include "experiments/InputFiles.hpp"
 #include "landscapes/Seasons.hpp"
 #include "world/Errors.hpp"
