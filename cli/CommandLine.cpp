@@ -59,7 +59,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     CLI::App app{"Morvale without a window: single runs, ration sweeps and landscapes.",
                  "morvale-cli"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "morvale-cli " + std::string(ProgramVersion()),
+    app.set_version_flag("--version",
+                         "morvale-cli " + std::string(ProgramVersion()) + "\n" +
+                             std::string(LicenceNotice()),
                          "print the program's version and the git commit it was built from");
     app.failure_message(OneLineFailure);
     app.footer(ExitCodesHelp());

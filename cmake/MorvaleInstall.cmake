@@ -14,7 +14,7 @@ set(MORVALE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/morvale)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
         DESTINATION ${MORVALE_DOC_DIR})
 
-set(MORVALE_PACKAGE_MAINTAINER "Morvale developers <morvale@example.org>"
+set(MORVALE_PACKAGE_MAINTAINER "Morvale maintainers <maintainers@morvale.invalid>"
     CACHE STRING "Maintainer named in the Debian package and its changelog")
 set(MORVALE_DEB_VERSION "${PROJECT_VERSION}-1")
 configure_file(packaging/changelog.Debian ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)

@@ -2,7 +2,8 @@
 # Dependencies come from dpkg-shlibdeps reading the binaries; scripts/package.sh drives it.
 set(CPACK_PACKAGE_NAME morvale)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Morvale developers")
+set(CPACK_PACKAGE_VENDOR "Morvale maintainers")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "${MORVALE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulated foraging society for classroom experiments")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -30,8 +31,11 @@ window shows the landscape and the agents as they move and eat, with the
 statistics of each run; the multiple-runs experiment sweeps the daily ration
 and draws a histogram of efficiency.
 
-The command line program morvale-cli makes single runs, ration sweeps and
-landscapes without a window, with JSON output, CSV tables and PNG plots for
-scripted experiments.")
+The command line program morvale-cli makes single runs, ration sweeps,
+landscapes and multi-factor experiments without a window, with a crash-safe
+run store, JSON output, CSV tables and PNG plots; the Python module drives
+the same engine.
+
+Morvale is free software under the MIT licence.")
 
 include(CPack)

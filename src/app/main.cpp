@@ -106,7 +106,8 @@ int main(int argc, char** argv)
             return Usage({});
         }
         if (std::string_view(argv[i]) == "--version") {
-            std::cout << "morvale " << morvale::ProgramVersion() << '\n';
+            std::cout << "morvale " << morvale::ProgramVersion() << '\n'
+                      << morvale::LicenceNotice() << '\n';
             return 0;
         }
     }

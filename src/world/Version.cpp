@@ -14,4 +14,11 @@ std::string_view ProgramVersion()
     return MORVALE_PROGRAM_VERSION;
 }
 
+std::string_view LicenceNotice()
+{
+    return "Copyright (C) 2026 Morvale maintainers.\n"
+           "Free software under the MIT licence (see LICENSE, or /usr/share/doc/morvale/copyright\n"
+           "once installed): there is NO WARRANTY, to the extent permitted by law.";
+}
+
 } // namespace morvale

@@ -11,5 +11,7 @@ namespace morvale {
 std::string_view ProjectVersion();
 // The version with the commit, when known: what --version, JSON outputs and stores report.
 std::string_view ProgramVersion();
+// What --version prints after the first line: copyright holder and licence.
+std::string_view LicenceNotice();
 
 } // namespace morvale

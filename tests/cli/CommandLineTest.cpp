@@ -139,7 +139,9 @@ TEST(CommandLine, VersionNamesTheProgramAndItsVersion)
     const Outcome outcome = RunCli({"--version"});
 
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "morvale-cli " + std::string(ProgramVersion()) + "\n");
+    EXPECT_EQ(outcome.out, "morvale-cli " + std::string(ProgramVersion()) + "\n" +
+                               std::string(LicenceNotice()) + "\n");
+    EXPECT_THAT(outcome.out, HasSubstr("MIT licence"));
     EXPECT_THAT(outcome.err, IsEmpty());
 }
 
