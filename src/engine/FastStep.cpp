@@ -16,9 +16,9 @@ namespace morvale {
 
 namespace {
 
-// What a rule comes down to in one iteration: the composite rules pick by the run's flags,
-// which change only between iterations.
-enum class Step { MaximumFood, StayPut, Random, Converge, Diverge };
+// What a rule comes down to in one iteration (its entry in MoveRules): the composite rules
+// pick by the run's flags, which change only between iterations.
+using Step = StepForm;
 
 struct Cell {
     std::int32_t x;
@@ -469,37 +469,46 @@ void CheckFoodForWideSearch(World& world)
 
 bool MoveRuleSearchesFood(std::int32_t moveChoice)
 {
-    return moveChoice <= 1 || moveChoice >= 5;
+    // A choice outside the table steps by the reference loop, whatever it may do there: count
+    // it as searching, so the run's tie-breaks are drawn as a searching rule's would be.
+    if (moveChoice < 0 || moveChoice >= static_cast<std::int32_t>(MoveRuleCount)) {
+        return true;
+    }
+    return MoveRules[static_cast<std::size_t>(moveChoice)].searchesFood;
+}
+
+StepForm StepFormThisIteration(const World& world)
+{
+    const MoveRuleEntry& entry = MoveRules[static_cast<std::size_t>(world.MoveChoice)];
+    if (world.DirectedTurn == 0) {
+        return entry.steps;
+    }
+    switch (entry.turns) {
+    case TurnForm::None:
+        return entry.steps;
+    case TurnForm::Inward:
+        return StepForm::Converge;
+    case TurnForm::Outward:
+        return StepForm::Diverge;
+    case TurnForm::ByPhase:
+        return world.OutwardPhase != 0 ? StepForm::Diverge : StepForm::Converge;
+    }
+    return entry.steps;
 }
 
 void StepAgentsFast(World& world, WindowOps& window, std::int32_t count, bool draw)
 {
-    const bool directed = world.DirectedTurn != 0;
-    switch (world.MoveChoice) {
-    case 0:
+    switch (StepFormThisIteration(world)) {
+    case Step::MaximumFood:
         return StepAllFor<Step::MaximumFood>(world, window, count, draw);
-    case 1:
+    case Step::StayPut:
         return StepAllFor<Step::StayPut>(world, window, count, draw);
-    case 2:
+    case Step::Random:
         return StepAllFor<Step::Random>(world, window, count, draw);
-    case 3:
+    case Step::Converge:
         return StepAllFor<Step::Converge>(world, window, count, draw);
-    case 4:
+    case Step::Diverge:
         return StepAllFor<Step::Diverge>(world, window, count, draw);
-    case 5:
-        return directed ? StepAllFor<Step::Converge>(world, window, count, draw)
-                        : StepAllFor<Step::MaximumFood>(world, window, count, draw);
-    case 6:
-    case 7:
-        if (world.MoveChoice == 6 || world.OutwardPhase != 0) {
-            return directed ? StepAllFor<Step::Diverge>(world, window, count, draw)
-                            : StepAllFor<Step::MaximumFood>(world, window, count, draw);
-        }
-        return directed ? StepAllFor<Step::Converge>(world, window, count, draw)
-                        : StepAllFor<Step::MaximumFood>(world, window, count, draw);
-    default:
-        // Out of the table: the run loop never asks for it.
-        break;
     }
 }
 

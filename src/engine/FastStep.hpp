@@ -7,6 +7,7 @@
 // Owned by the run loop; same thread as the world.
 #pragma once
 
+#include "engine/MoveRules.hpp"
 #include "world/WindowOps.hpp"
 #include "world/World.hpp"
 
@@ -44,7 +45,12 @@ void CheckFoodForWideSearch(World& world);
 // cells only when `draw` is set. Leaves CurrentAgent at count, as the reference loop does.
 void StepAgentsFast(World& world, WindowOps& window, std::int32_t count, bool draw);
 
-// True when the current move rule can search for the richest cell (and so compare tie-breaks).
+// True when the current move rule can search for the richest cell (and so compare tie-breaks);
+// also for a choice outside MoveRules, which the reference loop steps.
 bool MoveRuleSearchesFood(std::int32_t moveChoice);
+
+// The simple step an iteration of the world's move rule takes, from the rule's entry in
+// MoveRules and the iteration's turn and phase. The rule must be one of MoveRules.
+StepForm StepFormThisIteration(const World& world);
 
 } // namespace morvale
