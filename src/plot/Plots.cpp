@@ -1,8 +1,10 @@
 #include "plot/Plots.hpp"
 
 #include "display/GridDisplay.hpp"
+#include "export/AtomicFile.hpp"
 #include "world/Errors.hpp"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
@@ -15,7 +17,6 @@
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
-#include <QSaveFile>
 #include <QString>
 #include <cstdio>
 
@@ -131,20 +132,14 @@ void DrawFrameAround(QPainter& painter, const QRect& inside)
 
 void SavePng(const QImage& image, const std::string& path)
 {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileWriteError(path, file.errorString().toStdString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        throw FileWriteError(path, "the PNG could not be encoded");
     }
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        const std::string reason = file.error() != QFileDevice::NoError
-                                       ? file.errorString().toStdString()
-                                       : std::string("the PNG could not be encoded");
-        throw FileWriteError(path, reason);
-    }
-    if (!file.commit()) {
-        throw FileWriteError(path, file.errorString().toStdString());
-    }
+    WriteFileAtomically(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // A perceptual ramp from dark violet through blue and green to yellow, dark for small counts
