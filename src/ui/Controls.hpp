@@ -1,6 +1,6 @@
 // The form's controls as plain objects: what each holds and the rules for writing it from
 // code. Writing an edit's text or a track bar's position runs its change handler at once,
-// nested, and only when the shown value really changes. Owned by the form; GUI thread only.
+// nested, and only when the shown value really changes. Owned by the form; its thread only.
 #pragma once
 
 #include "world/Colour.hpp"

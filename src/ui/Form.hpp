@@ -1,7 +1,8 @@
 // The main window as plain objects: its controls, its client-area canvas and every event
 // handler. Runs unchanged in the Qt window and on the headless host. User input enters through
 // the input methods, which show any error of a handler in the error box and carry on.
-// Owned by whoever owns the world it steers; GUI thread only.
+// Owned by whoever owns the world it steers, and used by that one thread only: the GUI thread
+// in the window, the calling thread of a command or of a Python call (each with its own world).
 #pragma once
 
 #include "experiments/MultipleRuns.hpp"

@@ -1,6 +1,7 @@
 // What the form needs from the platform it runs on: event pumping, repaint, cursor, sleep,
 // sound, file dialogs, picture decoding and the error box. The Qt window and the headless
-// host (tests and the command line) implement it. GUI thread only.
+// host (tests, the command line, Python) implement it. The thread of the form it serves only
+// (in the window, the GUI thread).
 #pragma once
 
 #include "world/Picture.hpp"
