@@ -5,7 +5,6 @@
 
 #include "ui/Form.hpp"
 #include "ui/HeadlessHost.hpp"
-#include "world/WideCode.hpp"
 #include "world/World.hpp"
 
 #include <benchmark/benchmark.h>
@@ -16,10 +15,12 @@
 namespace morvale::bench {
 
 struct HeadlessForm {
-    explicit HeadlessForm(bool fast = true) : world(MakeWorld()), clock(1), form(*world, host)
+    explicit HeadlessForm(bool fast = true, bool wide = true)
+        : world(MakeWorld()), clock(1), form(*world, host)
     {
         world->SeedClock = &clock;
-        world->ReferenceForms = !fast;
+        world->Policy.referenceForms = !fast;
+        world->Policy.wideCode = wide;
         host.Attach(form);
     }
     std::unique_ptr<World> world;
@@ -34,14 +35,11 @@ inline bool FastForm(const benchmark::State& state)
 }
 
 // Argument 0 of 2 picks the fast forms with the AVX2 paths, 1 without them (as on a processor
-// that lacks AVX2). Holds that choice while it lives.
-class WideCodeChoice {
-public:
-    explicit WideCodeChoice(const benchmark::State& state) { AllowWideCode(state.range(0) != 1); }
-    ~WideCodeChoice() { AllowWideCode(true); }
-    WideCodeChoice(const WideCodeChoice&) = delete;
-    WideCodeChoice& operator=(const WideCodeChoice&) = delete;
-};
+// that lacks AVX2): the world's SearchPolicy::wideCode.
+inline bool WideForm(const benchmark::State& state)
+{
+    return state.range(0) != 1;
+}
 
 inline void LabelForm(benchmark::State& state)
 {

@@ -20,8 +20,7 @@ constexpr std::int32_t Cone = 7;
 // Arguments: reference (0) or fast (1) forms, ration.
 void BM_SingleRunCone(benchmark::State& state)
 {
-    const WideCodeChoice wide(state);
-    HeadlessForm session(FastForm(state));
+    HeadlessForm session(FastForm(state), WideForm(state));
     // As morvale-cli runs it: nobody sees the canvas (the reference form draws regardless).
     session.host.SetCanvasSeen(false);
     session.form.SelectItem(ComboBoxId::Resource, Cone);
@@ -75,8 +74,8 @@ BENCHMARK(BM_FixedPerRunWork)->Arg(0)->Arg(1)->ArgName("fast")->Unit(benchmark::
 // per-run cost that grows with the grid rather than with the run).
 void BM_CompleteTieBreaks(benchmark::State& state)
 {
-    const WideCodeChoice wide(state);
     auto world = MakeWorld();
+    world->Policy.wideCode = WideForm(state);
     world->Generator.Seed(1);
     for (auto _ : state) {
         RandomizeTieBreaksAtOnce(*world);
@@ -118,9 +117,8 @@ BENCHMARK(BM_MaximumFoodStep)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"fast", 
 // The window's sweep on one core: Cone, maximum food, population 10, increment 9, fixed seed.
 void BM_SweepCone(benchmark::State& state)
 {
-    const WideCodeChoice wide(state);
     for (auto _ : state) {
-        HeadlessForm session(FastForm(state));
+        HeadlessForm session(FastForm(state), WideForm(state));
         session.form.SelectItem(ComboBoxId::Resource, Cone);
         session.form.SetTrackBarPosition(TrackBarId::InitialPopulation, 10);
         session.form.SetEditText(EditId::Increment, IntToStr(9));
@@ -140,9 +138,8 @@ BENCHMARK(BM_SweepCone)
 // after iteration 400,000 as `morvale-cli run --max-iterations 400000` stops it.
 void BM_TwentyMillionSteps(benchmark::State& state)
 {
-    const WideCodeChoice wide(state);
     for (auto _ : state) {
-        HeadlessForm session(FastForm(state));
+        HeadlessForm session(FastForm(state), WideForm(state));
         session.host.SetCanvasSeen(false);
         World& world = *session.world;
         session.form.SelectItem(ComboBoxId::Resource, Cone);
@@ -181,10 +178,10 @@ void BM_AgentStep(benchmark::State& state)
 {
     constexpr std::int32_t Home = 150;
     constexpr std::int32_t Neighbour = 7;
-    const WideCodeChoice wide(state);
     auto world = MakeWorld();
     QuietWindow window;
-    world->ReferenceForms = !FastForm(state);
+    world->Policy.referenceForms = !FastForm(state);
+    world->Policy.wideCode = WideForm(state);
     world->MoveChoice = static_cast<std::int32_t>(state.range(1));
     const bool crowded = state.range(2) != 0;
     FillUniform(*world, window);

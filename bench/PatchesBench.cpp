@@ -15,7 +15,7 @@ void BM_PatchesLandscape(benchmark::State& state)
     auto world = MakeWorld();
     FixedClock clock(5);
     world->SeedClock = &clock;
-    world->ReferenceForms = !FastForm(state);
+    world->Policy.referenceForms = !FastForm(state);
     QuietWindow window;
     window.SetEditText(EditId::Patches, IntToStr(static_cast<std::int32_t>(state.range(1))));
     window.SetEditText(EditId::Width, IntToStr(static_cast<std::int32_t>(state.range(2))));

@@ -438,7 +438,7 @@ void StepAllDrawing(World& world, WindowOps& window, std::int32_t count)
         return StepAllPlain<Rule, Search::OnDemand, Draw>(world, window, count);
     }
 #ifdef MORVALE_WIDE_CODE
-    if (WideCodeInUse() && world.FoodFitsWideSearch) {
+    if (world.Policy.WideCodeInUse() && world.FoodFitsWideSearch) {
         return StepAllWide<Rule, Draw>(world, window, count);
     }
 #endif

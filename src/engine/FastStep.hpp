@@ -15,15 +15,6 @@
 
 namespace morvale {
 
-// A run draws its whole tie-break table once its agents have made this many steps: by then it
-// is likely to go on long enough for the table to pay for itself.
-inline constexpr std::int64_t StepsBeforeFullTieBreaks = 20000;
-
-// A run of more agent steps than this would have been cheaper with its whole table drawn at its
-// start (in a sweep of Cone, from about ration 10 down); the next run of the world, likely
-// alike, draws it so.
-inline constexpr std::int64_t StepsThatPayForWholeTable = 1000;
-
 // The wide search keeps four bits below each cell's food and tie-break: exact while food, and
 // every food a step can leave, lies within this far either side of 0.
 inline constexpr std::int32_t WideKeyFoodLimit = 1 << 27;

@@ -124,7 +124,8 @@ bool KnownMoveRule(std::int32_t moveChoice)
 
 void RunLoop(World& world, WindowOps& window)
 {
-    if (world.ReferenceForms) {
+    const SearchPolicy& policy = world.Policy;
+    if (policy.referenceForms) {
         RandomizeTieBreaks(world);
     } else if (world.LastRunWasLong && MoveRuleSearchesFood(world.MoveChoice)) {
         RandomizeTieBreaksAtOnce(world);
@@ -142,7 +143,7 @@ void RunLoop(World& world, WindowOps& window)
         BeginIteration(world);
         window.ProcessMessages();
         if (world.StopRequested != 0) {
-            world.LastRunWasLong = stepsThisRun > StepsThatPayForWholeTable;
+            world.LastRunWasLong = stepsThisRun > policy.stepsThatPayForWholeTable;
             return;
         }
         if (world.DisplayOn != 0) {
@@ -153,12 +154,12 @@ void RunLoop(World& world, WindowOps& window)
         if (!RationFitsWideSearch(world.Ration)) {
             world.FoodFitsWideSearch = false;
         }
-        if (world.ReferenceForms || !KnownMoveRule(world.MoveChoice)) {
+        if (policy.referenceForms || !KnownMoveRule(world.MoveChoice)) {
             StepAgentsByReference(world, window);
             continue;
         }
         // A long run compares tie-breaks all over the grid: draw them all at once.
-        if (!world.TieBreaksComplete && stepsThisRun > StepsBeforeFullTieBreaks &&
+        if (!world.TieBreaksComplete && stepsThisRun > policy.stepsBeforeFullTieBreaks &&
             MoveRuleSearchesFood(world.MoveChoice)) {
             CompleteTieBreaks(world);
             CheckFoodForWideSearch(world);
@@ -169,7 +170,7 @@ void RunLoop(World& world, WindowOps& window)
         const bool draw = world.DisplayOn != 0 && window.CanvasSeen();
         StepAgentsFast(world, window, std::min(world.Population, MaxAgents), draw);
     }
-    world.LastRunWasLong = stepsThisRun > StepsThatPayForWholeTable;
+    world.LastRunWasLong = stepsThisRun > policy.stepsThatPayForWholeTable;
 }
 
 } // namespace morvale

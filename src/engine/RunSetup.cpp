@@ -84,7 +84,7 @@ namespace {
 void ComputeTotalFood(World& world)
 {
 #ifdef MORVALE_WIDE_CODE
-    if (WideCodeInUse()) {
+    if (world.Policy.WideCodeInUse()) {
         world.TotalFood = SumOfFoodWide(world);
         return;
     }

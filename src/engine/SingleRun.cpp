@@ -30,7 +30,7 @@ void PrepareWorld(World& world, WindowOps& window)
     ClearStatsGrid(world);
     PlaceAgents(world);
     // A run nobody watches (the command line, a worker) skips the picture, as its steps do.
-    if (world.ReferenceForms || window.CanvasSeen()) {
+    if (world.Policy.referenceForms || window.CanvasSeen()) {
         PlotResource(world, window);
         PlotAgents(world, window);
     }

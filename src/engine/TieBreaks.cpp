@@ -191,7 +191,7 @@ void CompleteTieBreaks(World& world)
     }
     static_assert(GridSize % 16 == 0, "a group of sixteen draws lies within one column");
 #ifdef MORVALE_WIDE_CODE
-    if (WideCodeInUse()) {
+    if (world.Policy.WideCodeInUse()) {
         DrawWholeTableWide(world);
     } else {
         DrawWholeTable(world);

@@ -102,10 +102,11 @@ MORVALE_WIDE void FindQuickCellsWide(FastPatchBlock& block, std::size_t count, d
 
 #endif
 
-void FindQuickCells(FastPatchBlock& block, std::size_t count, double errorBound)
+void FindQuickCells(FastPatchBlock& block, std::size_t count, double errorBound,
+                    [[maybe_unused]] bool wide)
 {
 #ifdef MORVALE_WIDE_CODE
-    if (WideCodeInUse()) {
+    if (wide) {
         FindQuickCellsWide(block, count, errorBound);
         return;
     }
@@ -164,6 +165,7 @@ void FastPatchPlacer::Place(World& world, std::int32_t centreX, std::int32_t cen
     const Spread both{spread, static_cast<double>(spread)};
     const std::array<double, 2> means{static_cast<double>(centreX), static_cast<double>(centreY)};
     DeviateBlock& deviates = block_->deviates;
+    const bool wide = world.Policy.WideCodeInUse();
     auto coordinate = [&](std::size_t i, std::int32_t centre) {
         const std::int32_t cell = block_->cells[i];
         return cell >= 0
@@ -174,8 +176,8 @@ void FastPatchPlacer::Place(World& world, std::int32_t centreX, std::int32_t cen
         const std::int32_t placements = std::min(blockPlacements, share - placed);
         const auto count = static_cast<std::size_t>(2 * placements);
         DrawAcceptedPairs(world.Uniform, deviates, count);
-        ComputeFastDeviates(deviates, count, means, both.fast);
-        FindQuickCells(*block_, count, errorBound_);
+        ComputeFastDeviates(deviates, count, means, both.fast, wide);
+        FindQuickCells(*block_, count, errorBound_, wide);
         for (std::size_t i = 0; i < count; i += 2) {
             const std::int32_t x = coordinate(i, centreX);
             const std::int32_t y = coordinate(i + 1, centreY);

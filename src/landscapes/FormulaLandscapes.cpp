@@ -43,7 +43,7 @@ double ScaledDistance(std::int32_t x, std::int32_t y)
 // Worlds share these grids only as constant data.
 template <typename CellValue> void FillFromCache(World& world, const Grid& cache, CellValue value)
 {
-    if (world.ReferenceForms) {
+    if (world.Policy.referenceForms) {
         FillEachCell(world, value);
     } else {
         world.ResourceGrid = cache;

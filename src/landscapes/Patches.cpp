@@ -72,7 +72,7 @@ PatchDrawCounts FillPatchesCounted(World& world, WindowOps& window, double error
         std::int32_t bad = 0;
         const std::int32_t centreX = RandomBelow(world, GridSize);
         const std::int32_t centreY = RandomBelow(world, GridSize);
-        if (world.ReferenceForms) {
+        if (world.Policy.referenceForms) {
             PlacePatchReference(world, centreX, centreY, share, spread, bad);
         } else {
             fast.Place(world, centreX, centreY, share, spread, bad);

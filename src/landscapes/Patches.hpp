@@ -1,7 +1,7 @@
 // Gaussian food patches: a fixed amount of food shared among a number of heaps with random
 // centres, the count and width read from the Patches fields. Wraps around the grid's edges.
 // FillPatches (ResourceGenerators.hpp) draws in the fast form (FastPatches.hpp), or in the plain
-// long double one under World::ReferenceForms. Runs on the thread that owns the world.
+// long double one under World::Policy.referenceForms. Runs on the thread that owns the world.
 #pragma once
 
 #include "landscapes/FastPatches.hpp"

@@ -148,10 +148,10 @@ void DrawAcceptedPairs(UniformSource& source, DeviateBlock& block, std::size_t c
 }
 
 void ComputeFastDeviates(DeviateBlock& block, std::size_t count, std::array<double, 2> means,
-                         double sd)
+                         double sd, [[maybe_unused]] bool wide)
 {
 #ifdef MORVALE_WIDE_CODE
-    if (WideCodeInUse()) {
+    if (wide) {
         ComputeFastDeviatesWide(block, count, means, sd);
         return;
     }

@@ -35,9 +35,10 @@ struct DeviateBlock {
 void DrawAcceptedPairs(UniformSource& source, DeviateBlock& block, std::size_t count);
 
 // u, s, sRest and the deviates of the first count pairs of block: the even ones around
-// means[0], the odd ones around means[1]. count is even.
+// means[0], the odd ones around means[1]. count is even. `wide`: four lanes at a time with
+// AVX2 (SearchPolicy::WideCodeInUse), the same values as without.
 void ComputeFastDeviates(DeviateBlock& block, std::size_t count, std::array<double, 2> means,
-                         double sd);
+                         double sd, bool wide);
 
 // 1 / 19, 1 / 17, ..., 1 / 3, 1: the series of FastLogarithm, highest power first.
 inline constexpr std::array<double, 10> LogarithmSeries{

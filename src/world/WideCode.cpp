@@ -20,12 +20,6 @@ bool ProcessorHasWideCode()
 namespace wide_code {
 // A global set up before main (until then it reads false: the plain paths, same results).
 const bool processorHasIt = ProcessorHasWideCode();
-std::atomic<bool> allowed{true};
 } // namespace wide_code
-
-void AllowWideCode(bool allowed)
-{
-    wide_code::allowed.store(allowed, std::memory_order_relaxed);
-}
 
 } // namespace morvale

@@ -7,6 +7,7 @@
 #include "world/Clock.hpp"
 #include "world/Picture.hpp"
 #include "world/Random.hpp"
+#include "world/SearchPolicy.hpp"
 
 #include <array>
 #include <cstdint>
@@ -94,8 +95,8 @@ struct World {
     bool TieBreaksOnDemand = false;
     bool TieBreaksComplete = false;
     // Set when a run was long enough to pay for drawing its whole table at once
-    // (StepsThatPayForWholeTable). The next run (a sweep's next, with the same settings) most
-    // likely is too, so it draws its table so at its start.
+    // (SearchPolicy::stepsThatPayForWholeTable). The next run (a sweep's next, with the same
+    // settings) most likely is too, so it draws its table so at its start.
     bool LastRunWasLong = false;
     // Set while every cell's food, and every food a step can leave, fits the wide search's keys:
     // set by CheckFoodForWideSearch when the table is complete, cleared by a ration outside them.
@@ -103,8 +104,8 @@ struct World {
     std::uint64_t TieBreakBase = 0;
     std::vector<std::int32_t> TieBreaksDrawn;
 
-    // Run with the plain, unoptimised forms of the engine (to check the fast ones against).
-    bool ReferenceForms = false;
+    // How the engine does its work: reference or fast forms, wide paths, tie-break tables.
+    SearchPolicy Policy;
 
     // Random sources.
     IntegerGenerator Generator;

@@ -56,14 +56,15 @@ struct RunShape {
 };
 
 std::unique_ptr<Outcome> RunOnce(bool reference, std::int32_t landscape, std::int32_t move,
-                                 const RunShape& shape)
+                                 const RunShape& shape, bool wide = true)
 {
     auto outcome = std::make_unique<Outcome>();
     outcome->world = MakeWorld();
     World& world = *outcome->world;
     FixedClock clock(shape.seed);
     world.SeedClock = &clock;
-    world.ReferenceForms = reference;
+    world.Policy.referenceForms = reference;
+    world.Policy.wideCode = wide;
     world.ResourceChoice = landscape;
     world.MoveChoice = move;
     world.Ration = shape.ration;
@@ -133,12 +134,14 @@ struct Block {
     std::int32_t expectedY;
 };
 
-std::pair<std::int32_t, std::int32_t> StepInBlock(const Block& block, bool reference)
+std::pair<std::int32_t, std::int32_t> StepInBlock(const Block& block, bool reference,
+                                                  bool wide = true)
 {
     constexpr std::int32_t Home = 200;
     auto world = MakeWorld();
     FakeWindow window;
-    world->ReferenceForms = reference;
+    world->Policy.referenceForms = reference;
+    world->Policy.wideCode = wide;
     world->MoveChoice = 0;
     world->Ration = 0;
     world->Population = 1;
@@ -244,9 +247,7 @@ TEST(FastSearch, KeepsTheOwnCellAndScanOrderOnExactlyEqualKeys)
         const auto expected = std::make_pair(block.expectedX, block.expectedY);
         EXPECT_EQ(StepInBlock(block, true), expected) << "reference";
         EXPECT_EQ(StepInBlock(block, false), expected) << "fast";
-        AllowWideCode(false);
-        EXPECT_EQ(StepInBlock(block, false), expected) << "fast, plain keyed search";
-        AllowWideCode(true);
+        EXPECT_EQ(StepInBlock(block, false, false), expected) << "fast, plain keyed search";
     }
 }
 
@@ -255,7 +256,7 @@ TEST(FastSearch, KeepsTheOwnCellAndScanOrderOnExactlyEqualKeys)
 TEST(FastSearch, AgreesWithReferenceWhereFoodLeavesTheWideKeysRange)
 {
     constexpr std::int32_t Fall = 11;
-    const std::int32_t longRun = 3 * static_cast<std::int32_t>(StepsBeforeFullTieBreaks) / 40;
+    const std::int32_t longRun = 3 * SearchPolicy().stepsBeforeFullTieBreaks / 40;
     const RunShape shapes[] = {
         {0, 40, 21, longRun, false, true, 100'000'000},
         {-(WideKeyFoodLimit / 4), 40, 22, longRun, false, true},
@@ -301,10 +302,10 @@ class FastForms : public ::testing::TestWithParam<std::int32_t> {};
 TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
 {
     const std::int32_t landscape = GetParam();
-    // The long rows run well past StepsBeforeFullTieBreaks agent steps where the landscape feeds
+    // The long rows run well past stepsBeforeFullTieBreaks agent steps where the landscape feeds
     // them (ration 0 always does), so the search over the whole tie-break table is compared too,
     // in the middle of the grid and at its edges.
-    const std::int32_t longRun = 3 * static_cast<std::int32_t>(StepsBeforeFullTieBreaks) / 40;
+    const std::int32_t longRun = 3 * SearchPolicy().stepsBeforeFullTieBreaks / 40;
     const RunShape shapes[] = {
         {1, 12, 11, 400, true},      {3, 12, 12, 400, true},     {6, 12, 13, 400, true},
         {1, 50, 14, longRun, false}, {0, 40, 15, longRun, true}, {0, 30, 16, longRun, false, true},
@@ -317,11 +318,9 @@ TEST_P(FastForms, AgreeWithReferenceFormsOnEveryMoveRuleAndSeveralSeeds)
             const auto fast = RunOnce(false, landscape, move, shape);
             const auto reference = RunOnce(true, landscape, move, shape);
             ExpectSameRun(*fast->world, *reference->world);
-            if (!shape.canvasSeen && WideCodeInUse()) {
+            if (!shape.canvasSeen && SearchPolicy().WideCodeInUse()) {
                 // The long rows again with the plain paths this processor would skip.
-                AllowWideCode(false);
-                const auto plain = RunOnce(false, landscape, move, shape);
-                AllowWideCode(true);
+                const auto plain = RunOnce(false, landscape, move, shape, false);
                 SCOPED_TRACE("plain paths");
                 ExpectSameRun(*plain->world, *reference->world);
             }

@@ -27,7 +27,7 @@ std::unique_ptr<World> RunToTheEnd(bool reference, std::int32_t ration, std::int
     auto world = MakeWorld();
     FixedClock clock(1234);
     world->SeedClock = &clock;
-    world->ReferenceForms = reference;
+    world->Policy.referenceForms = reference;
     world->ResourceChoice = 7; // Cone
     world->Ration = ration;
     world->Population = population;

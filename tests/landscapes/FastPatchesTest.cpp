@@ -89,10 +89,7 @@ struct SpreadCase {
     long double sd;
 };
 
-class FastDeviates : public ::testing::TestWithParam<SpreadCase> {
-protected:
-    void TearDown() override { AllowWideCode(true); }
-};
+class FastDeviates : public ::testing::TestWithParam<SpreadCase> {};
 
 TEST_P(FastDeviates, StayWithinTheDerivedBoundWithAndWithoutWideCode)
 {
@@ -105,10 +102,8 @@ TEST_P(FastDeviates, StayWithinTheDerivedBoundWithAndWithoutWideCode)
         const std::size_t count = round % 3 == 0 ? 6 : DeviateBlockSize;
         DrawAcceptedPairs(source, *block, count);
         *plain = *block;
-        AllowWideCode(true);
-        ComputeFastDeviates(*block, count, means, static_cast<double>(sd));
-        AllowWideCode(false);
-        ComputeFastDeviates(*plain, count, means, static_cast<double>(sd));
+        ComputeFastDeviates(*block, count, means, static_cast<double>(sd), true);
+        ComputeFastDeviates(*plain, count, means, static_cast<double>(sd), false);
         for (std::size_t i = 0; i < count; ++i) {
             // The double inputs hold the pair exactly, and alike in both forms.
             ASSERT_EQ(static_cast<long double>(block->u[i]), block->a[i] * 0x1p-31L);
@@ -151,7 +146,7 @@ TEST_P(FastDeviateOfPair, StaysWithinTheDerivedBound)
         block->q[i] = GetParam().q;
     }
     for (const long double sd : {1.0L, 15.0L, -3.5L, 2.0e9L}) {
-        ComputeFastDeviates(*block, 4, {200.0, 200.0}, static_cast<double>(sd));
+        ComputeFastDeviates(*block, 4, {200.0, 200.0}, static_cast<double>(sd), true);
         const long double exact = ReferenceDeviate(*block, 0, 200, sd);
         ASSERT_NE(block->product[0], 0);
         EXPECT_LE(std::abs(block->deviate[0] - exact), DerivedErrorBound(*block, 0)) << "sd " << sd;
@@ -262,9 +257,11 @@ struct PatchRun {
     long double spread;
 };
 
-PlacedPatch Place(const PatchRun& run, bool fast, double errorBound, PatchDrawCounts& counts)
+PlacedPatch Place(const PatchRun& run, bool fast, double errorBound, PatchDrawCounts& counts,
+                  bool wide = true)
 {
     auto world = MakeWorld();
+    world->Policy.wideCode = wide;
     world->Generator.Seed(static_cast<std::uint32_t>(run.seed));
     for (std::int32_t skip = 0; skip < run.seed % 5; ++skip) {
         world->Uniform.NextBits();
@@ -293,9 +290,7 @@ TEST(FastPatchPlacer, PlacesEveryPieceAsTheReferenceForManySeeds)
         const PatchRun run{seed, (seed * 37) % 400, seed % 3 == 0 ? 399 : (seed * 91) % 400,
                            3000 + seed, spreads[static_cast<std::size_t>(seed) % spreads.size()]};
         const PlacedPatch reference = Place(run, false, PatchDeviateErrorBound, counts);
-        AllowWideCode(seed % 2 == 0);
-        const PlacedPatch fast = Place(run, true, PatchDeviateErrorBound, counts);
-        AllowWideCode(true);
+        const PlacedPatch fast = Place(run, true, PatchDeviateErrorBound, counts, seed % 2 == 0);
         ASSERT_TRUE(fast == reference)
             << "seed " << seed << " spread " << static_cast<double>(run.spread);
         counts.deviates -= 2 * run.share;
@@ -337,12 +332,13 @@ struct DrawnLandscape {
     PatchDrawCounts counts;
 };
 
-DrawnLandscape Draw(const LandscapeCase& c, bool reference)
+DrawnLandscape Draw(const LandscapeCase& c, bool reference, bool wide = true)
 {
     auto world = MakeWorld();
+    world->Policy.wideCode = wide;
     FixedClock clock(c.second);
     world->SeedClock = &clock;
-    world->ReferenceForms = reference;
+    world->Policy.referenceForms = reference;
     for (std::int32_t draw = 0; draw < c.uniformDrawsBefore; ++draw) {
         world->Uniform.Next();
     }
@@ -371,9 +367,7 @@ TEST_P(FastPatchesLandscape, IsTheReferenceLandscapeCellForCell)
     const std::int32_t count = std::stoi(GetParam().patches);
     const std::int64_t placed = count > 0 ? PatchFoodTotal / count * std::int64_t{count} : 0;
     for (const bool wide : {true, false}) {
-        AllowWideCode(wide);
-        const DrawnLandscape fast = Draw(GetParam(), false);
-        AllowWideCode(true);
+        const DrawnLandscape fast = Draw(GetParam(), false, wide);
         EXPECT_EQ(fast.error, reference.error) << "wide " << wide;
         EXPECT_TRUE(fast.grid == reference.grid) << "wide " << wide;
         EXPECT_EQ(fast.edits, reference.edits) << "wide " << wide; // each patch's bad count
