@@ -111,7 +111,7 @@ std::int32_t IndexOfName(const Table& table, const std::string& name, const char
     throw RecordValueError("names no " + std::string(what) + " ('" + name + "')");
 }
 
-const std::array<RecordColumn, 25> Columns{{
+const auto Columns = std::to_array<RecordColumn>({
     {"point", ColumnKind::Integer, ColumnRole::Key, "",
      "the point of the plan, from 0; a ration sweep's ration less one",
      [](const RunRecord& record) -> ColumnValue { return record.point; },
@@ -156,7 +156,7 @@ const std::array<RecordColumn, 25> Columns{{
                                            "1 when the iteration limit stopped the run"),
     Outcome<&RunFigures::error>("error", "", "why the run failed; empty for a run that ended"),
     Outcome<&RunFigures::wallSeconds>("wall_seconds", "seconds", "the run's wall-clock time"),
-}};
+});
 
 } // namespace
 
