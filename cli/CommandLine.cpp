@@ -2,7 +2,7 @@
 
 #include "Commands.hpp"
 #include "ExitCodes.hpp"
-#include "MpiSweep.hpp"
+#include "distribute/MpiSession.hpp"
 #include "experiments/Catalog.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"

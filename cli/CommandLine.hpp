@@ -4,6 +4,7 @@
 
 #include "Commands.hpp"
 #include "ExperimentCommand.hpp"
+#include "distribute/MpiSession.hpp"
 
 #include <iosfwd>
 #include <optional>
@@ -29,8 +30,6 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
 
 // Checks what parsing cannot: landscape and move names. Throws InputError.
 void CheckCommand(const ParsedCommandLine& parsed);
-
-class MpiSession;
 
 // Under mpirun every rank runs the command line with the program's one MpiSession; the form
 // without it is a single process.

@@ -1,10 +1,10 @@
 #include "Commands.hpp"
 
-#include "MpiSweep.hpp"
 #include "PicturesAndPlots.hpp"
 #include "PlainOutput.hpp"
 #include "RunTable.hpp"
 #include "SweepSetup.hpp"
+#include "distribute/DistributedSweep.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
 #include "engine/StateHash.hpp"

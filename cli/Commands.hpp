@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Session.hpp"
+#include "distribute/MpiSession.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -44,8 +45,6 @@ struct SweepOptions {
 
 void RunCommand(const RunOptions& options, std::ostream& out);
 void LandscapeCommand(const LandscapeOptions& options, std::ostream& out);
-class MpiSession;
-
 // An independent sweep under mpirun runs on every rank of `mpi`.
 void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err,
                   const MpiSession& mpi);

@@ -2,9 +2,8 @@
 
 #include "ExitCodes.hpp"
 #include "ExperimentProgress.hpp"
-#include "MpiExperiment.hpp"
-#include "MpiSweep.hpp"
 #include "PicturesAndPlots.hpp"
+#include "distribute/DistributedExperiment.hpp"
 #include "experiments/Experiment.hpp"
 #include "experiments/InputFiles.hpp"
 #include "export/GridTextFile.hpp"
@@ -155,11 +154,7 @@ template <typename Step> void OnEveryRank(const MpiSession& mpi, Step step)
     } catch (const MorvaleError&) {
         failure = std::current_exception();
     }
-#ifdef MORVALE_HAVE_MPI
-    const bool everyone = AllRanksAgree(mpi.Communicator(), failure == nullptr);
-#else
-    const bool everyone = failure == nullptr;
-#endif
+    const bool everyone = AllRanksAgree(mpi, failure == nullptr);
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -172,11 +167,9 @@ ExperimentResult RunOnThreadsOrRanks(const MpiSession& mpi, const PreparedExperi
                                      const std::vector<bool>& done, RunStore& store,
                                      const ExperimentOptions& options)
 {
-#ifdef MORVALE_HAVE_MPI
     if (mpi.Size() > 1) {
-        return ManageExperiment(mpi.Communicator(), experiment, done, store, options);
+        return ManageExperiment(mpi, experiment, done, store, options);
     }
-#endif
     return RunExperiment(experiment, done, store, options);
 }
 
@@ -217,9 +210,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         store.emplace(storePath, experiment->GetPlan(), text, workers);
     });
     if (mpi.Rank() != 0) {
-#ifdef MORVALE_HAVE_MPI
-        WorkOnExperiment(mpi.Communicator(), *experiment);
-#endif
+        WorkOnExperiment(mpi, *experiment);
         return 0;
     }
 

@@ -3,6 +3,8 @@
 // progress display. They print; they do not compute. Main thread only.
 #pragma once
 
+#include "distribute/MpiSession.hpp"
+
 #include <iosfwd>
 #include <string>
 
@@ -33,8 +35,6 @@ struct ExportCliOptions {
 
 CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options);
 CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options);
-
-class MpiSession;
 
 // Exit code 0, or 130 when Ctrl-C ended it early. Under mpirun it runs on every rank of `mpi`.
 // Throws MorvaleError.

@@ -1,20 +1,28 @@
 #include "RunTable.hpp"
 
-#include "export/CsvField.hpp"
+#include "store/RecordCsv.hpp"
 
 namespace morvale::cli {
 
 std::string FormatRunTable(const std::vector<RunRecord>& rows)
 {
-    std::string text = "ration,run,seed,efficiency,iterations,begin_food,present_food,"
-                       "mean_survival,stddev_survival,error\n";
+    const std::vector<ViewColumn>& columns = SweepTableColumns();
+    std::string text;
+    for (const ViewColumn& column : columns) {
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += column.header;
+    }
+    text += '\n';
     for (const RunRecord& row : rows) {
-        const RunFigures& o = row.outcome;
-        text += std::to_string(row.values.ration) + ',' + std::to_string(row.replicate) + ',' +
-                std::to_string(o.seed) + ',' + std::to_string(o.efficiency) + ',' +
-                std::to_string(o.iterations) + ',' + std::to_string(o.beginFood) + ',' +
-                std::to_string(o.presentFood) + ',' + std::to_string(o.meanSurvival) + ',' +
-                std::to_string(o.stddevSurvival) + ',' + CsvField(o.error) + '\n';
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0) {
+                text += ',';
+            }
+            text += CsvText(columns[i].column->read(row));
+        }
+        text += '\n';
     }
     return text;
 }

@@ -1,6 +1,7 @@
-// The per-run table of a sweep as CSV: one row per run with a header, for pandas, R or a
-// spreadsheet. Built in memory and written whole. The table has no comment lines: its metadata
-// (version, settings, seed) goes into a JSON file beside it, written by the sweep command.
+// The per-run table of a sweep as CSV, in the columns of SweepTableColumns: one row per run with
+// a header, for pandas, R or a spreadsheet. Built in memory and written whole. The table has no
+// comment lines: its metadata (version, settings, seed) goes into a JSON file beside it, written
+// by the sweep command.
 #pragma once
 
 #include "experiments/IndependentSweep.hpp"

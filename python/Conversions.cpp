@@ -1,5 +1,6 @@
 #include "Conversions.hpp"
 
+#include "experiments/RecordColumns.hpp"
 #include "world/Errors.hpp"
 
 #include <algorithm>
@@ -23,9 +24,16 @@ std::string ChoiceText(const py::object& choice, const char* what)
     throw py::type_error(std::string(what) + " must be a name or an index");
 }
 
-constexpr std::array<const char*, 10> RunColumns{
-    "ration",     "run",          "seed",          "efficiency",      "iterations",
-    "begin_food", "present_food", "mean_survival", "stddev_survival", "error"};
+py::object PythonValue(const ColumnValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return py::str(*text);
+    }
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        return py::int_(*integer);
+    }
+    return py::float_(std::get<double>(value));
+}
 
 } // namespace
 
@@ -63,18 +71,12 @@ std::string PathText(const py::handle& path)
 
 py::object RunTable(const std::vector<RunRecord>& rows)
 {
+    const std::vector<ViewColumn>& columns = SweepTableColumns();
     py::list records;
     for (const RunRecord& row : rows) {
-        const RunFigures& figures = row.outcome;
-        const std::array<py::object, RunColumns.size()> values{
-            py::int_(row.values.ration),      py::int_(row.replicate),
-            py::int_(figures.seed),           py::int_(figures.efficiency),
-            py::int_(figures.iterations),     py::int_(figures.beginFood),
-            py::int_(figures.presentFood),    py::int_(figures.meanSurvival),
-            py::int_(figures.stddevSurvival), py::str(figures.error)};
         py::dict record;
-        for (std::size_t i = 0; i < RunColumns.size(); ++i) {
-            record[RunColumns[i]] = values[i];
+        for (const ViewColumn& column : columns) {
+            record[py::str(std::string(column.header))] = PythonValue(column.column->read(row));
         }
         records.append(record);
     }
@@ -87,11 +89,11 @@ py::object RunTable(const std::vector<RunRecord>& rows)
         }
         return records;
     }
-    py::list columns;
-    for (const char* column : RunColumns) {
-        columns.append(column);
+    py::list headers;
+    for (const ViewColumn& column : columns) {
+        headers.append(py::str(std::string(column.header)));
     }
-    return pandas.attr("DataFrame").attr("from_records")(records, py::arg("columns") = columns);
+    return pandas.attr("DataFrame").attr("from_records")(records, py::arg("columns") = headers);
 }
 
 } // namespace morvale::python

@@ -3,8 +3,6 @@
 #include "store/Sqlite.hpp"
 #include "store/StoreSchema.hpp"
 
-#include "engine/MoveRules.hpp"
-#include "landscapes/ResourceGenerators.hpp"
 #include "world/Version.hpp"
 
 #include <ctime>
@@ -176,40 +174,19 @@ void RunStore::Write(const RunRecord& row)
         Begin();
     }
     sqlite3_stmt* s = insert_;
-    const PlanPoint& p = row.values;
-    const RunFigures& o = row.outcome;
-    const std::string landscape = LandscapeCliName(p.landscape);
-    const std::string move = MoveCliName(p.move);
-    int column = 0;
-    auto integer = [&](std::int64_t value) { sqlite3_bind_int64(s, ++column, value); };
-    auto text = [&](const std::string& value) {
-        sqlite3_bind_text(s, ++column, value.c_str(), static_cast<int>(value.size()),
-                          SQLITE_TRANSIENT);
-    };
-    integer(row.point);
-    integer(row.replicate);
-    text(landscape);
-    text(move);
-    integer(p.population);
-    integer(p.ration);
-    integer(p.patches);
-    integer(p.width);
-    for (const std::string& picture : p.pictures) {
-        text(picture);
+    int parameter = 0;
+    for (const RecordColumn& column : RecordColumns()) {
+        const ColumnValue value = column.read(row);
+        ++parameter;
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            sqlite3_bind_text(s, parameter, text->c_str(), static_cast<int>(text->size()),
+                              SQLITE_TRANSIENT);
+        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            sqlite3_bind_int64(s, parameter, *integer);
+        } else {
+            sqlite3_bind_double(s, parameter, std::get<double>(value));
+        }
     }
-    integer(o.seed);
-    integer(o.beginFood);
-    integer(o.presentFood);
-    integer(o.efficiency);
-    integer(o.iterations);
-    integer(o.days);
-    integer(o.meanSurvival);
-    integer(o.stddevSurvival);
-    integer(o.maxFood);
-    integer(o.minFood);
-    integer(o.hitMaxIterations ? 1 : 0);
-    text(o.error);
-    sqlite3_bind_double(s, ++column, o.wallSeconds);
     const int code = sqlite3_step(s);
     sqlite3_reset(s);
     if (code != SQLITE_DONE) {

@@ -1,7 +1,7 @@
 #include "store/StoreExport.hpp"
 
 #include "experiments/Summary.hpp"
-#include "export/CsvField.hpp"
+#include "store/RecordCsv.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,19 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace morvale {
 
 namespace {
-
-std::string Number(double value)
-{
-    std::ostringstream text;
-    text.precision(10);
-    text << value;
-    return text.str();
-}
 
 // Written beside the target, then renamed over it: readers never see half a file.
 class CsvFile {
@@ -61,19 +52,19 @@ private:
     bool committed_ = false;
 };
 
-constexpr const char* FactorHeader =
-    "landscape,move,population,ration,patches,width,fall,winter,spring,summer";
-
-std::string FactorFields(const StoredRun& run)
+// The columns that set a run: what a point of the plan is.
+const std::vector<RecordColumn>& FactorColumns()
 {
-    const PlanPoint& p = run.row.values;
-    std::string text = run.landscape + ',' + run.move + ',' + std::to_string(p.population) + ',' +
-                       std::to_string(p.ration) + ',' + std::to_string(p.patches) + ',' +
-                       std::to_string(p.width);
-    for (const std::string& picture : p.pictures) {
-        text += ',' + CsvField(picture);
-    }
-    return text;
+    static const std::vector<RecordColumn> factors = [] {
+        std::vector<RecordColumn> columns;
+        for (const RecordColumn& column : RecordColumns()) {
+            if (column.role == ColumnRole::Factor) {
+                columns.push_back(column);
+            }
+        }
+        return columns;
+    }();
+    return factors;
 }
 
 struct PointSummary {
@@ -90,8 +81,8 @@ void WriteSummaryRow(std::ostream& out, const PointSummary& summary)
         << summary.failed;
     for (const RunningStats* stats : {&summary.efficiency, &summary.survival}) {
         const double half = stats->HalfInterval95();
-        out << ',' << Number(stats->Mean()) << ',' << Number(stats->StdDev()) << ','
-            << Number(stats->Mean() - half) << ',' << Number(stats->Mean() + half);
+        out << ',' << CsvText(stats->Mean()) << ',' << CsvText(stats->StdDev()) << ','
+            << CsvText(stats->Mean() - half) << ',' << CsvText(stats->Mean() + half);
     }
     out << '\n';
 }
@@ -109,7 +100,7 @@ void SummarizePoints(const StoreReader& store,
             }
             current = PointSummary{};
             current.point = run.row.point;
-            current.factors = FactorFields(run);
+            current.factors = CsvFields(FactorColumns(), run.row);
         }
         if (run.row.outcome.error.empty()) {
             current.efficiency.Add(run.row.outcome.efficiency);
@@ -130,17 +121,9 @@ void WriteRunsCsv(const StoreReader& store, const std::string& path)
 {
     CsvFile file(path);
     std::ofstream& out = file.Out();
-    out << "point,replicate," << FactorHeader
-        << ",seed,begin_food,present_food,efficiency,iterations,days,mean_survival,"
-           "stddev_survival,max_food,min_food,hit_max_iterations,error,wall_seconds\n";
-    store.ForEachRun([&out](const StoredRun& run) {
-        const RunFigures& o = run.row.outcome;
-        out << run.row.point << ',' << run.row.replicate << ',' << FactorFields(run) << ','
-            << o.seed << ',' << o.beginFood << ',' << o.presentFood << ',' << o.efficiency << ','
-            << o.iterations << ',' << o.days << ',' << o.meanSurvival << ',' << o.stddevSurvival
-            << ',' << o.maxFood << ',' << o.minFood << ',' << (o.hitMaxIterations ? 1 : 0) << ','
-            << CsvField(o.error) << ',' << Number(o.wallSeconds) << '\n';
-    });
+    out << CsvHeader(RecordColumns()) << '\n';
+    store.ForEachRun(
+        [&out](const StoredRun& run) { out << CsvFields(RecordColumns(), run.row) << '\n'; });
     file.Commit();
 }
 
@@ -148,7 +131,7 @@ void WriteSummaryCsv(const StoreReader& store, const std::string& path)
 {
     CsvFile file(path);
     std::ofstream& out = file.Out();
-    out << "point," << FactorHeader
+    out << "point," << CsvHeader(FactorColumns())
         << ",n,failed,efficiency_mean,efficiency_sd,efficiency_ci_low,efficiency_ci_high,"
            "survival_mean,survival_sd,survival_ci_low,survival_ci_high\n";
     SummarizePoints(store, [&out](const PointSummary& summary, const StoredRun&) {

@@ -1,11 +1,8 @@
 #include "store/StoreReader.hpp"
 
-#include "engine/MoveRules.hpp"
-#include "landscapes/ResourceGenerators.hpp"
+#include "experiments/Catalog.hpp"
 #include "store/Sqlite.hpp"
 #include "store/StoreSchema.hpp"
-
-#include <limits>
 
 namespace morvale {
 
@@ -13,84 +10,63 @@ using namespace sqlite;
 
 namespace {
 
-// -1 for a name that no landscape (or move rule) has.
-std::int32_t IndexOfName(const std::string& name, bool landscape)
-{
-    const std::size_t count = landscape ? ResourceGeneratorCount : MoveRuleCount;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto index = static_cast<std::int32_t>(i);
-        if ((landscape ? LandscapeCliName(index) : MoveCliName(index)) == name) {
-            return index;
-        }
-    }
-    return -1;
-}
-
-// Reads one row's columns in RunColumns' order, checking each value's type and range on the way,
-// so that a damaged row is an error and never a silently wrong figure.
+// Reads one row's columns in RecordColumns' order into a record, checking each value's type and
+// range on the way, so that a damaged row is an error and never a silently wrong figure.
 class RowReader {
 public:
     RowReader(sqlite3_stmt* statement, const std::string& path) : statement_(statement), path_(path)
     {
     }
 
-    std::int64_t Integer(std::int64_t lowest = std::numeric_limits<std::int64_t>::min(),
-                         std::int64_t highest = std::numeric_limits<std::int64_t>::max())
+    RunRecord Read() const
     {
-        const int column = Next(ColumnType::Integer, SQLITE_INTEGER);
-        const std::int64_t value = sqlite3_column_int64(statement_, column);
-        if (value < lowest || value > highest) {
-            Damaged(column, "holds " + std::to_string(value) + ", out of range");
+        RunRecord record;
+        int index = 0;
+        for (const RecordColumn& column : RecordColumns()) {
+            try {
+                column.write(record, Value(column, index));
+            } catch (const RecordValueError& error) {
+                Damaged(column, error.what());
+            }
+            ++index;
         }
-        return value;
-    }
-    std::int32_t Int32()
-    {
-        return static_cast<std::int32_t>(Integer(std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max()));
-    }
-    std::string Text() { return sqlite::Text(statement_, Next(ColumnType::Text, SQLITE_TEXT)); }
-    double Real()
-    {
-        const int column = Next(ColumnType::Real, SQLITE_FLOAT);
-        return sqlite3_column_double(statement_, column);
-    }
-    // A landscape or move rule's index by its stored name.
-    std::int32_t IndexOf(const std::string& name, bool landscape)
-    {
-        const std::int32_t index = IndexOfName(name, landscape);
-        if (index < 0) {
-            Damaged(column_ - 1, "names no " + std::string(landscape ? "landscape" : "move rule") +
-                                     " ('" + name + "')");
-        }
-        return index;
+        return record;
     }
 
 private:
-    int Next(ColumnType type, int sqliteType)
+    ColumnValue Value(const RecordColumn& column, int index) const
     {
-        const int column = column_++;
-        const int found = sqlite3_column_type(statement_, column);
-        // A REAL column keeps whole numbers as integers when SQLite sees fit.
-        const bool fits =
-            found == sqliteType || (type == ColumnType::Real && found == SQLITE_INTEGER);
-        if (RunColumns()[static_cast<std::size_t>(column)].type != type || !fits) {
-            Damaged(column, "holds a value of the wrong type");
+        const int found = sqlite3_column_type(statement_, index);
+        switch (column.kind) {
+        case ColumnKind::Integer:
+            if (found == SQLITE_INTEGER) {
+                return static_cast<std::int64_t>(sqlite3_column_int64(statement_, index));
+            }
+            break;
+        case ColumnKind::Text:
+            if (found == SQLITE_TEXT) {
+                return sqlite::Text(statement_, index);
+            }
+            break;
+        case ColumnKind::Real:
+            // A REAL column keeps whole numbers as integers when SQLite sees fit.
+            if (found == SQLITE_FLOAT || found == SQLITE_INTEGER) {
+                return sqlite3_column_double(statement_, index);
+            }
+            break;
         }
-        return column;
+        Damaged(column, "holds a value of the wrong type");
     }
-    [[noreturn]] void Damaged(int column, const std::string& problem) const
+    [[noreturn]] void Damaged(const RecordColumn& column, const std::string& problem) const
     {
         throw StoreError("the store " + path_ + " cannot be used: the run at point " +
                          std::to_string(sqlite3_column_int64(statement_, 0)) + ", replicate " +
                          std::to_string(sqlite3_column_int64(statement_, 1)) + ": the column '" +
-                         RunColumns()[static_cast<std::size_t>(column)].name + "' " + problem +
-                         " (damaged)");
+                         std::string(column.name) + "' " + problem + " (damaged)");
     }
 
     sqlite3_stmt* statement_;
     const std::string& path_;
-    int column_ = 0;
 };
 
 } // namespace
@@ -147,37 +123,9 @@ void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit)
     int code = SQLITE_ROW;
     while ((code = sqlite3_step(s)) == SQLITE_ROW) {
         StoredRun stored;
-        RunRecord& row = stored.row;
-        PlanPoint& p = row.values;
-        RunFigures& o = row.outcome;
-        RowReader read(s, path_);
-        row.point = read.Integer(0);
-        row.replicate =
-            static_cast<std::int32_t>(read.Integer(1, std::numeric_limits<std::int32_t>::max()));
-        stored.landscape = read.Text();
-        p.landscape = read.IndexOf(stored.landscape, true);
-        stored.move = read.Text();
-        p.move = read.IndexOf(stored.move, false);
-        p.population = read.Int32();
-        p.ration = read.Int32();
-        p.patches = read.Int32();
-        p.width = read.Int32();
-        for (std::string& picture : p.pictures) {
-            picture = read.Text();
-        }
-        o.seed = read.Integer();
-        o.beginFood = read.Int32();
-        o.presentFood = read.Int32();
-        o.efficiency = read.Int32();
-        o.iterations = read.Int32();
-        o.days = read.Int32();
-        o.meanSurvival = read.Integer();
-        o.stddevSurvival = read.Integer();
-        o.maxFood = read.Int32();
-        o.minFood = read.Int32();
-        o.hitMaxIterations = read.Integer(0, 1) != 0;
-        o.error = read.Text();
-        o.wallSeconds = read.Real();
+        stored.row = RowReader(s, path_).Read();
+        stored.landscape = LandscapeName(stored.row.values.landscape);
+        stored.move = MoveName(stored.row.values.move);
         visit(stored);
     }
     if (code != SQLITE_DONE) {

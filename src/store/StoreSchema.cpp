@@ -10,7 +10,7 @@ namespace morvale::sqlite {
 
 namespace {
 
-constexpr const char* Tables = R"(
+constexpr const char* ExperimentTable = R"(
 CREATE TABLE experiment (
     id INTEGER PRIMARY KEY CHECK (id = 1),
     plan_text TEXT NOT NULL,
@@ -21,34 +21,17 @@ CREATE TABLE experiment (
     host TEXT NOT NULL,
     workers INTEGER NOT NULL,
     run_count INTEGER NOT NULL);
-CREATE TABLE runs (
-    point INTEGER NOT NULL,
-    replicate INTEGER NOT NULL,
-    landscape TEXT NOT NULL,
-    move TEXT NOT NULL,
-    population INTEGER NOT NULL,
-    ration INTEGER NOT NULL,
-    patches INTEGER NOT NULL,
-    width INTEGER NOT NULL,
-    fall TEXT NOT NULL,
-    winter TEXT NOT NULL,
-    spring TEXT NOT NULL,
-    summer TEXT NOT NULL,
-    seed INTEGER NOT NULL,
-    begin_food INTEGER NOT NULL,
-    present_food INTEGER NOT NULL,
-    efficiency INTEGER NOT NULL,
-    iterations INTEGER NOT NULL,
-    days INTEGER NOT NULL,
-    mean_survival INTEGER NOT NULL,
-    stddev_survival INTEGER NOT NULL,
-    max_food INTEGER NOT NULL,
-    min_food INTEGER NOT NULL,
-    hit_max_iterations INTEGER NOT NULL,
-    error TEXT NOT NULL,
-    wall_seconds REAL NOT NULL,
-    PRIMARY KEY (point, replicate)) WITHOUT ROWID;
 )";
+
+// One row per run, keyed by its point and replicate.
+std::string RunsTable()
+{
+    std::string sql = "CREATE TABLE runs (\n";
+    for (const RecordColumn& column : RecordColumns()) {
+        sql += "    " + std::string(column.name) + ' ' + SqlType(column.kind) + " NOT NULL,\n";
+    }
+    return sql + "    PRIMARY KEY (point, replicate)) WITHOUT ROWID;\n";
+}
 
 const std::vector<const char*> ExperimentColumns{
     "id",       "plan_text", "plan_hash", "program_version", "started_at",
@@ -95,7 +78,7 @@ void CheckTable(sqlite3* db, const std::string& table, const std::vector<std::st
 std::string ColumnNames()
 {
     std::string names;
-    for (const StoreColumn& column : RunColumns()) {
+    for (const RecordColumn& column : RecordColumns()) {
         names += (names.empty() ? "" : ", ") + std::string(column.name);
     }
     return names;
@@ -103,39 +86,23 @@ std::string ColumnNames()
 
 } // namespace
 
-const std::vector<StoreColumn>& RunColumns()
+const char* SqlType(ColumnKind kind)
 {
-    static const std::vector<StoreColumn> columns{{"point", ColumnType::Integer},
-                                                  {"replicate", ColumnType::Integer},
-                                                  {"landscape", ColumnType::Text},
-                                                  {"move", ColumnType::Text},
-                                                  {"population", ColumnType::Integer},
-                                                  {"ration", ColumnType::Integer},
-                                                  {"patches", ColumnType::Integer},
-                                                  {"width", ColumnType::Integer},
-                                                  {"fall", ColumnType::Text},
-                                                  {"winter", ColumnType::Text},
-                                                  {"spring", ColumnType::Text},
-                                                  {"summer", ColumnType::Text},
-                                                  {"seed", ColumnType::Integer},
-                                                  {"begin_food", ColumnType::Integer},
-                                                  {"present_food", ColumnType::Integer},
-                                                  {"efficiency", ColumnType::Integer},
-                                                  {"iterations", ColumnType::Integer},
-                                                  {"days", ColumnType::Integer},
-                                                  {"mean_survival", ColumnType::Integer},
-                                                  {"stddev_survival", ColumnType::Integer},
-                                                  {"max_food", ColumnType::Integer},
-                                                  {"min_food", ColumnType::Integer},
-                                                  {"hit_max_iterations", ColumnType::Integer},
-                                                  {"error", ColumnType::Text},
-                                                  {"wall_seconds", ColumnType::Real}};
-    return columns;
+    switch (kind) {
+    case ColumnKind::Integer:
+        return "INTEGER";
+    case ColumnKind::Text:
+        return "TEXT";
+    case ColumnKind::Real:
+        return "REAL";
+    }
+    return "";
 }
 
-const char* CreateTablesSql()
+const std::string& CreateTablesSql()
 {
-    return Tables;
+    static const std::string sql = ExperimentTable + RunsTable();
+    return sql;
 }
 
 const std::string& SelectRunsSql()
@@ -149,7 +116,7 @@ const std::string& InsertRunSql()
 {
     static const std::string sql = [] {
         std::string parameters;
-        for (std::size_t i = 0; i < RunColumns().size(); ++i) {
+        for (std::size_t i = 0; i < RecordColumns().size(); ++i) {
             parameters += i == 0 ? "?" : ",?";
         }
         return "INSERT OR REPLACE INTO runs (" + ColumnNames() + ") VALUES (" + parameters + ")";
@@ -209,7 +176,7 @@ void CheckStoreLayout(sqlite3* db, const std::string& path)
     }
     CheckTable(db, "experiment", {ExperimentColumns.begin(), ExperimentColumns.end()}, path);
     std::vector<std::string> runs;
-    for (const StoreColumn& column : RunColumns()) {
+    for (const RecordColumn& column : RecordColumns()) {
         runs.emplace_back(column.name);
     }
     CheckTable(db, "runs", runs, path);

@@ -1,8 +1,11 @@
-// The run store's layout in one place: its tables and their columns by name and type, the layout
-// version, and the checks that a file holds that layout before anything reads or writes it, so
-// that an empty, truncated, foreign, older-or-newer or half-made file is refused with a clear
-// StoreError instead of read wrongly. Internal to the store library; no state.
+// The run store's layout in one place: its tables (the runs table's columns are the record's,
+// RecordColumns), the layout version, and the checks that a file holds that layout before
+// anything reads or writes it, so that an empty, truncated, foreign, older-or-newer or half-made
+// file is refused with a clear StoreError instead of read wrongly. Internal to the store
+// library; no state.
 #pragma once
+
+#include "experiments/RecordColumns.hpp"
 
 #include <sqlite3.h>
 #include <string>
@@ -11,25 +14,19 @@
 namespace morvale::sqlite {
 
 // The layout a store is written in (PRAGMA user_version). A store of a later layout is refused.
+// A column added to or taken from the record changes the layout: the version goes up with it.
 inline constexpr int StoreLayoutVersion = 1;
 
-enum class ColumnType { Integer, Text, Real };
-
-struct StoreColumn {
-    const char* name;
-    ColumnType type;
-};
-
-// The runs table's columns in the order of the table and of its INSERT.
-const std::vector<StoreColumn>& RunColumns();
+// "INTEGER", "TEXT" or "REAL".
+const char* SqlType(ColumnKind kind);
 
 // The SQL that makes a new store's tables.
-const char* CreateTablesSql();
+const std::string& CreateTablesSql();
 
-// Every run's columns, named one by one in RunColumns' order, in (point, replicate) order.
+// Every run's columns, named one by one in RecordColumns' order, in (point, replicate) order.
 const std::string& SelectRunsSql();
 
-// Adds or replaces one run: the columns named in RunColumns' order, one parameter each.
+// Adds or replaces one run: the columns named in RecordColumns' order, one parameter each.
 const std::string& InsertRunSql();
 
 enum class StoreAccess {

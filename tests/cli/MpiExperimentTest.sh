@@ -29,8 +29,10 @@ fi
 "${launcher[@]}" "$cli" experiment "$work/plan.toml" --store "$work/ranks.sqlite" --quiet \
     --csv "$work/ranks.csv" >"$work/ranks.out"
 
-# Every column but the wall time (the last one).
-cmp <(cut -d, -f1-24 "$work/threads.csv") <(cut -d, -f1-24 "$work/ranks.csv")
+# Every column but the wall time, found by its name.
+wall=$(head -1 "$work/threads.csv" | tr ',' '\n' | grep -nx wall_seconds | cut -d: -f1)
+cmp <(cut -d, --complement -f"$wall" "$work/threads.csv") \
+    <(cut -d, --complement -f"$wall" "$work/ranks.csv")
 grep -q "144 computed, 0 reused" "$work/ranks.out"
 echo "3 ranks and 1 thread agree on $(($(wc -l <"$work/ranks.csv") - 1)) runs"
 
