@@ -3,8 +3,7 @@
 #include "store/Sqlite.hpp"
 #include "store/StoreSchema.hpp"
 
-#include "engine/MoveRules.hpp"
-#include "landscapes/ResourceGenerators.hpp"
+#include "experiments/Catalog.hpp"
 #include "world/Version.hpp"
 
 #include <ctime>
@@ -178,8 +177,8 @@ void RunStore::Write(const RunRecord& row)
     sqlite3_stmt* s = insert_;
     const PlanPoint& p = row.values;
     const RunFigures& o = row.outcome;
-    const std::string landscape = LandscapeCliName(p.landscape);
-    const std::string move = MoveCliName(p.move);
+    const std::string landscape = LandscapeName(p.landscape);
+    const std::string move = MoveName(p.move);
     int column = 0;
     auto integer = [&](std::int64_t value) { sqlite3_bind_int64(s, ++column, value); };
     auto text = [&](const std::string& value) {

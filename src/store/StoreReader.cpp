@@ -1,7 +1,6 @@
 #include "store/StoreReader.hpp"
 
-#include "engine/MoveRules.hpp"
-#include "landscapes/ResourceGenerators.hpp"
+#include "experiments/Catalog.hpp"
 #include "store/Sqlite.hpp"
 #include "store/StoreSchema.hpp"
 
@@ -12,19 +11,6 @@ namespace morvale {
 using namespace sqlite;
 
 namespace {
-
-// -1 for a name that no landscape (or move rule) has.
-std::int32_t IndexOfName(const std::string& name, bool landscape)
-{
-    const std::size_t count = landscape ? ResourceGeneratorCount : MoveRuleCount;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto index = static_cast<std::int32_t>(i);
-        if ((landscape ? LandscapeCliName(index) : MoveCliName(index)) == name) {
-            return index;
-        }
-    }
-    return -1;
-}
 
 // Reads one row's columns in RunColumns' order, checking each value's type and range on the way,
 // so that a damaged row is an error and never a silently wrong figure.
@@ -55,15 +41,15 @@ public:
         const int column = Next(ColumnType::Real, SQLITE_FLOAT);
         return sqlite3_column_double(statement_, column);
     }
-    // A landscape or move rule's index by its stored name.
-    std::int32_t IndexOf(const std::string& name, bool landscape)
+    // The index of the name just read, from the catalogue `names` (landscapes or move rules).
+    std::int32_t IndexOf(const std::string& name, const NameList& names)
     {
-        const std::int32_t index = IndexOfName(name, landscape);
-        if (index < 0) {
-            Damaged(column_ - 1, "names no " + std::string(landscape ? "landscape" : "move rule") +
-                                     " ('" + name + "')");
+        const std::optional<std::int32_t> index = names.Find(name);
+        if (!index) {
+            Damaged(column_ - 1, "names no " + names.What() + " ('" + name + "'; the " +
+                                     names.What() + "s are " + names.Joined() + ")");
         }
-        return index;
+        return *index;
     }
 
 private:
@@ -155,9 +141,9 @@ void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit)
         row.replicate =
             static_cast<std::int32_t>(read.Integer(1, std::numeric_limits<std::int32_t>::max()));
         stored.landscape = read.Text();
-        p.landscape = read.IndexOf(stored.landscape, true);
+        p.landscape = read.IndexOf(stored.landscape, Landscapes());
         stored.move = read.Text();
-        p.move = read.IndexOf(stored.move, false);
+        p.move = read.IndexOf(stored.move, Moves());
         p.population = read.Int32();
         p.ration = read.Int32();
         p.patches = read.Int32();
