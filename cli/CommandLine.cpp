@@ -1,5 +1,6 @@
 #include "CommandLine.hpp"
 
+#include "CommandLineDocs.hpp"
 #include "Commands.hpp"
 #include "ExitCodes.hpp"
 #include "distribute/MpiSession.hpp"
@@ -16,27 +17,38 @@ namespace morvale::cli {
 
 namespace {
 
+// "Fall" for "fall".
+std::string LandscapeTitle(std::string name)
+{
+    name.front() = static_cast<char>(name.front() - 'a' + 'A');
+    return name;
+}
+
 void AddCommonOptions(CLI::App& command, CommonOptions& options)
 {
-    command.add_option("--landscape", options.landscape,
-                       "landscape: index 0-14 or name (zero, random, uniform, incline, sine, "
-                       "noisy-sine, inverted-sine, cone, funnel, patches, uniformly-one, fall, "
-                       "winter, spring, summer)");
-    command.add_option("--move", options.move,
-                       "move rule: index 0-7 or name (maximum-food, stay-put, random, converge, "
-                       "diverge, in-and-maximum, out-and-maximum, daily-in-out-max)");
+    command
+        .add_option("--landscape", options.landscape,
+                    "landscape: index 0-" + std::to_string(Landscapes().Size() - 1) + " or name (" +
+                        Landscapes().Joined() + ")")
+        ->type_name(LandscapeValue);
+    command
+        .add_option("--move", options.move,
+                    "move rule: index 0-" + std::to_string(Moves().Size() - 1) + " or name (" +
+                        Moves().Joined() + ")")
+        ->type_name(MoveValue);
     command.add_option("--seed", options.seed,
                        "seconds that every clock-seeded draw reads instead of the clock");
     command.add_option("--patches", options.patches, "number of food patches (default 1)");
     command.add_option("--width", options.width, "width of the food patches (default 15)");
-    command.add_option("--fall", options.seasonFiles[0], "picture file for the Fall landscape")
-        ->check(CLI::ExistingFile);
-    command.add_option("--winter", options.seasonFiles[1], "picture file for the Winter landscape")
-        ->check(CLI::ExistingFile);
-    command.add_option("--spring", options.seasonFiles[2], "picture file for the Spring landscape")
-        ->check(CLI::ExistingFile);
-    command.add_option("--summer", options.seasonFiles[3], "picture file for the Summer landscape")
-        ->check(CLI::ExistingFile);
+    for (std::int32_t season = 0; season < Seasons().Size(); ++season) {
+        const std::string& name = Seasons().Name(season);
+        command
+            .add_option("--" + name, options.seasonFiles[static_cast<std::size_t>(season)],
+                        "picture file for the " + LandscapeTitle(name) + " landscape")
+            ->type_name(PictureValue)
+            // The value's name says it is a file already.
+            ->check(CLI::ExistingFile.description(""));
+    }
 }
 
 // CLI11's messages in the same form as ours: one line, led by the program's name.
@@ -51,12 +63,35 @@ std::string OneLineFailure(const CLI::App*, const CLI::Error& error)
     return "morvale-cli: " + message + " (see morvale-cli --help)\n";
 }
 
+// The hidden options that print the completion and the manual page from `app` itself.
+void AddDocumentOptions(CLI::App& app, std::ostream& out)
+{
+    app.add_option_function<std::string>(
+           "--completion",
+           [&app, &out](const std::string&) {
+               out << BashCompletion(app);
+               throw CLI::Success();
+           },
+           "print the shell completion script")
+        ->check(CLI::IsMember({"bash"}))
+        ->group("");
+    app.add_flag_callback(
+           "--man-page",
+           [&app, &out] {
+               out << ManPage(app);
+               throw CLI::Success();
+           },
+           "print the manual page (roff)")
+        ->group("");
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                    std::ostream& err)
 {
-    CLI::App app{"Morvale without a window: single runs, ration sweeps and landscapes.",
+    CLI::App app{"Morvale without a window: single runs, landscapes and ration sweeps, and "
+                 "experiments that run a plan into a run store and export it as tables and plots.",
                  "morvale-cli"};
     app.require_subcommand(1);
     app.set_version_flag("--version",
@@ -65,6 +100,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                          "print the program's version and the git commit it was built from");
     app.failure_message(OneLineFailure);
     app.footer(ExitCodesHelp());
+    AddDocumentOptions(app, out);
     ParsedCommandLine parsed;
     RunOptions& run = parsed.run;
     LandscapeOptions& landscape = parsed.landscape;
@@ -80,16 +116,19 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->add_option("--max-iterations", run.maxIterations,
                      "stop the run after this iteration, as the Stop button would")
         ->check(CLI::NonNegativeNumber);
-    runCommand->add_option("--save-resource", run.saveResource, "write the final food grid here");
+    runCommand->add_option("--save-resource", run.saveResource, "write the final food grid here")
+        ->type_name(FileValue);
     runCommand->add_flag("--json", run.json, "print one JSON object");
     runCommand->add_flag("--state-hash", run.stateHash, "also print a hash of the final world");
 
     CLI::App* landscapeCommand = app.add_subcommand(
         "landscape", "fill the food grid and report its total, maximum, minimum");
     AddCommonOptions(*landscapeCommand, landscape.common);
-    landscapeCommand->add_option("--save-resource", landscape.saveResource,
-                                 "write the food grid here");
-    landscapeCommand->add_option("--plot", landscape.plot, "draw the landscape into this PNG file");
+    landscapeCommand
+        ->add_option("--save-resource", landscape.saveResource, "write the food grid here")
+        ->type_name(FileValue);
+    landscapeCommand->add_option("--plot", landscape.plot, "draw the landscape into this PNG file")
+        ->type_name(FileValue);
     landscapeCommand->add_flag("--json", landscape.json, "print one JSON object");
 
     CLI::App* sweepCommand =
@@ -101,8 +140,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->check(CLI::Range(0, 50));
     sweepCommand->add_option("--increment", sweep.increment,
                              "runs in one efficiency cell that end a ration (default 9)");
-    sweepCommand->add_option("--save-statistics", sweep.saveStatistics,
-                             "write the efficiency histogram here");
+    sweepCommand
+        ->add_option("--save-statistics", sweep.saveStatistics,
+                     "write the efficiency histogram here")
+        ->type_name(FileValue);
     sweepCommand->add_flag("--independent", sweep.independent,
                            "every run from a fresh world with its own seed; runs in parallel");
     sweepCommand
@@ -110,8 +151,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                      "worker threads of an independent sweep (default: one per core; ignored "
                      "under MPI, where each rank is one worker)")
         ->check(CLI::Range(1, 1024));
-    sweepCommand->add_option("--runs-csv", sweep.runsCsv, "write one CSV row per run here");
-    sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file");
+    sweepCommand->add_option("--runs-csv", sweep.runsCsv, "write one CSV row per run here")
+        ->type_name(FileValue);
+    sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file")
+        ->type_name(FileValue);
     sweepCommand->add_flag("--json", sweep.json, "print one JSON object");
     sweepCommand->add_flag("--state-hash", sweep.stateHash,
                            "also print a hash of the final world (sequential sweep only)");

@@ -1,5 +1,6 @@
 // The command line of morvale-cli: parses the arguments and runs the chosen command.
 // Returns the process's exit code; messages go to `out` and `err`, nothing else is printed.
+// Its CLI11 definitions are also what `--help`, `--completion bash` and `--man-page` print.
 #pragma once
 
 #include "Commands.hpp"

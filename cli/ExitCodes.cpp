@@ -3,6 +3,8 @@
 #include "store/RunStore.hpp"
 #include "world/Errors.hpp"
 
+#include <sstream>
+
 namespace morvale::cli {
 
 int ExitCodeOf(const std::exception& error)
@@ -20,12 +22,28 @@ int ExitCodeOf(const std::exception& error)
 
 std::string ExitCodesHelp()
 {
-    return "Exit codes:\n"
-           "  0    success\n"
-           "  1    a failure during the work (a disk full, an export that cannot be written)\n"
-           "  2    bad input, found before any work starts: an option or value, a plan, a run\n"
-           "       store or a picture file that cannot be used\n"
-           "  130  interrupted (Ctrl-C); an experiment's finished runs are stored";
+    // Meanings wrap at 80 columns, under the text they continue.
+    constexpr std::size_t Indent = 7;
+    constexpr std::size_t Width = 80;
+    std::string text = "Exit codes:";
+    for (const auto& [code, meaning] : ExitCodeMeanings) {
+        std::string line = "  " + std::to_string(code);
+        line.resize(Indent, ' ');
+        std::string word;
+        std::istringstream words(meaning);
+        bool first = true;
+        while (words >> word) {
+            if (!first && line.size() + 1 + word.size() > Width) {
+                text += "\n" + line;
+                line = std::string(Indent, ' ');
+                first = true;
+            }
+            line += (first ? "" : " ") + word;
+            first = false;
+        }
+        text += "\n" + line;
+    }
+    return text;
 }
 
 } // namespace morvale::cli

@@ -1,8 +1,9 @@
 // The exit codes of morvale-cli, the same for every command, and which of them an error gives.
-// The `--help` footer, the man page made from it and the README list them. Constants and one
-// pure function; no state.
+// The `--help` footer and the man page list them from ExitCodeMeanings; the README too. Constants
+// and pure functions; no state.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <string>
 
@@ -16,6 +17,18 @@ inline constexpr int ExitWorkFailed = 1;
 inline constexpr int ExitBadInput = 2;
 // Ctrl-C: the experiment stopped early; its finished runs are stored.
 inline constexpr int ExitInterrupted = 130;
+
+struct ExitCodeMeaning {
+    int code;
+    const char* meaning;
+};
+inline constexpr std::array<ExitCodeMeaning, 4> ExitCodeMeanings{{
+    {ExitSuccess, "success"},
+    {ExitWorkFailed, "a failure during the work (a disk full, an export that cannot be written)"},
+    {ExitBadInput, "bad input, found before any work starts: an option or value, a plan, a run "
+                   "store or a picture file that cannot be used"},
+    {ExitInterrupted, "interrupted (Ctrl-C); an experiment's finished runs are stored"},
+}};
 
 // The code for an error that ended a command.
 int ExitCodeOf(const std::exception& error);

@@ -1,5 +1,6 @@
 #include "ExperimentCommand.hpp"
 
+#include "CommandLineDocs.hpp"
 #include "ExitCodes.hpp"
 #include "ExperimentProgress.hpp"
 #include "PicturesAndPlots.hpp"
@@ -109,19 +110,25 @@ CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
 {
     CLI::App* command = app.add_subcommand(
         "experiment", "runs a plan of factors x replicates into a run store that can resume");
-    command->add_option("plan", options.plan, "the plan: a TOML file (or JSON of the same shape)");
+    command->add_option("plan", options.plan, "the plan: a TOML file (or JSON of the same shape)")
+        ->type_name(FileValue);
     command->add_flag("--template", options.printTemplate, "print a commented example plan");
-    command->add_option("--store", options.store,
-                        "the run store (default: beside the plan, ending in .sqlite)");
+    command
+        ->add_option("--store", options.store,
+                     "the run store (default: beside the plan, ending in .sqlite)")
+        ->type_name(FileValue);
     command->add_flag("--fresh", options.fresh,
                       "start a new store; an existing one is renamed, never deleted");
     command->add_option("--jobs", options.jobs, "worker threads (default: one per core)")
         ->check(CLI::Range(1, 1024));
     command->add_flag("--quiet", options.quiet, "no progress on stderr");
-    command->add_option("--csv", options.csv, "write one row per run here");
-    command->add_option("--summary-csv", options.summaryCsv,
-                        "write one row per point (n, mean, sd, 95% interval) here");
-    command->add_option("--plot", options.plot, "draw efficiency against ration into this PNG");
+    command->add_option("--csv", options.csv, "write one row per run here")->type_name(FileValue);
+    command
+        ->add_option("--summary-csv", options.summaryCsv,
+                     "write one row per point (n, mean, sd, 95% interval) here")
+        ->type_name(FileValue);
+    command->add_option("--plot", options.plot, "draw efficiency against ration into this PNG")
+        ->type_name(FileValue);
     return command;
 }
 
@@ -129,11 +136,14 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options)
 {
     CLI::App* command =
         app.add_subcommand("export", "tables and a plot from a run store, finished or not");
-    command->add_option("store", options.store, "the run store")->required();
-    command->add_option("--csv", options.csv, "write one row per run here");
-    command->add_option("--summary-csv", options.summaryCsv,
-                        "write one row per point (n, mean, sd, 95% interval) here");
-    command->add_option("--plot", options.plot, "draw efficiency against ration into this PNG");
+    command->add_option("store", options.store, "the run store")->required()->type_name(FileValue);
+    command->add_option("--csv", options.csv, "write one row per run here")->type_name(FileValue);
+    command
+        ->add_option("--summary-csv", options.summaryCsv,
+                     "write one row per point (n, mean, sd, 95% interval) here")
+        ->type_name(FileValue);
+    command->add_option("--plot", options.plot, "draw efficiency against ration into this PNG")
+        ->type_name(FileValue);
     return command;
 }
 

@@ -1,13 +1,11 @@
 # What `cmake --install` puts under the prefix: the programs, the sounds, the icon in the usual
-# sizes, the desktop entry, the manual pages and bash completion. Icons and manual pages are
-# made at build time from the built programs, so they always match them.
+# sizes, the desktop entry, the manual pages and bash completion. Icons, manual pages and the
+# completion are made at build time from the built programs, so they always match them.
 include(GNUInstallDirs)
 
 install(TARGETS morvale-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # morvale-cli finds it relative to its own folder (MORVALE_CLI_FILES_DIR, set in cli/).
 install(TARGETS morvale_cli_files LIBRARY DESTINATION ${MORVALE_CLI_FILES_DIR})
-install(FILES packaging/bash-completion/morvale-cli
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # The package's name in lower case, where Debian looks for it (GNUInstallDirs would use
 # the project's name).
 set(MORVALE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/morvale)
@@ -19,38 +17,60 @@ set(MORVALE_PACKAGE_MAINTAINER "Morvale maintainers <maintainers@morvale.invalid
 set(MORVALE_DEB_VERSION "${PROJECT_VERSION}-1")
 configure_file(packaging/changelog.Debian ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)
 
-# Manual pages: help2man reads --help and --version of the built programs. Debian wants them
-# compressed with gzip -9n, which man reads under any prefix as well.
+# morvale-cli writes its own bash completion and manual page from the commands and options it
+# parses (--completion bash, --man-page), so neither can drift from --help.
+set(MORVALE_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+set(cli_completion ${CMAKE_BINARY_DIR}/packaging/bash-completion/morvale-cli)
+add_custom_command(
+  OUTPUT ${cli_completion}
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:morvale-cli> "-DARGUMENTS=--completion;bash"
+          -DOUTPUT=${cli_completion} -P ${PROJECT_SOURCE_DIR}/cmake/WriteProgramOutput.cmake
+  DEPENDS morvale-cli ${PROJECT_SOURCE_DIR}/cmake/WriteProgramOutput.cmake
+  COMMENT "Writing the bash completion of morvale-cli"
+  VERBATIM)
+add_custom_target(morvale_cli_completion ALL DEPENDS ${cli_completion})
+install(FILES ${cli_completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# Manual pages, compressed with gzip -9n as Debian wants them (man reads them under any prefix
+# as well). The window's page is help2man's reading of its --help and --version.
 find_program(HELP2MAN_EXECUTABLE help2man)
 find_program(GZIP_EXECUTABLE gzip)
-if(NOT HELP2MAN_EXECUTABLE OR NOT GZIP_EXECUTABLE)
-  message(WARNING "help2man or gzip is missing: no manual pages will be installed")
+if(NOT GZIP_EXECUTABLE)
+  message(WARNING "gzip is missing: no manual pages will be installed")
 endif()
-set(MORVALE_MAN_DIR ${CMAKE_BINARY_DIR}/man)
-configure_file(packaging/cli-help-for-man.sh ${MORVALE_MAN_DIR}/tools/morvale-cli COPYONLY)
 
-# morvale_add_man_page(NAME TARGET DESCRIPTION COMMAND...): COMMAND is what help2man runs.
+set(cli_page ${MORVALE_MAN_DIR}/morvale-cli.1)
+if(GZIP_EXECUTABLE)
+  add_custom_command(
+    OUTPUT ${cli_page}.gz
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:morvale-cli> -DARGUMENTS=--man-page
+            -DOUTPUT=${cli_page} -P ${PROJECT_SOURCE_DIR}/cmake/WriteProgramOutput.cmake
+    COMMAND ${GZIP_EXECUTABLE} -9nf ${cli_page}
+    DEPENDS morvale-cli ${PROJECT_SOURCE_DIR}/cmake/WriteProgramOutput.cmake
+    COMMENT "Writing the manual page morvale-cli.1"
+    VERBATIM)
+  add_custom_target(morvale-cli_man_page ALL DEPENDS ${cli_page}.gz)
+  install(FILES ${cli_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# morvale_add_man_page(NAME TARGET DESCRIPTION): help2man runs the program TARGET.
 function(morvale_add_man_page name target description)
   if(NOT HELP2MAN_EXECUTABLE OR NOT GZIP_EXECUTABLE)
+    message(WARNING "help2man or gzip is missing: no manual page for ${name}")
     return()
   endif()
   set(page ${MORVALE_MAN_DIR}/${name}.1)
   add_custom_command(
     OUTPUT ${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E env MORVALE_CLI=$<TARGET_FILE:morvale-cli>
-            ${HELP2MAN_EXECUTABLE} --no-info --section=1
-            "--name=${description}" --version-string=${PROJECT_VERSION} --output=${page} ${ARGN}
+    COMMAND ${HELP2MAN_EXECUTABLE} --no-info --section=1 "--name=${description}"
+            --version-string=${PROJECT_VERSION} --output=${page} $<TARGET_FILE:${target}>
     COMMAND ${GZIP_EXECUTABLE} -9nf ${page}
-    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/packaging/cli-help-for-man.sh
+    DEPENDS ${target}
     COMMENT "Writing the manual page ${name}.1"
     VERBATIM)
   add_custom_target(${name}_man_page ALL DEPENDS ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
-
-morvale_add_man_page(morvale-cli morvale-cli
-  "runs, sweeps and landscapes of a simulated foraging society, without a window"
-  ${MORVALE_MAN_DIR}/tools/morvale-cli)
 
 if(MORVALE_BUILD_GUI)
   install(TARGETS morvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -58,8 +78,7 @@ if(MORVALE_BUILD_GUI)
   install(FILES packaging/morvale.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
   morvale_add_man_page(morvale morvale
-    "a simulated foraging society on a landscape of food, in a window"
-    $<TARGET_FILE:morvale>)
+    "a simulated foraging society on a landscape of food, in a window")
 
   set(icon_files "")
   foreach(size 16 24 32 48 64 128 256)

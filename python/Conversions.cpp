@@ -1,16 +1,14 @@
 #include "Conversions.hpp"
 
+#include "experiments/Catalog.hpp"
 #include "experiments/RecordColumns.hpp"
 #include "world/Errors.hpp"
 
-#include <algorithm>
 #include <array>
 
 namespace morvale::python {
 
 namespace {
-
-constexpr std::array<const char*, SeasonCount> SeasonNames{"fall", "winter", "spring", "summer"};
 
 // A landscape or move rule given as a name or an index, as the command line takes it.
 std::string ChoiceText(const py::object& choice, const char* what)
@@ -52,14 +50,8 @@ cli::CommonOptions Common(const py::object& landscape, const py::object& move,
     }
     const py::object fspath = py::module_::import("os").attr("fspath");
     for (const auto& [key, value] : *pictures) {
-        const std::string season = py::str(key).cast<std::string>();
-        const auto* found = std::find(SeasonNames.begin(), SeasonNames.end(), season);
-        if (found == SeasonNames.end()) {
-            throw MorvaleError("unknown season '" + season +
-                               "'; choose one of: fall, winter, spring, summer");
-        }
-        common.seasonFiles[static_cast<std::size_t>(found - SeasonNames.begin())] =
-            fspath(value).cast<std::string>();
+        const std::int32_t season = Seasons().Index(py::str(key).cast<std::string>());
+        common.seasonFiles[static_cast<std::size_t>(season)] = fspath(value).cast<std::string>();
     }
     return common;
 }

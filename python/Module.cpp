@@ -7,8 +7,7 @@
 #include "ExperimentDriver.hpp"
 #include "PlanDict.hpp"
 #include "WithoutGil.hpp"
-#include "engine/MoveRules.hpp"
-#include "landscapes/ResourceGenerators.hpp"
+#include "experiments/Catalog.hpp"
 #include "store/RunStore.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
@@ -141,13 +140,9 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     return table;
 }
 
-py::tuple Names(const auto& table)
+py::tuple Names(const NameList& list)
 {
-    py::list names;
-    for (const auto& entry : table) {
-        names.append(py::str(std::string(entry.cliName)));
-    }
-    return py::tuple(names);
+    return py::tuple(py::cast(list.Names()));
 }
 
 void TranslateErrors()
@@ -184,8 +179,8 @@ PYBIND11_MODULE(morvale, module)
                    "MOVES) or given by index. The engine runs without the GIL; Ctrl-C stops it "
                    "and raises KeyboardInterrupt.";
     module.attr("__version__") = std::string(morvale::ProjectVersion());
-    module.attr("LANDSCAPES") = Names(morvale::ResourceGenerators);
-    module.attr("MOVES") = Names(morvale::MoveRules);
+    module.attr("LANDSCAPES") = Names(morvale::Landscapes());
+    module.attr("MOVES") = Names(morvale::Moves());
     TranslateErrors();
 
     module.def("landscape", &Landscape, arg("name"), py::kw_only(), arg("seed") = py::none(),

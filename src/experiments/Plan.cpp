@@ -1,9 +1,8 @@
 #include "experiments/Plan.hpp"
 
-#include "engine/MoveRules.hpp"
+#include "experiments/Catalog.hpp"
 #include "experiments/IndependentSweep.hpp"
 #include "experiments/PlanNode.hpp"
-#include "landscapes/ResourceGenerators.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -14,8 +13,6 @@
 namespace morvale {
 
 namespace {
-
-constexpr std::array<const char*, SeasonCount> SeasonKeys{"fall", "winter", "spring", "summer"};
 
 // Where a value stands, for messages: "factors.ration" at line 12.
 struct Place {
@@ -53,25 +50,18 @@ std::int64_t IntegerIn(const PlanNode& node, const Place& place, std::int64_t lo
     return node.integer;
 }
 
-template <typename Table>
-std::int32_t ChoiceIn(const PlanNode& node, const Place& place, const Table& table,
-                      const std::string& what)
+std::int32_t ChoiceIn(const PlanNode& node, const Place& place, const NameList& names)
 {
     if (node.kind == PlanNode::Kind::Integer) {
-        return static_cast<std::int32_t>(
-            IntegerIn(node, place, 0, static_cast<std::int64_t>(table.size()) - 1));
+        return static_cast<std::int32_t>(IntegerIn(node, place, 0, names.Size() - 1));
     }
     if (node.kind != PlanNode::Kind::String) {
-        Fail(place, "expected a " + what + " name or index, found " + Described(node));
+        Fail(place, "expected a " + names.What() + " name or index, found " + Described(node));
     }
-    std::string names;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].cliName == node.text) {
-            return static_cast<std::int32_t>(i);
-        }
-        names += (i == 0 ? "" : ", ") + std::string(table[i].cliName);
+    if (const std::optional<std::int32_t> index = names.Find(node.text)) {
+        return *index;
     }
-    Fail(place, "unknown " + what + " '" + node.text + "'; choose one of: " + names);
+    Fail(place, names.UnknownMessage(node.text));
 }
 
 // A value or a non-empty list of values.
@@ -180,52 +170,66 @@ void ReadExperimentTable(const PlanNode& table, Plan& plan)
     }
 }
 
+std::vector<std::string> PicturesIn(const PlanNode& node, const Place& place,
+                                    const std::string& sourceName, Plan& plan)
+{
+    return ValuesOf<std::string>(
+        node, place, [&plan, &sourceName](const PlanNode& item, const Place& at) {
+            if (item.kind != PlanNode::Kind::String || item.text.empty()) {
+                Fail(at, "expected a picture file's path, found " + Described(item));
+            }
+            plan.pictureSources.emplace(item.text, sourceName + ": line " +
+                                                       std::to_string(at.line) + ": " + at.key);
+            return item.text;
+        });
+}
+
 void ReadFactor(const std::string& key, const PlanNode& node, const std::string& sourceName,
                 Plan& plan)
 {
     PlanFactors& factors = plan.factors;
     const Place place{"factors." + key, node.line};
-    if (key == "landscape") {
-        factors.landscape =
-            ValuesOf<std::int32_t>(node, place, [](const PlanNode& item, const Place& at) {
-                return ChoiceIn(item, at, ResourceGenerators, "landscape");
-            });
-    } else if (key == "move") {
-        factors.move =
-            ValuesOf<std::int32_t>(node, place, [](const PlanNode& item, const Place& at) {
-                return ChoiceIn(item, at, MoveRules, "move rule");
-            });
-    } else if (key == "ration") {
+    const std::optional<std::int32_t> factor = Factors().Find(key);
+    if (!factor) {
+        Fail(place, Factors().UnknownMessage(key));
+    }
+    const auto choices = [&node, &place](const NameList& names) {
+        return ValuesOf<std::int32_t>(node, place, [&names](const PlanNode& item, const Place& at) {
+            return ChoiceIn(item, at, names);
+        });
+    };
+    switch (static_cast<Factor>(*factor)) {
+    case Factor::Landscape:
+        factors.landscape = choices(Landscapes());
+        break;
+    case Factor::Move:
+        factors.move = choices(Moves());
+        break;
+    case Factor::Ration:
         factors.ration = IntegersIn(node, place, 0, HighestRation);
-    } else if (key == "population") {
+        break;
+    case Factor::Population:
         factors.population = IntegersIn(node, place, 0, MaxAgents);
-    } else if (key == "patches") {
+        break;
+    case Factor::Patches:
         factors.patches = IntegersIn(node, place, 1, 1000000);
-    } else if (key == "width") {
+        break;
+    case Factor::Width:
         factors.width = IntegersIn(node, place, 0, 1000000);
-    } else {
-        for (std::size_t season = 0; season < SeasonKeys.size(); ++season) {
-            if (key == SeasonKeys[season]) {
-                factors.pictures[season] = ValuesOf<std::string>(
-                    node, place, [&plan, &sourceName](const PlanNode& item, const Place& at) {
-                        if (item.kind != PlanNode::Kind::String || item.text.empty()) {
-                            Fail(at, "expected a picture file's path, found " + Described(item));
-                        }
-                        plan.pictureSources.emplace(item.text, sourceName + ": line " +
-                                                                   std::to_string(at.line) + ": " +
-                                                                   at.key);
-                        return item.text;
-                    });
-                return;
-            }
-        }
-        Fail(place, "unknown factor; the factors are landscape, move, ration, population, "
-                    "patches, width, fall, winter, spring and summer");
+        break;
+    case Factor::Fall:
+    case Factor::Winter:
+    case Factor::Spring:
+    case Factor::Summer:
+        factors
+            .pictures[static_cast<std::size_t>(*factor - static_cast<std::int32_t>(Factor::Fall))] =
+            PicturesIn(node, place, sourceName, plan);
+        break;
     }
 }
 
 template <typename Value>
-void AddList(std::string& text, const char* key, const std::vector<Value>& values)
+void AddList(std::string& text, const std::string& key, const std::vector<Value>& values)
 {
     text += key;
     text += '=';
@@ -261,6 +265,14 @@ std::string Hex(std::uint64_t value)
     return text;
 }
 
+// How many values each factor has, in the order of Factors().
+std::vector<std::size_t> FactorSizes(const PlanFactors& f)
+{
+    return {f.landscape.size(),   f.move.size(),        f.population.size(),  f.patches.size(),
+            f.width.size(),       f.pictures[0].size(), f.pictures[1].size(), f.pictures[2].size(),
+            f.pictures[3].size(), f.ration.size()};
+}
+
 // Comments, layout and format do not change it; every value that changes a row does.
 std::string HashOf(const Plan& plan)
 {
@@ -268,15 +280,15 @@ std::string HashOf(const Plan& plan)
                        ";replicates=" + std::to_string(plan.replicates) + ";max_iterations=" +
                        (plan.maxIterations ? std::to_string(*plan.maxIterations) : "none") + ';';
     const PlanFactors& f = plan.factors;
-    AddList(text, "landscape", f.landscape);
-    AddList(text, "move", f.move);
-    AddList(text, "population", f.population);
-    AddList(text, "patches", f.patches);
-    AddList(text, "width", f.width);
-    for (std::size_t season = 0; season < SeasonKeys.size(); ++season) {
-        AddList(text, SeasonKeys[season], f.pictures[season]);
+    AddList(text, FactorName(Factor::Landscape), f.landscape);
+    AddList(text, FactorName(Factor::Move), f.move);
+    AddList(text, FactorName(Factor::Population), f.population);
+    AddList(text, FactorName(Factor::Patches), f.patches);
+    AddList(text, FactorName(Factor::Width), f.width);
+    for (std::size_t season = 0; season < f.pictures.size(); ++season) {
+        AddList(text, FactorName(SeasonFactor(season)), f.pictures[season]);
     }
-    AddList(text, "ration", f.ration);
+    AddList(text, FactorName(Factor::Ration), f.ration);
     return Hex(Fnv1a(text));
 }
 
@@ -285,19 +297,12 @@ std::string HashOf(const Plan& plan)
 // product of two at a time stays far below 2^63 before the comparison stops it.
 void CheckRunCount(const Plan& plan)
 {
-    const PlanFactors& f = plan.factors;
-    const std::vector<std::pair<std::string, std::size_t>> sizes{
-        {"landscape", f.landscape.size()},
-        {"move", f.move.size()},
-        {"population", f.population.size()},
-        {"patches", f.patches.size()},
-        {"width", f.width.size()},
-        {"fall", f.pictures[0].size()},
-        {"winter", f.pictures[1].size()},
-        {"spring", f.pictures[2].size()},
-        {"summer", f.pictures[3].size()},
-        {"ration", f.ration.size()},
-        {"replicates", static_cast<std::size_t>(plan.replicates)}};
+    std::vector<std::pair<std::string, std::size_t>> sizes;
+    const std::vector<std::size_t> factorSizes = FactorSizes(plan.factors);
+    for (std::size_t factor = 0; factor < factorSizes.size(); ++factor) {
+        sizes.emplace_back(Factors().Names()[factor], factorSizes[factor]);
+    }
+    sizes.emplace_back("replicates", static_cast<std::size_t>(plan.replicates));
     std::int64_t runs = 1;
     bool tooMany = false;
     std::string product;
@@ -355,12 +360,8 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
 
 std::int64_t PointCount(const Plan& plan)
 {
-    const PlanFactors& f = plan.factors;
     std::int64_t count = 1;
-    for (const std::size_t size :
-         {f.landscape.size(), f.move.size(), f.population.size(), f.patches.size(), f.width.size(),
-          f.pictures[0].size(), f.pictures[1].size(), f.pictures[2].size(), f.pictures[3].size(),
-          f.ration.size()}) {
+    for (const std::size_t size : FactorSizes(plan.factors)) {
         count *= static_cast<std::int64_t>(size);
         if (count > MostRunsInAPlan) {
             return MostRunsInAPlan + 1;
@@ -386,7 +387,7 @@ PlanPoint PointAt(const Plan& plan, std::int64_t point)
     };
     PlanPoint result;
     result.ration = take(f.ration);
-    for (std::size_t season = SeasonKeys.size(); season-- > 0;) {
+    for (std::size_t season = f.pictures.size(); season-- > 0;) {
         result.pictures[season] = take(f.pictures[season]);
     }
     result.width = take(f.width);
@@ -409,16 +410,6 @@ std::int64_t ExperimentRunSeed(std::int64_t baseSeed, const PlanPoint& point,
     // The independent sweep's derivation, with the point's other factors mixed into the base.
     const auto base = static_cast<std::int64_t>(static_cast<std::uint64_t>(baseSeed) ^ Fnv1a(key));
     return DeriveRunSeed(base, point.ration, replicate);
-}
-
-std::string LandscapeCliName(std::int32_t landscape)
-{
-    return std::string(ResourceGenerators[static_cast<std::size_t>(landscape)].cliName);
-}
-
-std::string MoveCliName(std::int32_t move)
-{
-    return std::string(MoveRules[static_cast<std::size_t>(move)].cliName);
 }
 
 std::string PlanTemplate()

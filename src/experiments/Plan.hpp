@@ -87,8 +87,4 @@ std::int64_t RunCount(const Plan& plan);
 std::int64_t ExperimentRunSeed(std::int64_t baseSeed, const PlanPoint& point,
                                std::int32_t replicate);
 
-// Landscape and move names as the command line spells them.
-std::string LandscapeCliName(std::int32_t landscape);
-std::string MoveCliName(std::int32_t move);
-
 } // namespace morvale

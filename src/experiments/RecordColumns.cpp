@@ -1,8 +1,6 @@
 #include "experiments/RecordColumns.hpp"
 
-#include "engine/MoveRules.hpp"
 #include "experiments/Catalog.hpp"
-#include "landscapes/ResourceGenerators.hpp"
 
 #include <array>
 #include <limits>
@@ -99,16 +97,15 @@ template <Season S> constexpr RecordColumn Picture(std::string_view name, std::s
             }};
 }
 
-// The index of the entry whose command-line name is `name` in a landscape or move rule table.
-template <typename Table>
-std::int32_t IndexOfName(const Table& table, const std::string& name, const char* what)
+// The index of a landscape or move rule name from the catalogue; the error lists the valid ones.
+std::int32_t IndexOfName(const NameList& names, const std::string& name)
 {
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].cliName == name) {
-            return static_cast<std::int32_t>(i);
-        }
+    const std::optional<std::int32_t> index = names.Find(name);
+    if (!index) {
+        throw RecordValueError("names no " + names.What() + " ('" + name + "'; the " +
+                               names.What() + "s are " + names.Joined() + ")");
     }
-    throw RecordValueError("names no " + std::string(what) + " ('" + name + "')");
+    return *index;
 }
 
 const auto Columns = std::to_array<RecordColumn>({
@@ -123,13 +120,12 @@ const auto Columns = std::to_array<RecordColumn>({
     {"landscape", ColumnKind::Text, ColumnRole::Factor, "", "the landscape's command-line name",
      [](const RunRecord& record) -> ColumnValue { return LandscapeName(record.values.landscape); },
      [](RunRecord& record, const ColumnValue& value) {
-         record.values.landscape =
-             IndexOfName(ResourceGenerators, std::get<std::string>(value), "landscape");
+         record.values.landscape = IndexOfName(Landscapes(), std::get<std::string>(value));
      }},
     {"move", ColumnKind::Text, ColumnRole::Factor, "", "the move rule's command-line name",
      [](const RunRecord& record) -> ColumnValue { return MoveName(record.values.move); },
      [](RunRecord& record, const ColumnValue& value) {
-         record.values.move = IndexOfName(MoveRules, std::get<std::string>(value), "move rule");
+         record.values.move = IndexOfName(Moves(), std::get<std::string>(value));
      }},
     Factor<&PlanPoint::population>("population", "agents", "agents at the start"),
     Factor<&PlanPoint::ration>("ration", "food units", "food an agent eats each iteration"),

@@ -21,6 +21,7 @@
 namespace morvale {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -143,6 +144,32 @@ TEST(CommandLine, VersionNamesTheProgramAndItsVersion)
                                std::string(LicenceNotice()) + "\n");
     EXPECT_THAT(outcome.out, HasSubstr("MIT licence"));
     EXPECT_THAT(outcome.err, IsEmpty());
+}
+
+// The completion and the manual page come from hidden options (the build installs their
+// output); an unknown shell is bad input like any other value.
+TEST(CommandLine, PrintsItsCompletionAndManualPageOnlyWhenAsked)
+{
+    const Outcome completion = RunCli({"--completion", "bash"});
+    EXPECT_EQ(completion.exitCode, 0) << completion.err;
+    EXPECT_THAT(completion.out, HasSubstr("complete -F _morvale_cli morvale-cli\n"));
+    EXPECT_THAT(completion.err, IsEmpty());
+
+    const Outcome page = RunCli({"--man-page"});
+    EXPECT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_THAT(page.out, ::testing::StartsWith(".TH MORVALE\\-CLI 1 "));
+    EXPECT_THAT(page.out, HasSubstr(".SS experiment\n"));
+    EXPECT_THAT(page.err, IsEmpty());
+
+    const Outcome zsh = RunCli({"--completion", "zsh"});
+    EXPECT_EQ(zsh.exitCode, 2);
+    EXPECT_THAT(zsh.err, HasSubstr("zsh"));
+    EXPECT_THAT(zsh.out, IsEmpty());
+
+    const Outcome help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, AllOf(Not(HasSubstr("--completion")), Not(HasSubstr("--man-page")),
+                                HasSubstr("experiment"), HasSubstr("export")));
 }
 
 // Without --json: one aligned line per field, strings unquoted, no blank lines, no arrays.

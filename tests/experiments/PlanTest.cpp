@@ -46,6 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlanErrorRow{"UnknownFactor", "p.toml", "[factors]\nration = 3\ncolour = 'red'\n",
                      "line 3: factors.colour", "unknown factor"},
+        PlanErrorRow{"UnknownFactorListsTheFactors", "p.toml", "[factors]\nseason = 'fall'\n",
+                     "line 2: factors.season",
+                     "unknown factor 'season'; choose one of: landscape, move, population, "
+                     "patches, width, fall, winter, spring, summer, ration"},
+        PlanErrorRow{"UnknownMoveListsTheMoves", "p.toml", "[factors]\nmove = 'fly'\n",
+                     "line 2: factors.move",
+                     "unknown move rule 'fly'; choose one of: maximum-food, stay-put, random, "
+                     "converge, diverge, in-and-maximum, out-and-maximum, daily-in-out-max"},
         PlanErrorRow{"UnknownExperimentKey", "p.toml", "[experiment]\nseed = 1\nrepeats = 2\n",
                      "line 3: experiment.repeats", "unknown key"},
         PlanErrorRow{"UnknownTable", "p.toml", "[experiment]\nseed = 1\n[factor]\nration = 1\n",

@@ -332,7 +332,17 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const TemporaryFolder& folder) {
                             return StoreChangedBy(folder, "UPDATE runs SET landscape = 'hill'");
                         },
-                        "the column 'landscape' names no landscape ('hill')", true},
+                        "the column 'landscape' names no landscape ('hill'", true},
+        HostileStoreRow{"ARowWithAnUnknownMoveRule",
+                        [](const TemporaryFolder& folder) {
+                            return StoreChangedBy(folder,
+                                                  "UPDATE runs SET move = 'fly' WHERE point = 1");
+                        },
+                        "store.sqlite cannot be used: the run at point 1, replicate 1: the column "
+                        "'move' names no move rule ('fly'; the move rules are maximum-food, "
+                        "stay-put, random, converge, diverge, in-and-maximum, out-and-maximum, "
+                        "daily-in-out-max)",
+                        true},
         HostileStoreRow{"AFolderWhereTheFileShouldBe",
                         [](const TemporaryFolder& folder) {
                             std::filesystem::create_directory(folder.File("s.sqlite"));
