@@ -1,8 +1,9 @@
-// The command line's commands, each on a headless form. They write their result to `out` and
-// progress to `err`; errors are thrown as MorvaleError for main to report.
+// The command line's commands: each hands its options to the driver (drive/Drivers.hpp) and
+// prints what comes back, its result to `out` and progress to `err`; errors are thrown as
+// MorvaleError for main to report. Main thread only.
 #pragma once
 
-#include "Session.hpp"
+#include "drive/Session.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace morvale::cli {
+
+using drive::CommonOptions;
 
 struct RunOptions {
     CommonOptions common;

@@ -20,6 +20,7 @@ RUNS = {
     "by index, stopped early": dict(landscape=4, move=5, ration=2, seed=11, max_iterations=40),
     "noisy sine, empty society": dict(landscape="noisy-sine", move="converge", population=0,
                                       seed=3),
+    "move left to its default": dict(landscape="sine", ration=4, population=3, seed=2),
 }
 
 
@@ -105,6 +106,16 @@ def test_errors_carry_the_command_lines_message(cli, error, arguments, cli_argum
 def test_bad_values_raise_value_error(call, message):
     with pytest.raises(ValueError, match=message):
         call()
+
+
+def test_independent_sweep_rows_are_repeated_by_run():
+    settings = dict(landscape="noisy-sine", move="random", population=2)
+    sweep = morvale.sweep(**settings, increment=1, seed=9, independent=True, jobs=2)
+    figures = ["seed", "efficiency", "iterations", "begin_food", "present_food",
+               "mean_survival", "stddev_survival"]
+    for _, row in sweep.runs.iloc[[0, 1, 49, 99]].iterrows():
+        single = morvale.run(**settings, ration=int(row["ration"]), seed=int(row["seed"]))
+        assert [single[key] for key in figures] == [int(row[key]) for key in figures]
 
 
 def test_names_are_the_command_lines(cli):
