@@ -108,6 +108,23 @@ def test_bad_values_raise_value_error(call, message):
         call()
 
 
+REFUSED = {
+    "run population": (morvale.run, dict(population=51), ["run", "--population", 51]),
+    "sweep population": (morvale.sweep, dict(population=-1), ["sweep", "--population", -1]),
+    "jobs": (morvale.sweep, dict(independent=True, jobs=0),
+             ["sweep", "--independent", "--jobs", 0]),
+    "max iterations": (morvale.run, dict(max_iterations=-1), ["run", "--max-iterations", -1]),
+}
+
+
+@pytest.mark.parametrize("call, arguments, cli_arguments", REFUSED.values(), ids=REFUSED.keys())
+def test_what_python_refuses_the_command_line_refuses(cli, call, arguments, cli_arguments):
+    with pytest.raises(ValueError):
+        call(landscape="cone", **arguments)
+    failed = cli(*cli_arguments, "--landscape", "cone", check=False)
+    assert failed.returncode == 2, failed.stderr
+
+
 def test_independent_sweep_rows_are_repeated_by_run():
     settings = dict(landscape="noisy-sine", move="random", population=2)
     sweep = morvale.sweep(**settings, increment=1, seed=9, independent=True, jobs=2)

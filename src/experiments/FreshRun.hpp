@@ -1,7 +1,8 @@
-// One run of an experiment as a newly started program would make it: a world built new from the
-// run's settings (never reset field by field, so nothing of one run leaks into the next), the
-// landscape, the agents placed from the run's seed, the loop, and its figures. One FreshRunner
-// per worker thread or process; a runner is single-threaded.
+// One fresh run, as a newly started program would make it: a world built new from the run's
+// settings (never reset field by field, so nothing of one run leaks into the next), the landscape
+// drawn first, then the agents placed from the run's seed, the loop, and its figures. Every run of
+// an experiment and of an independent sweep is made here, so `morvale-cli run` with a row's
+// settings and seed repeats it. One FreshRunner per worker thread or process; single-threaded.
 #pragma once
 
 #include "experiments/Plan.hpp"
