@@ -23,6 +23,9 @@ struct FreshRunSettings {
     std::optional<std::int32_t> maxIterations;
     // The season grids made from the point's pictures; null where it has none (all zero).
     std::array<const Grid*, SeasonCount> seasonGrids{};
+    // Whether the landscape's maximum and minimum food are measured (two passes over the grid);
+    // sweeps, whose tables do not show them, leave them 0.
+    bool measureFoodRange = true;
 };
 
 // Replaces the world with a newly made one in the same storage.

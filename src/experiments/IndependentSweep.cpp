@@ -39,6 +39,7 @@ FreshRunSettings IndependentRunSettings(const IndependentSweepSettings& settings
     fresh.point.patches = settings.patches;
     fresh.point.width = settings.width;
     fresh.seed = DeriveRunSeed(settings.seed, ration, run);
+    fresh.measureFoodRange = false;
     for (std::size_t season = 0; season < SeasonCount; ++season) {
         fresh.seasonGrids[season] = &settings.seasonGrids[season];
     }

@@ -50,7 +50,8 @@ FreshRunSettings IndependentRunSettings(const IndependentSweepSettings& settings
                                         std::int32_t ration, std::int32_t run);
 
 // A worker's own fresh runner. Its record has the run's settings in values (ration, patches and
-// width included), the run's number in replicate, point = ration - 1. One per thread or process.
+// width included), the run's number in replicate, point = ration - 1. Sweeps do not measure the
+// landscape's maximum and minimum food; they stay 0. One per thread or process.
 class IndependentRunner {
 public:
     explicit IndependentRunner(const IndependentSweepSettings& settings);
