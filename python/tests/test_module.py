@@ -130,7 +130,8 @@ def test_independent_sweep_rows_are_repeated_by_run():
     sweep = morvale.sweep(**settings, increment=1, seed=9, independent=True, jobs=2)
     figures = ["seed", "efficiency", "iterations", "begin_food", "present_food",
                "mean_survival", "stddev_survival"]
-    for _, row in sweep.runs.iloc[[0, 1, 49, 99]].iterrows():
+    # run() takes its ration through the window's ration bar, which ends at 30.
+    for _, row in sweep.runs.iloc[[0, 1, 14, 29]].iterrows():
         single = morvale.run(**settings, ration=int(row["ration"]), seed=int(row["seed"]))
         assert [single[key] for key in figures] == [int(row[key]) for key in figures]
 
