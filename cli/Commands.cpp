@@ -3,29 +3,23 @@
 #include "PicturesAndPlots.hpp"
 #include "PlainOutput.hpp"
 #include "RunTable.hpp"
-#include "SweepSetup.hpp"
 #include "distribute/DistributedSweep.hpp"
+#include "drive/Drivers.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
 #include "engine/StateHash.hpp"
 #include "experiments/Catalog.hpp"
-#include "experiments/IndependentSweep.hpp"
-#include "experiments/MultipleRuns.hpp"
 #include "experiments/RunRecord.hpp"
 #include "export/GridTextFile.hpp"
-#include "landscapes/ResourceGenerators.hpp"
 #include "world/Errors.hpp"
-#include "world/StrToInt.hpp"
 #include "world/Version.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <thread>
 
 namespace morvale::cli {
 
@@ -61,35 +55,26 @@ void PrintSweep(std::ostream& out, const nlohmann::ordered_json& summary,
     out << FormatPlainTable(table);
 }
 
-// Stops the run as the Stop button would once iteration `last` has been stepped.
-void StopAfter(HeadlessHost& host, World& world, std::int32_t last)
-{
-    host.EveryPump([&world, last](TForm1&, int) {
-        if (world.Iterations > last) {
-            world.StopRequested = 1;
-        }
-    });
-}
-
 } // namespace
 
 void RunCommand(const RunOptions& options, std::ostream& out)
 {
-    if (options.population < 0 || options.population > MaxAgents) {
-        throw InputError("population must be from 0 to 50");
-    }
-    Session session(options.common);
-    World& world = session.GetWorld();
-    world.Ration = options.ration;
-    world.Population = options.population;
-    if (options.maxIterations) {
-        StopAfter(session.Host(), world, *options.maxIterations);
-    }
-    session.Form().ButtonStartClick();
-    if (!options.saveResource.empty()) {
-        WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
-    }
-    const RunFigures figures = MeasureRun(world);
+    drive::RunRequest request;
+    request.common = options.common;
+    request.ration = options.ration;
+    request.population = options.population;
+    request.maxIterations = options.maxIterations;
+    std::string stateHash;
+    const drive::RunOutcome outcome =
+        drive::RunOnce(request, &LoadPicture, nullptr, [&](const World& world) {
+            if (!options.saveResource.empty()) {
+                WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
+            }
+            if (options.stateHash) {
+                stateHash = StateHashText(world);
+            }
+        });
+    const RunFigures& figures = outcome.figures;
     nlohmann::ordered_json result;
     result["version"] = ProgramVersion();
     result["begin_food"] = figures.beginFood;
@@ -101,36 +86,32 @@ void RunCommand(const RunOptions& options, std::ostream& out)
     result["stddev_survival"] = figures.stddevSurvival;
     result["max_food"] = figures.maxFood;
     result["min_food"] = figures.minFood;
-    result["seed"] = session.SeedUsed();
+    result["seed"] = outcome.seed;
     if (options.stateHash) {
-        result["state_hash"] = StateHashText(world);
+        result["state_hash"] = stateHash;
     }
     Print(out, result, options.json);
 }
 
 void LandscapeCommand(const LandscapeOptions& options, std::ostream& out)
 {
-    Session session(options.common);
-    World& world = session.GetWorld();
-    FillZero(world, session.Form());
-    ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world,
-                                                                                session.Form());
-    ComputeTotalFood(world);
-    ComputeMaxFood(world);
-    ComputeMinFood(world);
-    if (!options.saveResource.empty()) {
-        WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
-    }
-    if (!options.plot.empty()) {
-        PlotLandscape(world.ResourceGrid, LandscapeName(world.ResourceChoice), options.plot);
-    }
+    const drive::LandscapeOutcome outcome =
+        drive::FillLandscape(options.common, &LoadPicture, [&options](const World& world) {
+            if (!options.saveResource.empty()) {
+                WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
+            }
+            if (!options.plot.empty()) {
+                PlotLandscape(world.ResourceGrid, LandscapeName(world.ResourceChoice),
+                              options.plot);
+            }
+        });
     nlohmann::ordered_json result;
     result["version"] = ProgramVersion();
-    result["landscape"] = LandscapeName(world.ResourceChoice);
-    result["total_food"] = world.TotalFood;
-    result["max_food"] = world.MaxGlobalFood;
-    result["min_food"] = world.MinGlobalFood;
-    result["seed"] = session.SeedUsed();
+    result["landscape"] = LandscapeName(outcome.landscape);
+    result["total_food"] = outcome.totalFood;
+    result["max_food"] = outcome.maxFood;
+    result["min_food"] = outcome.minFood;
+    result["seed"] = outcome.seed;
     Print(out, result, options.json);
 }
 
@@ -197,14 +178,14 @@ nlohmann::ordered_json SweepSummary(const SweepOptions& options, std::int32_t la
 
 // A progress bar of rations done, runs so far and elapsed time on stderr, redrawn at most five
 // times a second; wiped when the sweep ends, so that only the result stays on screen.
-class ProgressLine {
+class ProgressLine final : public drive::Watcher {
 public:
     ProgressLine(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
-    ~ProgressLine() { Clear(); }
+    ~ProgressLine() override { Clear(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    void Show(std::int32_t rationsDone, std::int64_t runs)
+    void Progress(std::int32_t rationsDone, std::int64_t runs) override
     {
         // Called once an iteration: a clock read each time would cost the sweep several
         // percent, so the clock is read only every few hundred calls (well under a millisecond).
@@ -241,84 +222,73 @@ private:
     std::chrono::steady_clock::time_point last_ = started_ - std::chrono::seconds(1);
 };
 
-void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)
+drive::SweepRequest Request(const SweepOptions& options)
 {
-    Session session(options.common);
-    World& world = session.GetWorld();
-    TForm1& form = session.Form();
-    form.SetTrackBarPosition(TrackBarId::InitialPopulation, options.population);
-    form.SetEditText(EditId::Increment, IntToStr(options.increment));
-
-    std::vector<RunRecord> rows;
-    form.SetSweepRunObserver([&rows](const RunRecord& record) { rows.push_back(record); });
-    ProgressLine progress(err, options.progress);
-    // The ration under way is not done yet.
-    session.Host().EveryPump(
-        [&](TForm1&, int) { progress.Show(world.Ration - FirstRation, world.Runs); });
-    form.ButtonMultipleRunsStartClick();
-    progress.Clear();
-
-    nlohmann::ordered_json summary =
-        SweepSummary(options, world.ResourceChoice, world.MoveChoice, world.Increment, world.Runs,
-                     static_cast<std::int64_t>(world.RunsElapsed * 86400.0), session.SeedUsed(),
-                     world.StatsGrid);
-    WriteSweepFiles(options, world.StatsGrid, rows, summary);
-    if (!options.plot.empty()) {
-        PlotHistogram(world.StatsGrid, PlotTitle(options, world.Increment), options.plot);
+    drive::SweepRequest request;
+    request.common = options.common;
+    request.population = options.population;
+    request.increment = options.increment;
+    if (options.jobs > 0) {
+        request.jobs = options.jobs;
     }
-    if (options.stateHash) {
-        summary["state_hash"] = StateHashText(world);
-    }
-    PrintSweep(out, summary, world.StatsGrid, options.json);
+    return request;
 }
 
-IndependentSweepSettings IndependentSettings(const SweepOptions& options, Session& session,
-                                             const MpiSession& mpi)
+void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostream& err)
 {
-    const std::int64_t seed =
-        AgreeOnSeed(mpi, options.common.seed.value_or(session.GetWorld().SeedClock->UnixSeconds()));
-    return IndependentSettingsFor(session, options.population, options.increment, seed);
+    std::string stateHash;
+    drive::SweepOutcome sweep;
+    {
+        ProgressLine progress(err, options.progress);
+        sweep = drive::SequentialSweep(Request(options), &LoadPicture, &progress,
+                                       [&](const World& world) {
+                                           if (options.stateHash) {
+                                               stateHash = StateHashText(world);
+                                           }
+                                       });
+    }
+    nlohmann::ordered_json summary =
+        SweepSummary(options, sweep.landscape, sweep.move, sweep.increment, sweep.runs,
+                     sweep.sweepClock, sweep.seed, *sweep.histogram);
+    WriteSweepFiles(options, *sweep.histogram, sweep.rows, summary);
+    if (!options.plot.empty()) {
+        PlotHistogram(*sweep.histogram, PlotTitle(options, sweep.increment), options.plot);
+    }
+    if (options.stateHash) {
+        summary["state_hash"] = stateHash;
+    }
+    PrintSweep(out, summary, *sweep.histogram, options.json);
 }
 
 void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostream& err,
                       const MpiSession& mpi)
 {
-    Session session(options.common);
-    const IndependentSweepSettings settings = IndependentSettings(options, session, mpi);
-    const auto started = std::chrono::steady_clock::now();
-    SweepProgress progress;
-    IndependentSweepResult result;
+    // Under mpirun the ranks agree on the seed and share the runs; otherwise threads here.
+    drive::IndependentBackend backend;
+    backend.agreeOnSeed = [&mpi](std::int64_t seed) { return AgreeOnSeed(mpi, seed); };
+    if (mpi.Size() > 1) {
+        backend.run = [&mpi](const IndependentSweepSettings& settings, int /*jobs*/,
+                             SweepProgress* progress) {
+            return RunDistributedSweep(mpi, settings, progress);
+        };
+    }
+    drive::SweepOutcome sweep;
     {
         ProgressLine line(err, options.progress && mpi.Rank() == 0);
-        auto sweep = std::async(std::launch::async, [&] {
-            if (mpi.Size() > 1) {
-                return RunDistributedSweep(mpi, settings, &progress);
-            }
-            const int jobs =
-                options.jobs > 0
-                    ? options.jobs
-                    : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-            return RunIndependentSweep(settings, jobs, &progress);
-        });
-        while (sweep.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-            line.Show(progress.rationsDone.load(), progress.runs.load());
-        }
-        result = sweep.get();
+        sweep = drive::IndependentSweep(Request(options), &LoadPicture, line, backend);
     }
     if (mpi.Rank() != 0) {
         return;
     }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::steady_clock::now() - started);
-    ReportFailedRuns(result.rows, err);
+    ReportFailedRuns(sweep.rows, err);
     const nlohmann::ordered_json summary =
-        SweepSummary(options, settings.landscape, settings.move, settings.increment, result.runs,
-                     seconds.count(), settings.seed, result.histogram);
-    WriteSweepFiles(options, result.histogram, result.rows, summary);
+        SweepSummary(options, sweep.landscape, sweep.move, sweep.increment, sweep.runs,
+                     static_cast<std::int64_t>(sweep.seconds), sweep.seed, *sweep.histogram);
+    WriteSweepFiles(options, *sweep.histogram, sweep.rows, summary);
     if (!options.plot.empty()) {
-        PlotHistogram(result.histogram, PlotTitle(options, settings.increment), options.plot);
+        PlotHistogram(*sweep.histogram, PlotTitle(options, sweep.increment), options.plot);
     }
-    PrintSweep(out, summary, result.histogram, options.json);
+    PrintSweep(out, summary, *sweep.histogram, options.json);
 }
 
 } // namespace
@@ -326,9 +296,6 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
 void SweepCommand(const SweepOptions& options, std::ostream& out, std::ostream& err,
                   const MpiSession& mpi)
 {
-    if (options.population < 0 || options.population > MaxAgents) {
-        throw InputError("population must be from 0 to 50");
-    }
     if (options.independent && options.stateHash) {
         throw InputError("--state-hash needs a sequential sweep: an independent sweep's runs "
                          "have no single final world");

@@ -1,9 +1,10 @@
-// The command line's commands, each on a headless form. They write their result to `out` and
-// progress to `err`; errors are thrown as MorvaleError for main to report.
+// The command line's commands: each hands its options to the driver (drive/Drivers.hpp) and
+// prints what comes back, its result to `out` and progress to `err`; errors are thrown as
+// MorvaleError for main to report. Main thread only.
 #pragma once
 
-#include "Session.hpp"
 #include "distribute/MpiSession.hpp"
+#include "drive/Session.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -11,6 +12,8 @@
 #include <string>
 
 namespace morvale::cli {
+
+using drive::CommonOptions;
 
 struct RunOptions {
     CommonOptions common;

@@ -5,8 +5,9 @@
 #include "ExperimentProgress.hpp"
 #include "PicturesAndPlots.hpp"
 #include "distribute/DistributedExperiment.hpp"
+#include "drive/Checks.hpp"
+#include "drive/StoredPlan.hpp"
 #include "experiments/Experiment.hpp"
-#include "experiments/InputFiles.hpp"
 #include "export/GridTextFile.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
@@ -23,7 +24,6 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 namespace morvale::cli {
 
@@ -94,17 +94,7 @@ void WriteExports(const StoreReader& reader, const std::string& csv, const std::
     }
 }
 
-int Workers(int jobs)
-{
-    return jobs > 0 ? jobs : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-}
-
 } // namespace
-
-std::string DefaultStorePath(const std::string& planPath)
-{
-    return std::filesystem::path(planPath).replace_extension(".sqlite").string();
-}
 
 CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
 {
@@ -197,15 +187,18 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
     }
     // In an MPI job every rank reads the plan and its pictures; only rank 0 opens the store.
     const bool distributed = mpi.Size() > 1;
-    std::string text;
+    drive::PlanText plan;
     std::optional<PreparedExperiment> experiment;
     OnEveryRank(mpi, [&] {
-        text = ReadPlanFile(options.plan);
-        experiment.emplace(ParsePlan(text, options.plan), &LoadPicture);
+        plan = drive::ReadPlan(options.plan);
+        experiment.emplace(drive::PreparePlan(plan, &LoadPicture));
     });
     const std::string storePath =
-        options.store.empty() ? DefaultStorePath(options.plan) : options.store;
-    const int workers = distributed ? mpi.Size() - 1 : Workers(options.jobs);
+        options.store.empty() ? drive::DefaultStorePath(options.plan) : options.store;
+    const int workers =
+        distributed
+            ? mpi.Size() - 1
+            : drive::Workers(options.jobs > 0 ? std::optional<int>(options.jobs) : std::nullopt);
     std::optional<RunStore> store;
     OnEveryRank(mpi, [&] {
         if (mpi.Rank() != 0) {
@@ -217,7 +210,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
                 err << "morvale-cli: the old store is now " << moved << '\n';
             }
         }
-        store.emplace(storePath, experiment->GetPlan(), text, workers);
+        store.emplace(storePath, experiment->GetPlan(), plan.text, workers);
     });
     if (mpi.Rank() != 0) {
         WorkOnExperiment(mpi, *experiment);

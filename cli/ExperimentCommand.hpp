@@ -42,7 +42,4 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
                       bool stderrIsTerminal, const MpiSession& mpi);
 void ExportCommand(const ExportCliOptions& options, std::ostream& out);
 
-// The store beside the plan: "plans/a.toml" gives "plans/a.sqlite".
-std::string DefaultStorePath(const std::string& planPath);
-
 } // namespace morvale::cli

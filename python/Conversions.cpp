@@ -35,11 +35,11 @@ py::object PythonValue(const ColumnValue& value)
 
 } // namespace
 
-cli::CommonOptions Common(const py::object& landscape, const py::object& move,
-                          std::optional<std::int64_t> seed, std::int32_t patches,
-                          std::int32_t width, const std::optional<py::dict>& pictures)
+drive::CommonOptions Common(const py::object& landscape, const py::object& move,
+                            std::optional<std::int64_t> seed, std::int32_t patches,
+                            std::int32_t width, const std::optional<py::dict>& pictures)
 {
-    cli::CommonOptions common;
+    drive::CommonOptions common;
     common.landscape = ChoiceText(landscape, "landscape");
     common.move = ChoiceText(move, "move");
     common.seed = seed;

@@ -3,7 +3,8 @@
 // with the GIL held.
 #pragma once
 
-#include "Session.hpp"
+#include "drive/Checks.hpp"
+#include "drive/Session.hpp"
 #include "experiments/IndependentSweep.hpp"
 #include "experiments/RunRecord.hpp"
 #include "world/Errors.hpp"
@@ -25,9 +26,9 @@ namespace py = pybind11;
 
 // The options every function shares; `pictures` maps season names to paths. Throws MorvaleError
 // for an unknown season, TypeError for a choice that is neither a name nor an index.
-cli::CommonOptions Common(const py::object& landscape, const py::object& move,
-                          std::optional<std::int64_t> seed, std::int32_t patches,
-                          std::int32_t width, const std::optional<py::dict>& pictures);
+drive::CommonOptions Common(const py::object& landscape, const py::object& move,
+                            std::optional<std::int64_t> seed, std::int32_t patches,
+                            std::int32_t width, const std::optional<py::dict>& pictures);
 
 // A Python int as T: TypeError for a bool (the int parameters take no True or False),
 // ValueError naming `name` for an int, however large, outside `low` to `high`.
@@ -56,8 +57,9 @@ std::optional<T> WholeNumber(const std::optional<py::int_>& value, const char* n
     return value ? std::optional<T>(WholeNumber<T>(*value, name, low, high)) : std::nullopt;
 }
 
-// Worker threads: 1 to 1024.
-constexpr int MaxJobs = 1024;
+// Worker threads: the driver's limits, so that a Python int too large for C++ is refused with
+// the same message as one merely out of range.
+constexpr int MaxJobs = drive::MostJobs;
 
 // A str or os.PathLike as a path.
 std::string PathText(const py::handle& path);

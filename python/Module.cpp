@@ -1,19 +1,18 @@
 // The module `morvale`: Python's view of the engine. Each function converts its arguments
-// (Conversions), runs the engine without the GIL (WithoutGil, Drivers, ExperimentDriver) and
-// returns dicts, NumPy arrays and pandas tables.
+// (Conversions), hands them to the driver (drive/) without the GIL (WithoutGil) and returns
+// dicts, NumPy arrays and pandas tables.
 #include "Conversions.hpp"
-#include "Drivers.hpp"
-#include "ExperimentCommand.hpp"
-#include "ExperimentDriver.hpp"
 #include "PlanDict.hpp"
 #include "WithoutGil.hpp"
+#include "drive/Drivers.hpp"
+#include "drive/StoredPlan.hpp"
 #include "experiments/Catalog.hpp"
+#include "picture/PictureFile.hpp"
 #include "store/RunStore.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
 #include <algorithm>
-#include <thread>
 
 namespace morvale::python {
 
@@ -33,11 +32,15 @@ py::array_t<std::int32_t> Landscape(const py::object& name, const std::optional<
                                     const py::int_& patches, const py::int_& width,
                                     const std::optional<py::dict>& pictures)
 {
-    const cli::CommonOptions common =
+    const drive::CommonOptions common =
         Common(name, py::str("0"), WholeNumber<std::int64_t>(seed, "seed"),
                WholeNumber<std::int32_t>(patches, "patches"),
                WholeNumber<std::int32_t>(width, "width"), pictures);
-    const std::unique_ptr<Grid> grid = WithoutGil([&](StopPoll&) { return FillLandscape(common); });
+    auto grid = std::make_unique<Grid>();
+    WithoutGil([&](drive::Watcher&) {
+        return drive::FillLandscape(common, &LoadPictureFile,
+                                    [&grid](const World& world) { *grid = world.ResourceGrid; });
+    });
     return SquareArray(*grid);
 }
 
@@ -46,28 +49,37 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
              const std::optional<py::int_>& maxIterations, const py::int_& patches,
              const py::int_& width, const std::optional<py::dict>& pictures, bool grid)
 {
-    const std::optional<std::int32_t> most =
-        WholeNumber<std::int32_t>(maxIterations, "max_iterations");
-    if (most && *most < 0) {
-        throw MorvaleError("max_iterations must not be negative");
-    }
-    RunArguments arguments;
-    arguments.common = Common(landscape, move, WholeNumber<std::int64_t>(seed, "seed"),
-                              WholeNumber<std::int32_t>(patches, "patches"),
-                              WholeNumber<std::int32_t>(width, "width"), pictures);
-    arguments.ration = WholeNumber<std::int32_t>(ration, "ration");
-    arguments.population = WholeNumber<std::int32_t>(population, "population");
-    arguments.maxIterations = most;
-    arguments.grid = grid;
-    const RunReport outcome = WithoutGil([&](StopPoll& poll) { return RunOnce(arguments, poll); });
+    drive::RunRequest request;
+    request.common = Common(landscape, move, WholeNumber<std::int64_t>(seed, "seed"),
+                            WholeNumber<std::int32_t>(patches, "patches"),
+                            WholeNumber<std::int32_t>(width, "width"), pictures);
+    request.ration = WholeNumber<std::int32_t>(ration, "ration");
+    request.population = WholeNumber<std::int32_t>(population, "population");
+    request.maxIterations = WholeNumber<std::int32_t>(maxIterations, "max_iterations");
+    std::unique_ptr<Grid> finalGrid;
+    const drive::RunOutcome outcome = WithoutGil([&](drive::Watcher& watcher) {
+        return drive::RunOnce(request, &LoadPictureFile, &watcher, [&](const World& world) {
+            if (grid) {
+                finalGrid = std::make_unique<Grid>(world.ResourceGrid);
+            }
+        });
+    });
+    const RunFigures& figures = outcome.figures;
     py::dict result;
     // The command line's JSON opens with the version that computed it; so does this.
     result["version"] = py::str(std::string(ProgramVersion()));
-    for (const auto& [key, value] : outcome.fields) {
-        result[py::str(key)] = value;
-    }
-    if (outcome.grid) {
-        result["grid"] = SquareArray(*outcome.grid);
+    result["begin_food"] = figures.beginFood;
+    result["present_food"] = figures.presentFood;
+    result["efficiency"] = figures.efficiency;
+    result["iterations"] = figures.iterations;
+    result["days"] = figures.days;
+    result["mean_survival"] = figures.meanSurvival;
+    result["stddev_survival"] = figures.stddevSurvival;
+    result["max_food"] = figures.maxFood;
+    result["min_food"] = figures.minFood;
+    result["seed"] = outcome.seed;
+    if (finalGrid) {
+        result["grid"] = SquareArray(*finalGrid);
     }
     return result;
 }
@@ -78,15 +90,17 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
                          const std::optional<py::int_>& jobs, const py::int_& patches,
                          const py::int_& width, const std::optional<py::dict>& pictures)
 {
-    SweepArguments arguments;
-    arguments.common = Common(landscape, move, WholeNumber<std::int64_t>(seed, "seed"),
-                              WholeNumber<std::int32_t>(patches, "patches"),
-                              WholeNumber<std::int32_t>(width, "width"), pictures);
-    arguments.population = WholeNumber<std::int32_t>(population, "population");
-    arguments.increment = WholeNumber<std::int32_t>(increment, "increment");
-    arguments.independent = independent;
-    arguments.jobs = WholeNumber<int>(jobs, "jobs", 1, MaxJobs);
-    const SweepOutcome outcome = WithoutGil([&](StopPoll& poll) { return Sweep(arguments, poll); });
+    drive::SweepRequest request;
+    request.common = Common(landscape, move, WholeNumber<std::int64_t>(seed, "seed"),
+                            WholeNumber<std::int32_t>(patches, "patches"),
+                            WholeNumber<std::int32_t>(width, "width"), pictures);
+    request.population = WholeNumber<std::int32_t>(population, "population");
+    request.increment = WholeNumber<std::int32_t>(increment, "increment");
+    request.jobs = WholeNumber<int>(jobs, "jobs", drive::FewestJobs, MaxJobs);
+    const drive::SweepOutcome outcome = WithoutGil([&](drive::Watcher& watcher) {
+        return independent ? drive::IndependentSweep(request, &LoadPictureFile, watcher)
+                           : drive::SequentialSweep(request, &LoadPictureFile, &watcher);
+    });
     SweepResult result;
     result.histogram = SquareArray(*outcome.histogram);
     result.runs = RunTable(outcome.rows);
@@ -95,12 +109,6 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
     result.kind = outcome.kind;
     result.increment = outcome.increment;
     return result;
-}
-
-int Workers(const std::optional<py::int_>& given)
-{
-    const std::optional<int> jobs = WholeNumber<int>(given, "jobs", 1, MaxJobs);
-    return jobs.value_or(static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
 }
 
 // A plan given as a dict has no file of its own: without a store its runs live in a scratch
@@ -112,27 +120,25 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     const py::object scratch =
         py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
     const std::string scratchPath = scratch.attr("name").cast<std::string>();
-    ExperimentArguments arguments;
+    drive::StoredPlanRequest request;
     if (py::isinstance<py::dict>(plan)) {
-        arguments.planText = PlanDictJson(plan.cast<py::dict>());
-        arguments.planSource = "plan.json";
-        arguments.storePath = store ? PathText(*store) : scratchPath + "/plan.sqlite";
+        request.plan = {PlanDictJson(plan.cast<py::dict>()), "plan.json"};
+        request.storePath = store ? PathText(*store) : scratchPath + "/plan.sqlite";
     } else {
-        arguments.planSource = PathText(plan);
-        arguments.planText = ReadPlanText(arguments.planSource);
-        arguments.storePath =
-            store ? PathText(*store) : cli::DefaultStorePath(arguments.planSource);
+        request.plan = drive::ReadPlan(PathText(plan));
+        request.storePath = store ? PathText(*store) : drive::DefaultStorePath(request.plan.source);
     }
-    arguments.jobs = Workers(jobs);
-    arguments.fresh = fresh;
-    const ExperimentReport report =
-        WithoutGil([&](StopPoll& poll) { return RunPlan(arguments, poll); });
+    request.jobs = WholeNumber<int>(jobs, "jobs", drive::FewestJobs, MaxJobs);
+    request.fresh = fresh;
+    const drive::StoredPlanReport report = WithoutGil([&](drive::Watcher& watcher) {
+        return drive::RunPlanIntoStore(request, &LoadPictureFile, watcher);
+    });
     if (!report.movedAside.empty()) {
         py::module_::import("warnings").attr("warn")("the old store is now " + report.movedAside);
     }
     const std::string csv = scratchPath + "/runs.csv";
-    WithoutGil([&](StopPoll&) {
-        WriteStoredRuns(arguments.storePath, csv);
+    WithoutGil([&](drive::Watcher&) {
+        drive::WriteStoredRuns(request.storePath, csv);
         return 0;
     });
     py::object table = pandas.attr("read_csv")(csv, py::arg("keep_default_na") = false);
@@ -190,15 +196,16 @@ PYBIND11_MODULE(morvale, module)
                "in every clock-seeded draw (None: the clock). `pictures` maps a season ('fall', "
                "'winter', 'spring', 'summer') to a picture file for the season landscapes.");
 
-    module.def("run", &Run, py::kw_only(), arg("landscape"), arg("move"), arg("ration") = 1,
-               arg("population") = 10, arg("seed") = py::none(), arg("max_iterations") = py::none(),
-               arg("patches") = 1, arg("width") = 15, arg("pictures") = py::none(),
-               arg("grid").noconvert() = false,
+    module.def("run", &Run, py::kw_only(), arg("landscape"), arg("move") = "maximum-food",
+               arg("ration") = 1, arg("population") = 10, arg("seed") = py::none(),
+               arg("max_iterations") = py::none(), arg("patches") = 1, arg("width") = 15,
+               arg("pictures") = py::none(), arg("grid").noconvert() = false,
                "One run from set-up to its statistics, as `morvale-cli run`: a dict with the "
                "command line's JSON keys (begin_food, present_food, efficiency, iterations, days, "
                "mean_survival, stddev_survival, max_food, min_food, seed). `max_iterations` stops "
                "the run after that iteration, as the Stop button would. With grid=True the final "
-               "food grid comes too, under 'grid', as a 400 x 400 int32 array indexed [x, y].");
+               "food grid comes too, under 'grid', as a 400 x 400 int32 array indexed [x, y]. "
+               "`move` left out is maximum-food, as on the command line.");
 
     py::class_<SweepResult>(module, "Sweep",
                             "The result of sweep(): the efficiency histogram and every run.")
@@ -218,10 +225,11 @@ PYBIND11_MODULE(morvale, module)
                    " runs, seed " + std::to_string(sweep.seed) + ">";
         });
 
-    module.def("sweep", &SweepRations, py::kw_only(), arg("landscape"), arg("move"),
-               arg("population") = 10, arg("increment") = 9, arg("seed") = py::none(),
-               arg("independent").noconvert() = false, arg("jobs") = py::none(), arg("patches") = 1,
-               arg("width") = 15, arg("pictures") = py::none(),
+    module.def("sweep", &SweepRations, py::kw_only(), arg("landscape"),
+               arg("move") = "maximum-food", arg("population") = 10, arg("increment") = 9,
+               arg("seed") = py::none(), arg("independent").noconvert() = false,
+               arg("jobs") = py::none(), arg("patches") = 1, arg("width") = 15,
+               arg("pictures") = py::none(),
                "The multiple-runs experiment over rations 1 to 100, as `morvale-cli sweep`. "
                "A ration ends when `increment` of its runs fall into one efficiency cell. "
                "Sequential by default (one world, run after run); independent=True gives every "

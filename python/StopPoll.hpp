@@ -25,7 +25,4 @@ private:
     bool stopped_ = false;
 };
 
-// Thrown by a driver whose poll said stop; the caller knows why.
-struct StoppedByPoll {};
-
 } // namespace morvale::python

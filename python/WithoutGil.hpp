@@ -4,11 +4,13 @@
 #pragma once
 
 #include "StopPoll.hpp"
+#include "drive/Watcher.hpp"
 
 #include <pybind11/pybind11.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace morvale::python {
 
@@ -37,17 +39,32 @@ private:
     std::unique_ptr<py::error_already_set> raised_;
 };
 
-// Runs `drive(poll)` with the GIL released; Ctrl-C stops it and raises in Python.
-template <typename Drive> auto WithoutGil(Drive drive)
+// Hands the poll to the driver as its watcher's stop question.
+class PollWatcher final : public drive::Watcher {
+public:
+    explicit PollWatcher(StopPoll& poll) : poll_(poll) {}
+    bool StopAsked() override { return poll_.Check(); }
+
+private:
+    StopPoll& poll_;
+};
+
+// Runs `work(watcher)` with the GIL released; Ctrl-C stops it (the driver returns what it has)
+// and raises in Python.
+template <typename Work> auto WithoutGil(Work work)
 {
     SignalWatch watch;
     StopPoll poll(watch.Question());
-    try {
+    PollWatcher watcher(poll);
+    std::optional<decltype(work(watcher))> result;
+    {
         const py::gil_scoped_release release;
-        return drive(poll);
-    } catch (const StoppedByPoll&) {
+        result.emplace(work(watcher));
+    }
+    if (poll.Stopped()) {
         watch.Raise();
     }
+    return std::move(*result);
 }
 
 } // namespace morvale::python

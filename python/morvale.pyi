@@ -29,7 +29,7 @@ def landscape(
 def run(
     *,
     landscape: _Choice,
-    move: _Choice,
+    move: _Choice = "maximum-food",
     ration: int = 1,
     population: int = 10,
     seed: int | None = None,
@@ -62,7 +62,7 @@ class Sweep:
 def sweep(
     *,
     landscape: _Choice,
-    move: _Choice,
+    move: _Choice = "maximum-food",
     population: int = 10,
     increment: int = 9,
     seed: int | None = None,

@@ -20,6 +20,7 @@ RUNS = {
     "by index, stopped early": dict(landscape=4, move=5, ration=2, seed=11, max_iterations=40),
     "noisy sine, empty society": dict(landscape="noisy-sine", move="converge", population=0,
                                       seed=3),
+    "move left to its default": dict(landscape="sine", ration=4, population=3, seed=2),
 }
 
 
@@ -105,6 +106,34 @@ def test_errors_carry_the_command_lines_message(cli, error, arguments, cli_argum
 def test_bad_values_raise_value_error(call, message):
     with pytest.raises(ValueError, match=message):
         call()
+
+
+REFUSED = {
+    "run population": (morvale.run, dict(population=51), ["run", "--population", 51]),
+    "sweep population": (morvale.sweep, dict(population=-1), ["sweep", "--population", -1]),
+    "jobs": (morvale.sweep, dict(independent=True, jobs=0),
+             ["sweep", "--independent", "--jobs", 0]),
+    "max iterations": (morvale.run, dict(max_iterations=-1), ["run", "--max-iterations", -1]),
+}
+
+
+@pytest.mark.parametrize("call, arguments, cli_arguments", REFUSED.values(), ids=REFUSED.keys())
+def test_what_python_refuses_the_command_line_refuses(cli, call, arguments, cli_arguments):
+    with pytest.raises(ValueError):
+        call(landscape="cone", **arguments)
+    failed = cli(*cli_arguments, "--landscape", "cone", check=False)
+    assert failed.returncode == 2, failed.stderr
+
+
+def test_independent_sweep_rows_are_repeated_by_run():
+    settings = dict(landscape="noisy-sine", move="random", population=2)
+    sweep = morvale.sweep(**settings, increment=1, seed=9, independent=True, jobs=2)
+    figures = ["seed", "efficiency", "iterations", "begin_food", "present_food",
+               "mean_survival", "stddev_survival"]
+    # run() takes its ration through the window's ration bar, which ends at 30.
+    for _, row in sweep.runs.iloc[[0, 1, 14, 29]].iterrows():
+        single = morvale.run(**settings, ration=int(row["ration"]), seed=int(row["seed"]))
+        assert [single[key] for key in figures] == [int(row[key]) for key in figures]
 
 
 def test_names_are_the_command_lines(cli):

@@ -18,12 +18,14 @@ constexpr std::int32_t IterationsPerDay = 500;
 
 // The steps of a single run, in the order the window's Start button takes them, without
 // drawing: the figures match `morvale-cli run` with the same settings and --seed.
-void MakeRun(World& world, QuietWindow& window)
+void MakeRun(World& world, QuietWindow& window, bool measureFoodRange)
 {
     FillZero(world, window);
     ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
-    ComputeMaxFood(world);
-    ComputeMinFood(world);
+    if (measureFoodRange) {
+        ComputeMaxFood(world);
+        ComputeMinFood(world);
+    }
     PlaceAndMeasureRun(world, window);
     world.Days = world.Iterations / IterationsPerDay;
 }
@@ -85,7 +87,7 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings)
 
     std::string failure;
     try {
-        MakeRun(world, *window_);
+        MakeRun(world, *window_, settings.measureFoodRange);
     } catch (const MorvaleError& error) {
         failure = error.what();
     }

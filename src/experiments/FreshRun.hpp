@@ -1,7 +1,8 @@
-// One run of an experiment as a newly started program would make it: a world built new from the
-// run's settings (never reset field by field, so nothing of one run leaks into the next), the
-// landscape, the agents placed from the run's seed, the loop, and its figures. One FreshRunner
-// per worker thread or process; a runner is single-threaded.
+// One fresh run, as a newly started program would make it: a world built new from the run's
+// settings (never reset field by field, so nothing of one run leaks into the next), the landscape
+// drawn first, then the agents placed from the run's seed, the loop, and its figures. Every run of
+// an experiment and of an independent sweep is made here, so `morvale-cli run` with a row's
+// settings and seed repeats it. One FreshRunner per worker thread or process; single-threaded.
 #pragma once
 
 #include "experiments/Plan.hpp"
@@ -22,6 +23,9 @@ struct FreshRunSettings {
     std::optional<std::int32_t> maxIterations;
     // The season grids made from the point's pictures; null where it has none (all zero).
     std::array<const Grid*, SeasonCount> seasonGrids{};
+    // Whether the landscape's maximum and minimum food are measured (two passes over the grid);
+    // sweeps, whose tables do not show them, leave them 0.
+    bool measureFoodRange = true;
 };
 
 // Replaces the world with a newly made one in the same storage.

@@ -1,14 +1,7 @@
 #include "experiments/IndependentSweep.hpp"
 
-#include "engine/RunLoop.hpp"
-#include "engine/RunSetup.hpp"
-#include "engine/RunStatistics.hpp"
-#include "experiments/FreshRun.hpp"
 #include "experiments/MultipleRuns.hpp"
-#include "experiments/QuietWindow.hpp"
 #include "experiments/SweepScheduler.hpp"
-#include "landscapes/ResourceGenerators.hpp"
-#include "world/Errors.hpp"
 
 #include <algorithm>
 #include <thread>
@@ -25,55 +18,6 @@ std::uint64_t SplitMix(std::uint64_t value)
     return value ^ (value >> 31);
 }
 
-// A newly started program's world with the sweep's settings and the run's ration and seed.
-void ResetToFreshWorld(World& world, const IndependentSweepSettings& settings, std::int32_t ration,
-                       std::int64_t seed)
-{
-    FreshRunSettings fresh;
-    fresh.point.landscape = settings.landscape;
-    fresh.point.move = settings.move;
-    fresh.point.population = settings.population;
-    fresh.point.ration = ration;
-    fresh.seed = seed;
-    for (std::size_t season = 0; season < SeasonCount; ++season) {
-        fresh.seasonGrids[season] = &settings.seasonGrids[season];
-    }
-    RenewWorldFor(world, fresh);
-    // The draws that would otherwise continue a fresh generator (Noisy Sine) read it too.
-    SeedFromClock(world);
-}
-
-RunRecord OneIndependentRun(World& world, QuietWindow& window,
-                            const IndependentSweepSettings& settings, std::int32_t ration,
-                            std::int32_t run)
-{
-    const std::int64_t seed = DeriveRunSeed(settings.seed, ration, run);
-    ResetToFreshWorld(world, settings, ration, seed);
-    std::string failure;
-    try {
-        FillZero(world, window);
-        ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
-        PlaceAndMeasureRun(world, window);
-    } catch (const MorvaleError& error) {
-        failure = error.what();
-    }
-    RunRecord row;
-    row.point = ration - FirstRation;
-    row.replicate = run;
-    row.values.landscape = settings.landscape;
-    row.values.move = settings.move;
-    row.values.population = settings.population;
-    row.values.ration = ration;
-    row.outcome = MeasureRun(world);
-    if (!failure.empty()) {
-        row.outcome.meanSurvival = 0;
-        row.outcome.stddevSurvival = 0;
-        row.outcome.error = failure;
-    }
-    row.outcome.seed = seed;
-    return row;
-}
-
 } // namespace
 
 std::int64_t DeriveRunSeed(std::int64_t sweepSeed, std::int32_t ration, std::int32_t run)
@@ -84,19 +28,36 @@ std::int64_t DeriveRunSeed(std::int64_t sweepSeed, std::int32_t ration, std::int
     return static_cast<std::int64_t>(mixed & 0xFFFFFFFFULL);
 }
 
-IndependentRunner::IndependentRunner(const IndependentSweepSettings& settings)
-    : settings_(settings), world_(MakeWorld()), window_(std::make_unique<QuietWindow>())
+FreshRunSettings IndependentRunSettings(const IndependentSweepSettings& settings,
+                                        std::int32_t ration, std::int32_t run)
 {
-    window_->SetEditText(EditId::Patches, settings.patchesText);
-    window_->SetEditText(EditId::Width, settings.widthText);
+    FreshRunSettings fresh;
+    fresh.point.landscape = settings.landscape;
+    fresh.point.move = settings.move;
+    fresh.point.population = settings.population;
+    fresh.point.ration = ration;
+    fresh.point.patches = settings.patches;
+    fresh.point.width = settings.width;
+    fresh.seed = DeriveRunSeed(settings.seed, ration, run);
+    fresh.measureFoodRange = false;
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        fresh.seasonGrids[season] = &settings.seasonGrids[season];
+    }
+    return fresh;
 }
 
-IndependentRunner::~IndependentRunner() = default;
+IndependentRunner::IndependentRunner(const IndependentSweepSettings& settings) : settings_(settings)
+{
+}
 
 RunRecord IndependentRunner::Run(std::int32_t ration, std::int32_t run)
 {
-    RunRecord row = OneIndependentRun(*world_, *window_, settings_, ration, run);
-    world_->SeedSecondOverride.reset();
+    const FreshRunSettings fresh = IndependentRunSettings(settings_, ration, run);
+    RunRecord row;
+    row.point = ration - FirstRation;
+    row.replicate = run;
+    row.values = fresh.point;
+    row.outcome = runner_.Run(fresh);
     return row;
 }
 

@@ -1,10 +1,11 @@
-// The ration sweep with independent runs: every run starts from a fresh world, as a single
-// run in a newly started program would, with its own seed derived from the sweep's seed, the
-// ration and the run's number. Single runs are handed out to worker threads, several of one
+// The ration sweep with independent runs: every run is a fresh run (FreshRunner), as a single
+// run in a newly started program would make it, with its own seed derived from the sweep's seed,
+// the ration and the run's number. Single runs are handed out to worker threads, several of one
 // ration at once (SweepScheduler), and put back in run order, so the outcome does not depend on
-// the number of workers or on which finished first.
+// the number of workers or on which finished first. One worker thread or process per runner.
 #pragma once
 
+#include "experiments/FreshRun.hpp"
 #include "experiments/MultipleRuns.hpp"
 #include "experiments/RunRecord.hpp"
 #include "world/World.hpp"
@@ -23,8 +24,8 @@ struct IndependentSweepSettings {
     std::int32_t move = 0;
     std::int32_t population = 10;
     std::int32_t increment = 9;
-    std::string patchesText = " 1";
-    std::string widthText = " 15";
+    std::int32_t patches = 1;
+    std::int32_t width = 15;
     std::array<Grid, SeasonCount> seasonGrids{};
     std::int64_t seed = 0;
 };
@@ -44,25 +45,23 @@ struct IndependentSweepResult {
 // The seed (as clock seconds) of run `run` of ration `ration`.
 std::int64_t DeriveRunSeed(std::int64_t sweepSeed, std::int32_t ration, std::int32_t run);
 
-class QuietWindow;
+// The fresh run that is run `run` of ration `ration`; it points into `settings`' season grids.
+FreshRunSettings IndependentRunSettings(const IndependentSweepSettings& settings,
+                                        std::int32_t ration, std::int32_t run);
 
-// A worker's own world and window; every run's world is made anew (RenewWorldFor). Its record
-// has the ration in values.ration, the run's number in replicate, point = ration - 1. Sweeps do
-// not measure the landscape's maximum and minimum food; they stay 0. One per thread or process.
+// A worker's own fresh runner. Its record has the run's settings in values (ration, patches and
+// width included), the run's number in replicate, point = ration - 1. Sweeps do not measure the
+// landscape's maximum and minimum food; they stay 0. One per thread or process.
 class IndependentRunner {
 public:
     explicit IndependentRunner(const IndependentSweepSettings& settings);
-    ~IndependentRunner();
-    IndependentRunner(const IndependentRunner&) = delete;
-    IndependentRunner& operator=(const IndependentRunner&) = delete;
 
     // Run `run` of ration `ration`, from a fresh world with its own seed.
     RunRecord Run(std::int32_t ration, std::int32_t run);
 
 private:
     IndependentSweepSettings settings_;
-    std::unique_ptr<World> world_;
-    std::unique_ptr<QuietWindow> window_;
+    FreshRunner runner_;
 };
 
 // Counts each run into the histogram (row ration - 1, efficiency clamped to 0-99).

@@ -1,6 +1,8 @@
 // `morvale-cli experiment` and `export` as a user runs them: any row repeated by `run` with the
 // row's factors and seed, resumption and its counts, refusal of another plan, and exports.
+#include "support/BmpFile.hpp"
 #include "support/CommandLineRun.hpp"
+#include "support/CsvRows.hpp"
 #include "support/TemporaryFolder.hpp"
 
 #include "CommandLine.hpp"
@@ -30,31 +32,9 @@ Outcome RunCli(const std::vector<std::string>& arguments)
     return test::RunCliInProcess(arguments);
 }
 
-using CsvRow = std::map<std::string, std::string>;
-
-std::vector<CsvRow> ReadCsv(const std::string& path)
-{
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    std::vector<std::string> header;
-    std::stringstream names(line);
-    for (std::string name; std::getline(names, name, ',');) {
-        header.push_back(name);
-    }
-    std::vector<CsvRow> rows;
-    while (std::getline(file, line)) {
-        CsvRow row;
-        std::stringstream fields(line);
-        std::string field;
-        for (const std::string& name : header) {
-            std::getline(fields, field, ',');
-            row[name] = field;
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
+using test::CsvRow;
+using test::ReadCsv;
+using test::WriteBmp;
 
 std::string WritePlan(const TemporaryFolder& folder, const std::string& name,
                       const std::string& text)
@@ -62,35 +42,6 @@ std::string WritePlan(const TemporaryFolder& folder, const std::string& name,
     const std::string path = folder.File(name);
     std::ofstream(path) << text;
     return path;
-}
-
-// A 24-bit BMP whose red channel rises from left to right, for the season landscapes.
-void WriteBmp(const std::string& path, int width, int height)
-{
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const int size = 54 + rowBytes * height;
-    std::string data(static_cast<std::size_t>(size), '\0');
-    auto put = [&data](int offset, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            data[static_cast<std::size_t>(offset + i)] = static_cast<char>(value >> (8 * i));
-        }
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put(2, static_cast<std::uint32_t>(size), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<std::uint32_t>(width), 4);
-    put(22, static_cast<std::uint32_t>(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int offset = 54 + y * rowBytes + x * 3;
-            put(offset + 2, static_cast<std::uint32_t>(x * 255 / width), 1); // red
-        }
-    }
-    std::ofstream(path, std::ios::binary) << data;
 }
 
 // Runs the plan, then repeats every row with `run` and compares each figure.

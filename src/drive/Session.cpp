@@ -1,13 +1,12 @@
-#include "Session.hpp"
+#include "drive/Session.hpp"
 
-#include "PicturesAndPlots.hpp"
 #include "experiments/Catalog.hpp"
 #include "experiments/InputFiles.hpp"
 #include "landscapes/Seasons.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 
-namespace morvale::cli {
+namespace morvale::drive {
 
 std::int64_t RememberingClock::UnixSeconds() const
 {
@@ -15,7 +14,7 @@ std::int64_t RememberingClock::UnixSeconds() const
     return *last_;
 }
 
-Session::Session(const CommonOptions& options) : world_(MakeWorld())
+Session::Session(const CommonOptions& options, const PictureLoader& loader) : world_(MakeWorld())
 {
     const std::int32_t landscape = ParseLandscape(options.landscape);
     const std::int32_t move = ParseMove(options.move);
@@ -26,8 +25,11 @@ Session::Session(const CommonOptions& options) : world_(MakeWorld())
             continue;
         }
         CheckPictureFile(file);
+        if (!loader) {
+            throw PictureError(file + ": pictures cannot be loaded here");
+        }
         try {
-            pictures[season] = LoadPicture(file);
+            pictures[season] = loader(file);
         } catch (const PictureError& error) {
             // On the command line several pictures may be given: say which one failed.
             throw PictureError(file + ": " + error.what());
@@ -44,7 +46,7 @@ Session::Session(const CommonOptions& options) : world_(MakeWorld())
     host_.Attach(*form_);
     // The command line never shows the form's canvas.
     host_.SetCanvasSeen(false);
-    host_.SetPictureLoader(&LoadPicture);
+    host_.SetPictureLoader(loader);
 
     form_->SelectItem(ComboBoxId::Resource, landscape);
     form_->SelectItem(ComboBoxId::Move, move);
@@ -74,4 +76,4 @@ std::int64_t Session::SeedUsed() const
     return realClock_.UnixSeconds();
 }
 
-} // namespace morvale::cli
+} // namespace morvale::drive

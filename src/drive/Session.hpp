@@ -1,8 +1,9 @@
-// One command's world, form and headless host, set up from the options that every command
-// shares: landscape, move rule, seed, the patches fields and the season pictures.
-// Lives for one command; single-threaded.
+// One driver call's world, form and headless host, set up from the settings that every call
+// shares: landscape, move rule, seed, the patches fields and the season pictures (loaded with the
+// front end's picture loader). Lives for one call; single-threaded.
 #pragma once
 
+#include "experiments/Experiment.hpp"
 #include "ui/Form.hpp"
 #include "ui/HeadlessHost.hpp"
 #include "world/Clock.hpp"
@@ -13,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace morvale::cli {
+namespace morvale::drive {
 
 struct CommonOptions {
     std::string landscape = "0";
@@ -39,8 +40,9 @@ private:
 
 class Session {
 public:
-    // Validates the options and loads the pictures; throws MorvaleError before touching anything.
-    explicit Session(const CommonOptions& options);
+    // Validates the options and loads the pictures with `loader` (needed only when pictures
+    // are named); throws MorvaleError before touching anything.
+    Session(const CommonOptions& options, const PictureLoader& loader);
 
     World& GetWorld() { return *world_; }
     TForm1& Form() { return *form_; }
@@ -57,4 +59,4 @@ private:
     RememberingClock realClock_;
 };
 
-} // namespace morvale::cli
+} // namespace morvale::drive

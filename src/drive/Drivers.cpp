@@ -1,0 +1,167 @@
+#include "drive/Drivers.hpp"
+
+#include "drive/Checks.hpp"
+#include "engine/RunSetup.hpp"
+#include "experiments/MultipleRuns.hpp"
+#include "landscapes/ResourceGenerators.hpp"
+#include "world/StrToInt.hpp"
+
+#include <chrono>
+#include <future>
+
+namespace morvale::drive {
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An independent sweep with the session's landscape, move rule, patches fields and seasons.
+IndependentSweepSettings IndependentSettingsFor(Session& session, std::int32_t population,
+                                                std::int32_t increment, std::int64_t seed)
+{
+    World& world = session.GetWorld();
+    IndependentSweepSettings settings;
+    settings.landscape = world.ResourceChoice;
+    settings.move = world.MoveChoice;
+    settings.population = population;
+    settings.increment = increment;
+    settings.patches = StrToInt(session.Form().EditText(EditId::Patches));
+    settings.width = StrToInt(session.Form().EditText(EditId::Width));
+    settings.seasonGrids = world.SeasonGrids;
+    settings.seed = seed;
+    return settings;
+}
+
+} // namespace
+
+LandscapeOutcome FillLandscape(const CommonOptions& common, const PictureLoader& loader,
+                               const WorldInspector& inspect)
+{
+    Session session(common, loader);
+    World& world = session.GetWorld();
+    FillZero(world, session.Form());
+    ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world,
+                                                                                session.Form());
+    ComputeTotalFood(world);
+    ComputeMaxFood(world);
+    ComputeMinFood(world);
+    if (inspect) {
+        inspect(world);
+    }
+    LandscapeOutcome outcome;
+    outcome.landscape = world.ResourceChoice;
+    outcome.totalFood = world.TotalFood;
+    outcome.maxFood = world.MaxGlobalFood;
+    outcome.minFood = world.MinGlobalFood;
+    outcome.seed = session.SeedUsed();
+    return outcome;
+}
+
+RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watcher* watcher,
+                   const WorldInspector& inspect)
+{
+    CheckPopulation(request.population);
+    if (request.maxIterations) {
+        CheckMaxIterations(*request.maxIterations);
+    }
+    Session session(request.common, loader);
+    World& world = session.GetWorld();
+    world.Ration = request.ration;
+    world.Population = request.population;
+    // As the Stop button once the last iteration has been stepped, or when the watcher asks.
+    if (request.maxIterations || watcher != nullptr) {
+        session.Host().EveryPump([&world, &request, watcher](TForm1&, int) {
+            if ((request.maxIterations && world.Iterations > *request.maxIterations) ||
+                (watcher != nullptr && watcher->StopAsked())) {
+                world.StopRequested = 1;
+            }
+        });
+    }
+    session.Form().ButtonStartClick();
+    if (inspect) {
+        inspect(world);
+    }
+    return {MeasureRun(world), session.SeedUsed()};
+}
+
+SweepOutcome SequentialSweep(const SweepRequest& request, const PictureLoader& loader,
+                             Watcher* watcher, const WorldInspector& inspect)
+{
+    CheckPopulation(request.population);
+    Session session(request.common, loader);
+    World& world = session.GetWorld();
+    TForm1& form = session.Form();
+    form.SetTrackBarPosition(TrackBarId::InitialPopulation, request.population);
+    form.SetEditText(EditId::Increment, IntToStr(request.increment));
+
+    SweepOutcome outcome;
+    form.SetSweepRunObserver(
+        [&outcome](const RunRecord& record) { outcome.rows.push_back(record); });
+    if (watcher != nullptr) {
+        // The ration under way is not done yet.
+        session.Host().EveryPump([&world, watcher](TForm1&, int) {
+            watcher->Progress(world.Ration - FirstRation, world.Runs);
+            if (watcher->StopAsked()) {
+                world.StopRequested = 1;
+            }
+        });
+    }
+    const auto started = std::chrono::steady_clock::now();
+    form.ButtonMultipleRunsStartClick();
+    outcome.seconds = SecondsSince(started);
+    if (inspect) {
+        inspect(world);
+    }
+    outcome.kind = "sequential";
+    outcome.landscape = world.ResourceChoice;
+    outcome.move = world.MoveChoice;
+    outcome.histogram = std::make_unique<StatsTable>(world.StatsGrid);
+    outcome.runs = world.Runs;
+    outcome.increment = world.Increment;
+    outcome.seed = session.SeedUsed();
+    outcome.sweepClock = static_cast<std::int64_t>(world.RunsElapsed * 86400.0);
+    return outcome;
+}
+
+SweepOutcome IndependentSweep(const SweepRequest& request, const PictureLoader& loader,
+                              Watcher& watcher, const IndependentBackend& backend)
+{
+    CheckPopulation(request.population);
+    Session session(request.common, loader);
+    std::int64_t seed = request.common.seed.value_or(session.GetWorld().SeedClock->UnixSeconds());
+    if (backend.agreeOnSeed) {
+        seed = backend.agreeOnSeed(seed);
+    }
+    const IndependentSweepSettings settings =
+        IndependentSettingsFor(session, request.population, request.increment, seed);
+    const int jobs = Workers(request.jobs);
+    const auto started = std::chrono::steady_clock::now();
+    SweepProgress progress;
+    auto sweep = std::async(std::launch::async, [&] {
+        return backend.run ? backend.run(settings, jobs, &progress)
+                           : RunIndependentSweep(settings, jobs, &progress);
+    });
+    while (sweep.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        watcher.Progress(progress.rationsDone.load(), progress.runs.load());
+        if (watcher.StopAsked()) {
+            progress.stop = true;
+        }
+    }
+    IndependentSweepResult result = sweep.get();
+    SweepOutcome outcome;
+    outcome.seconds = SecondsSince(started);
+    outcome.kind = "independent";
+    outcome.landscape = settings.landscape;
+    outcome.move = settings.move;
+    outcome.histogram = std::make_unique<StatsTable>(result.histogram);
+    outcome.rows = std::move(result.rows);
+    outcome.runs = result.runs;
+    outcome.increment = settings.increment;
+    outcome.seed = settings.seed;
+    return outcome;
+}
+
+} // namespace morvale::drive

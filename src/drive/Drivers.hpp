@@ -1,0 +1,91 @@
+// The engine driven for a front end: a landscape, a single run, a sequential sweep (the window's
+// own, through the form) and an independent sweep (fresh runs on worker threads). Settings in,
+// figures and rows out; progress and stopping through a Watcher. Each call builds its own world;
+// calls on different threads share nothing. The command line and the Python module print or
+// convert what these return and hold no engine logic of their own.
+#pragma once
+
+#include "drive/Session.hpp"
+#include "drive/Watcher.hpp"
+#include "experiments/IndependentSweep.hpp"
+#include "experiments/RunRecord.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvale::drive {
+
+// Called with the world once the work is done, before it is dropped: to save or hash it.
+using WorldInspector = std::function<void(const World& world)>;
+
+struct LandscapeOutcome {
+    std::int32_t landscape = 0;
+    std::int32_t totalFood = 0;
+    std::int32_t maxFood = 0;
+    std::int32_t minFood = 0;
+    std::int64_t seed = 0;
+};
+
+// The food grid that the landscape fills in, before any run, with its total, maximum, minimum.
+LandscapeOutcome FillLandscape(const CommonOptions& common, const PictureLoader& loader,
+                               const WorldInspector& inspect = {});
+
+struct RunRequest {
+    CommonOptions common;
+    std::int32_t ration = 1;
+    std::int32_t population = 10;
+    std::optional<std::int32_t> maxIterations;
+};
+
+struct RunOutcome {
+    RunFigures figures;
+    std::int64_t seed = 0; // the second the run's seeds came from
+};
+
+// One run from set-up to its statistics, as the window's Start button makes it. `watcher` may
+// be null; its StopAsked stops the run as the Stop button would.
+RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watcher* watcher,
+                   const WorldInspector& inspect = {});
+
+struct SweepRequest {
+    CommonOptions common;
+    std::int32_t population = 10;
+    std::int32_t increment = 9;
+    std::optional<int> jobs; // independent sweeps only; unset: one per core
+};
+
+struct SweepOutcome {
+    std::string kind; // "sequential" or "independent"
+    std::int32_t landscape = 0;
+    std::int32_t move = 0;
+    std::unique_ptr<StatsTable> histogram;
+    std::vector<RunRecord> rows; // by ration, then run
+    std::int64_t runs = 0;
+    std::int32_t increment = 0;
+    std::int64_t seed = 0;
+    double seconds = 0;          // wall-clock time of the sweep itself
+    std::int64_t sweepClock = 0; // the window's elapsed-time figure (sequential), in seconds
+};
+
+// The window's multiple-runs experiment through the form, one world run after run.
+SweepOutcome SequentialSweep(const SweepRequest& request, const PictureLoader& loader,
+                             Watcher* watcher, const WorldInspector& inspect = {});
+
+// Where an independent sweep's runs are computed: threads here by default, or the ranks of an
+// MPI job, which the front end that owns them supplies. `agreeOnSeed` makes every process use
+// the same sweep seed.
+struct IndependentBackend {
+    std::function<std::int64_t(std::int64_t seed)> agreeOnSeed;
+    std::function<IndependentSweepResult(const IndependentSweepSettings&, int jobs, SweepProgress*)>
+        run;
+};
+
+// Every run a fresh run (FreshRunner) with its own seed, spread over workers.
+SweepOutcome IndependentSweep(const SweepRequest& request, const PictureLoader& loader,
+                              Watcher& watcher, const IndependentBackend& backend = {});
+
+} // namespace morvale::drive

@@ -1,0 +1,53 @@
+// An experiment's plan run into its run store: the plan read (the one place a plan file is read;
+// PlanFileError when it cannot be, PlanError when it is not a plan), its pictures loaded before
+// any run, the store opened (or moved aside first with `fresh`), the runs not yet stored computed
+// on worker threads, the finished ones committed. The front ends turn these errors into their
+// own. Called from one thread, which drives the store.
+#pragma once
+
+#include "drive/Watcher.hpp"
+#include "experiments/Experiment.hpp"
+#include "experiments/InputFiles.hpp"
+
+#include <optional>
+#include <string>
+
+namespace morvale::drive {
+
+// A plan's text and the name it came under, which also tells TOML from JSON (".json").
+struct PlanText {
+    std::string text;
+    std::string source;
+};
+
+// The plan file at `path`. Throws PlanFileError.
+PlanText ReadPlan(const std::string& path);
+
+// The plan read and parsed, its pictures loaded. Throws PlanError (PlanFileError for the file).
+PreparedExperiment PreparePlan(const PlanText& plan, const PictureLoader& loader);
+
+// The store beside the plan: "plans/a.toml" gives "plans/a.sqlite".
+std::string DefaultStorePath(const std::string& planPath);
+
+struct StoredPlanRequest {
+    PlanText plan;
+    std::string storePath;
+    std::optional<int> jobs; // unset: one per core
+    bool fresh = false;
+};
+
+struct StoredPlanReport {
+    ExperimentProgress progress;
+    bool cancelled = false;
+    std::string movedAside; // where `fresh` put the old store; "" when there was none
+};
+
+// Runs what the store lacks. When the watcher asks to stop, no further run starts and the
+// finished ones are committed.
+StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const PictureLoader& loader,
+                                  Watcher& watcher);
+
+// Every stored run as the command line's `--csv` writes it.
+void WriteStoredRuns(const std::string& storePath, const std::string& csvPath);
+
+} // namespace morvale::drive
