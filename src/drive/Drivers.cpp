@@ -2,6 +2,7 @@
 
 #include "drive/Checks.hpp"
 #include "engine/RunSetup.hpp"
+#include "experiments/FreshRun.hpp"
 #include "experiments/MultipleRuns.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/StrToInt.hpp"
@@ -67,24 +68,33 @@ RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watch
     if (request.maxIterations) {
         CheckMaxIterations(*request.maxIterations);
     }
+    // The session checks the names and fields and loads the pictures; the run itself is the
+    // one fresh run every table's rows come from, so a row's settings and seed repeat it here.
     Session session(request.common, loader);
-    World& world = session.GetWorld();
-    world.Ration = request.ration;
-    world.Population = request.population;
-    // As the Stop button once the last iteration has been stepped, or when the watcher asks.
-    if (request.maxIterations || watcher != nullptr) {
-        session.Host().EveryPump([&world, &request, watcher](TForm1&, int) {
-            if ((request.maxIterations && world.Iterations > *request.maxIterations) ||
-                (watcher != nullptr && watcher->StopAsked())) {
-                world.StopRequested = 1;
-            }
-        });
+    World& settingsWorld = session.GetWorld();
+    FreshRunSettings settings;
+    settings.point.landscape = settingsWorld.ResourceChoice;
+    settings.point.move = settingsWorld.MoveChoice;
+    settings.point.population = request.population;
+    settings.point.ration = request.ration;
+    settings.point.patches = StrToInt(session.Form().EditText(EditId::Patches));
+    settings.point.width = StrToInt(session.Form().EditText(EditId::Width));
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        settings.seasonGrids[season] = &settingsWorld.SeasonGrids[season];
     }
-    session.Form().ButtonStartClick();
+    settings.seed = request.common.seed ? *request.common.seed : SystemClock().UnixSeconds();
+    settings.maxIterations = request.maxIterations;
+    if (watcher != nullptr) {
+        settings.stopAsked = [watcher] { return watcher->StopAsked(); };
+    }
+    settings.keepErrors = false;
+    settings.everySeason = true;
+    FreshRunner runner;
+    RunFigures figures = runner.Run(settings);
     if (inspect) {
-        inspect(world);
+        inspect(runner.LastWorld());
     }
-    return {MeasureRun(world), session.SeedUsed()};
+    return {figures, settings.seed};
 }
 
 SweepOutcome SequentialSweep(const SweepRequest& request, const PictureLoader& loader,

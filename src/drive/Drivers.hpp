@@ -46,8 +46,10 @@ struct RunOutcome {
     std::int64_t seed = 0; // the second the run's seeds came from
 };
 
-// One run from set-up to its statistics, as the window's Start button makes it. `watcher` may
-// be null; its StopAsked stops the run as the Stop button would.
+// One run from set-up to its statistics: the one fresh run (FreshRunner) that every row of a
+// sweep's or an experiment's table comes from, so the same settings and seed repeat a row (any
+// ration the run's arithmetic takes; the window's ration bar stops at 30). `watcher` may be
+// null; its StopAsked stops the run as the Stop button would.
 RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watcher* watcher,
                    const WorldInspector& inspect = {});
 

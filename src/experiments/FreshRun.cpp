@@ -50,9 +50,11 @@ void RenewWorldFor(World& world, const FreshRunSettings& settings)
     // Every clock-seeded draw of the run reads the run's seed, as under `run --seed`.
     world.SeedSecondOverride = settings.seed;
     // Only the run's own season grid is read; copying the others would only cost time.
-    if (const auto season = SeasonOfLandscape(point.landscape)) {
-        if (const Grid* grid = settings.seasonGrids[*season]; grid != nullptr) {
-            world.SeasonGrids[*season] = *grid;
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        const Grid* grid = settings.seasonGrids[season];
+        if (grid != nullptr &&
+            (settings.everySeason || SeasonOfLandscape(point.landscape) == season)) {
+            world.SeasonGrids[season] = *grid;
         }
     }
 }
@@ -84,14 +86,25 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings)
     window_->SetEditText(EditId::Width, IntToStr(settings.point.width));
     window_->StopAfter(settings.maxIterations ? &world : nullptr,
                        settings.maxIterations.value_or(0));
+    window_->StopWhen(&world, settings.stopAsked);
+    struct Unhook {
+        QuietWindow& window;
+        ~Unhook()
+        {
+            window.StopAfter(nullptr, 0);
+            window.StopWhen(nullptr, {});
+        }
+    } unhook{*window_};
 
     std::string failure;
     try {
         MakeRun(world, *window_, settings.measureFoodRange);
     } catch (const MorvaleError& error) {
+        if (!settings.keepErrors) {
+            throw;
+        }
         failure = error.what();
     }
-    window_->StopAfter(nullptr, 0);
     RunFigures figures = MeasureRun(world);
     if (!failure.empty()) {
         // A run that failed before its end has no survival to speak of.

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,14 @@ struct FreshRunSettings {
     // Whether the landscape's maximum and minimum food are measured (two passes over the grid);
     // sweeps, whose tables do not show them, leave them 0.
     bool measureFoodRange = true;
+    // Asked once an iteration; true stops the run as the Stop button would. May be empty.
+    std::function<bool()> stopAsked;
+    // An error that ends the run early (a landscape's bad field, say) goes into the figures'
+    // `error`, as a table row records it; false throws it to the caller instead.
+    bool keepErrors = true;
+    // Every given season grid goes into the world, not only the one the landscape reads: the
+    // world a window holds with those pictures loaded (its state hash covers them all).
+    bool everySeason = false;
 };
 
 // Replaces the world with a newly made one in the same storage.
@@ -50,6 +59,9 @@ public:
 
     // The run's figures, its seed, whether it hit the bound and its wall time.
     RunFigures Run(const FreshRunSettings& settings);
+
+    // The world as the last run left it (to save its grid or hash its state).
+    const World& LastWorld() const { return *world_; }
 
 private:
     std::unique_ptr<World> world_;

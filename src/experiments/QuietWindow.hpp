@@ -8,6 +8,7 @@
 #include "world/World.hpp"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace morvale {
@@ -34,12 +35,21 @@ public:
         if (stopWorld_ != nullptr && stopWorld_->Iterations > lastIteration_) {
             stopWorld_->StopRequested = 1;
         }
+        if (stopAsked_ && stopAsked_()) {
+            stopAskedWorld_->StopRequested = 1;
+        }
     }
     // Stops `world`'s run once iteration `last` has been stepped; nullptr for no limit.
     void StopAfter(World* world, std::int32_t last)
     {
         stopWorld_ = world;
         lastIteration_ = last;
+    }
+    // Stops `world`'s run at the first pump where `asked` says so; an empty `asked` for never.
+    void StopWhen(World* world, std::function<bool()> asked)
+    {
+        stopAskedWorld_ = world;
+        stopAsked_ = std::move(asked);
     }
     void SetCursor(Cursor /*cursor*/) override {}
     void Sleep(std::int32_t /*milliseconds*/) override {}
@@ -53,6 +63,8 @@ private:
     Canvas canvas_;
     World* stopWorld_ = nullptr;
     std::int32_t lastIteration_ = 0;
+    World* stopAskedWorld_ = nullptr;
+    std::function<bool()> stopAsked_;
 };
 
 inline QuietWindow::QuietWindow() : canvas_(1, 1, colours::Black)

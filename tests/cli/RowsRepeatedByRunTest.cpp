@@ -66,9 +66,8 @@ using test::PrintTo;
 
 class IndependentSweepRowsTest : public ::testing::TestWithParam<SweepCase> {};
 
-// A sweep of one landscape: runs of the low rations (the longest ones) up to ration 30, repeated
-// by `run`. The command's ration goes through the form's ration bar, which ends at 30, so rows of
-// higher rations are not repeated by it.
+// A sweep of one landscape: runs of the low rations (the longest ones) and of rations past 30,
+// where the window's ration bar ends (`run` takes its ration as given), repeated by `run`.
 TEST_P(IndependentSweepRowsTest, SampledRowsAreRepeatedByRun)
 {
     const SweepCase& sweep = GetParam();
@@ -92,7 +91,7 @@ TEST_P(IndependentSweepRowsTest, SampledRowsAreRepeatedByRun)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<CsvRow> rows = test::ReadCsv(csv);
     ASSERT_EQ(rows.size(), 100U);
-    for (const std::size_t index : {0, 1, 14, 29}) {
+    for (const std::size_t index : {0, 1, 14, 29, 57, 99}) {
         ExpectRepeatedByRun(rows[index], settings, "runs-csv row " + std::to_string(index + 1));
     }
 }
@@ -130,7 +129,7 @@ TEST(ExperimentRows, SampledRowsOfEveryLandscapeAndMoveAreRepeatedByRun)
     for (std::size_t i = 0; i < MoveRules.size(); ++i) {
         plan += (i == 0 ? "'" : ", '") + std::string(MoveRules[i].cliName) + "'";
     }
-    plan += "]\nration = [2, 30]\npopulation = 6\npatches = 3\nwidth = 40\n";
+    plan += "]\nration = [2, 30, 75]\npopulation = 6\npatches = 3\nwidth = 40\n";
     for (std::size_t i = 0; i < pictures.size(); i += 2) {
         plan += pictures[i].substr(2) + " = '" + pictures[i + 1] + "'\n";
     }
@@ -141,7 +140,7 @@ TEST(ExperimentRows, SampledRowsOfEveryLandscapeAndMoveAreRepeatedByRun)
         test::RunCliInProcess({"experiment", planPath, "--jobs", "2", "--quiet", "--csv", csv});
     ASSERT_EQ(experiment.exitCode, 0) << experiment.err;
     const std::vector<CsvRow> rows = test::ReadCsv(csv);
-    ASSERT_EQ(rows.size(), ResourceGenerators.size() * MoveRules.size() * 2);
+    ASSERT_EQ(rows.size(), ResourceGenerators.size() * MoveRules.size() * 3);
     for (std::size_t index = 0; index < rows.size(); index += 5) {
         const CsvRow& row = rows[index];
         std::vector<std::string> settings{
