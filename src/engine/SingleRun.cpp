@@ -9,8 +9,6 @@ namespace morvale {
 
 namespace {
 
-inline constexpr std::int32_t IterationsPerDay = 500;
-
 void PrepareWorld(World& world, WindowOps& window)
 {
     world.DisplayOn = 1;

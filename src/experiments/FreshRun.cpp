@@ -14,8 +14,6 @@ namespace morvale {
 
 namespace {
 
-constexpr std::int32_t IterationsPerDay = 500;
-
 // The steps of a single run, in the order the window's Start button takes them, without
 // drawing: the figures match `morvale-cli run` with the same settings and --seed.
 void MakeRun(World& world, QuietWindow& window, bool measureFoodRange)

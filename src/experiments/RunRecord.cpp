@@ -9,8 +9,6 @@ namespace morvale {
 
 namespace {
 
-constexpr std::int32_t IterationsPerDay = 500;
-
 RunFigures MeasureWith(const World& world, std::int32_t iterations, const SurvivalSums& sums)
 {
     RunFigures figures;

@@ -1,56 +1,16 @@
 #include "store/StoreExport.hpp"
 
 #include "experiments/Summary.hpp"
+#include "export/AtomicFile.hpp"
 #include "store/RecordCsv.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace morvale {
 
 namespace {
-
-// Written beside the target, then renamed over it: readers never see half a file.
-class CsvFile {
-public:
-    explicit CsvFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".partial")
-    {
-        file_.open(temporary_, std::ios::binary | std::ios::trunc);
-        if (!file_) {
-            throw FileWriteError(path_, std::strerror(errno));
-        }
-    }
-    ~CsvFile()
-    {
-        if (!committed_) {
-            file_.close();
-            std::remove(temporary_.c_str());
-        }
-    }
-    CsvFile(const CsvFile&) = delete;
-    CsvFile& operator=(const CsvFile&) = delete;
-
-    std::ofstream& Out() { return file_; }
-    void Commit()
-    {
-        file_.flush();
-        file_.close();
-        if (!file_ || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-            throw FileWriteError(path_, std::strerror(errno));
-        }
-        committed_ = true;
-    }
-
-private:
-    std::string path_;
-    std::string temporary_;
-    std::ofstream file_;
-    bool committed_ = false;
-};
 
 // The columns that set a run: what a point of the plan is.
 const std::vector<RecordColumn>& FactorColumns()
@@ -75,8 +35,9 @@ struct PointSummary {
     RunningStats survival;
 };
 
-void WriteSummaryRow(std::ostream& out, const PointSummary& summary)
+void WriteSummaryRow(AtomicFile& file, const PointSummary& summary)
 {
+    std::ostringstream out;
     out << summary.point << ',' << summary.factors << ',' << summary.efficiency.Count() << ','
         << summary.failed;
     for (const RunningStats* stats : {&summary.efficiency, &summary.survival}) {
@@ -85,6 +46,7 @@ void WriteSummaryRow(std::ostream& out, const PointSummary& summary)
             << CsvText(stats->Mean() - half) << ',' << CsvText(stats->Mean() + half);
     }
     out << '\n';
+    file.Write(out.str());
 }
 
 // Calls `done` for each point's summary, points in order (the store streams them so).
@@ -119,23 +81,21 @@ void SummarizePoints(const StoreReader& store,
 
 void WriteRunsCsv(const StoreReader& store, const std::string& path)
 {
-    CsvFile file(path);
-    std::ofstream& out = file.Out();
-    out << CsvHeader(RecordColumns()) << '\n';
+    AtomicFile file(path);
+    file.Write(CsvHeader(RecordColumns()) + '\n');
     store.ForEachRun(
-        [&out](const StoredRun& run) { out << CsvFields(RecordColumns(), run.row) << '\n'; });
+        [&file](const StoredRun& run) { file.Write(CsvFields(RecordColumns(), run.row) + '\n'); });
     file.Commit();
 }
 
 void WriteSummaryCsv(const StoreReader& store, const std::string& path)
 {
-    CsvFile file(path);
-    std::ofstream& out = file.Out();
-    out << "point," << CsvHeader(FactorColumns())
-        << ",n,failed,efficiency_mean,efficiency_sd,efficiency_ci_low,efficiency_ci_high,"
-           "survival_mean,survival_sd,survival_ci_low,survival_ci_high\n";
-    SummarizePoints(store, [&out](const PointSummary& summary, const StoredRun&) {
-        WriteSummaryRow(out, summary);
+    AtomicFile file(path);
+    file.Write("point," + CsvHeader(FactorColumns()) +
+               ",n,failed,efficiency_mean,efficiency_sd,efficiency_ci_low,efficiency_ci_high,"
+               "survival_mean,survival_sd,survival_ci_low,survival_ci_high\n");
+    SummarizePoints(store, [&file](const PointSummary& summary, const StoredRun&) {
+        WriteSummaryRow(file, summary);
     });
     file.Commit();
 }

@@ -20,6 +20,8 @@ namespace morvale {
 inline constexpr std::int32_t GridSize = 400;
 inline constexpr std::int32_t MaxAgents = 50;
 inline constexpr std::int32_t StatsSize = 100;
+// A day of the society is this many iterations (World::Days, every table's days).
+inline constexpr std::int32_t IterationsPerDay = 500;
 
 // Indexed [x][y]: x is the major index and the horizontal axis.
 using Grid = std::array<std::array<std::int32_t, GridSize>, GridSize>;
