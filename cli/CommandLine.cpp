@@ -4,6 +4,7 @@
 #include "Commands.hpp"
 #include "ExitCodes.hpp"
 #include "distribute/MpiSession.hpp"
+#include "drive/Checks.hpp"
 #include "experiments/Catalog.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
@@ -111,7 +112,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     runCommand->add_option("--ration", run.ration,
                            "food eaten per agent per iteration (default 1)");
     runCommand->add_option("--population", run.population, "number of agents, 0-50 (default 10)")
-        ->check(CLI::Range(0, 50));
+        ->check(CLI::Range(drive::FewestAgents, drive::MostAgents));
     runCommand
         ->add_option("--max-iterations", run.maxIterations,
                      "stop the run after this iteration, as the Stop button would")
@@ -137,7 +138,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     sweepCommand
         ->add_option("--population", sweep.population,
                      "population track bar before the sweep, 0-50 (default 10)")
-        ->check(CLI::Range(0, 50));
+        ->check(CLI::Range(drive::FewestAgents, drive::MostAgents));
     sweepCommand->add_option("--increment", sweep.increment,
                              "runs in one efficiency cell that end a ration (default 9)");
     sweepCommand
@@ -150,7 +151,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->add_option("--jobs", sweep.jobs,
                      "worker threads of an independent sweep (default: one per core; ignored "
                      "under MPI, where each rank is one worker)")
-        ->check(CLI::Range(1, 1024));
+        ->check(CLI::Range(drive::FewestJobs, drive::MostJobs));
     sweepCommand->add_option("--runs-csv", sweep.runsCsv, "write one CSV row per run here")
         ->type_name(FileValue);
     sweepCommand->add_option("--plot", sweep.plot, "draw the histogram into this PNG file")

@@ -110,7 +110,7 @@ CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
     command->add_flag("--fresh", options.fresh,
                       "start a new store; an existing one is renamed, never deleted");
     command->add_option("--jobs", options.jobs, "worker threads (default: one per core)")
-        ->check(CLI::Range(1, 1024));
+        ->check(CLI::Range(drive::FewestJobs, drive::MostJobs));
     command->add_flag("--quiet", options.quiet, "no progress on stderr");
     command->add_option("--csv", options.csv, "write one row per run here")->type_name(FileValue);
     command
