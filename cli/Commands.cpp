@@ -74,19 +74,11 @@ void RunCommand(const RunOptions& options, std::ostream& out)
                 stateHash = StateHashText(world);
             }
         });
-    const RunFigures& figures = outcome.figures;
     nlohmann::ordered_json result;
     result["version"] = ProgramVersion();
-    result["begin_food"] = figures.beginFood;
-    result["present_food"] = figures.presentFood;
-    result["efficiency"] = figures.efficiency;
-    result["iterations"] = figures.iterations;
-    result["days"] = figures.days;
-    result["mean_survival"] = figures.meanSurvival;
-    result["stddev_survival"] = figures.stddevSurvival;
-    result["max_food"] = figures.maxFood;
-    result["min_food"] = figures.minFood;
-    result["seed"] = outcome.seed;
+    for (const auto& [name, value] : drive::RunOutcomeFields(outcome)) {
+        result[name] = value;
+    }
     if (options.stateHash) {
         result["state_hash"] = stateHash;
     }

@@ -69,29 +69,32 @@ void WriteTableMetadata(const StoreReader& reader, const std::string& table, con
     WriteFileAtomically(table + ".meta.json", meta.dump(2) + '\n');
 }
 
-void WriteExports(const StoreReader& reader, const std::string& csv, const std::string& summaryCsv,
-                  const std::string& plot)
+void WriteExports(const StoreReader& reader, const StoreExports& exports)
 {
-    if (!csv.empty()) {
-        WriteRunsCsv(reader, csv);
-        WriteTableMetadata(reader, csv, "experiment runs");
+    if (!exports.csv.empty()) {
+        WriteRunsCsv(reader, exports.csv);
+        WriteTableMetadata(reader, exports.csv, "experiment runs");
     }
-    if (!summaryCsv.empty()) {
-        WriteSummaryCsv(reader, summaryCsv);
-        WriteTableMetadata(reader, summaryCsv, "experiment summary");
+    if (!exports.summaryCsv.empty()) {
+        WriteSummaryCsv(reader, exports.summaryCsv);
+        WriteTableMetadata(reader, exports.summaryCsv, "experiment summary");
     }
-    if (!plot.empty()) {
-        std::vector<EfficiencyLine> lines;
-        for (const EfficiencySeries& series : EfficiencyByRation(reader)) {
-            EfficiencyLine line;
-            line.label = series.label;
-            for (const auto& point : series.points) {
-                line.points.push_back({point.ration, point.mean, point.low, point.high});
-            }
-            lines.push_back(std::move(line));
-        }
-        PlotEfficiency(lines, "Efficiency against ration (mean, 95% interval)", plot);
+    if (!exports.plot.empty()) {
+        PlotEfficiency(EfficiencyByRation(reader), "Efficiency against ration (mean, 95% interval)",
+                       exports.plot);
     }
+}
+
+// The options that name a store's exports, the same for `experiment` and `export`.
+void AddExportOptions(CLI::App& command, StoreExports& exports)
+{
+    command.add_option("--csv", exports.csv, "write one row per run here")->type_name(FileValue);
+    command
+        .add_option("--summary-csv", exports.summaryCsv,
+                    "write one row per point (n, mean, sd, 95% interval) here")
+        ->type_name(FileValue);
+    command.add_option("--plot", exports.plot, "draw efficiency against ration into this PNG")
+        ->type_name(FileValue);
 }
 
 } // namespace
@@ -112,13 +115,7 @@ CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
     command->add_option("--jobs", options.jobs, "worker threads (default: one per core)")
         ->check(CLI::Range(drive::FewestJobs, drive::MostJobs));
     command->add_flag("--quiet", options.quiet, "no progress on stderr");
-    command->add_option("--csv", options.csv, "write one row per run here")->type_name(FileValue);
-    command
-        ->add_option("--summary-csv", options.summaryCsv,
-                     "write one row per point (n, mean, sd, 95% interval) here")
-        ->type_name(FileValue);
-    command->add_option("--plot", options.plot, "draw efficiency against ration into this PNG")
-        ->type_name(FileValue);
+    AddExportOptions(*command, options.exports);
     return command;
 }
 
@@ -127,13 +124,7 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options)
     CLI::App* command =
         app.add_subcommand("export", "tables and a plot from a run store, finished or not");
     command->add_option("store", options.store, "the run store")->required()->type_name(FileValue);
-    command->add_option("--csv", options.csv, "write one row per run here")->type_name(FileValue);
-    command
-        ->add_option("--summary-csv", options.summaryCsv,
-                     "write one row per point (n, mean, sd, 95% interval) here")
-        ->type_name(FileValue);
-    command->add_option("--plot", options.plot, "draw efficiency against ration into this PNG")
-        ->type_name(FileValue);
+    AddExportOptions(*command, options.exports);
     return command;
 }
 
@@ -242,9 +233,10 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
                "again to resume.\n";
         return ExitInterrupted;
     }
-    if (!options.csv.empty() || !options.summaryCsv.empty() || !options.plot.empty()) {
+    if (!options.exports.csv.empty() || !options.exports.summaryCsv.empty() ||
+        !options.exports.plot.empty()) {
         const StoreReader reader(storePath);
-        WriteExports(reader, options.csv, options.summaryCsv, options.plot);
+        WriteExports(reader, options.exports);
     }
     return 0;
 }
@@ -252,7 +244,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
 void ExportCommand(const ExportCliOptions& options, std::ostream& out)
 {
     const StoreReader reader(options.store);
-    WriteExports(reader, options.csv, options.summaryCsv, options.plot);
+    WriteExports(reader, options.exports);
     out << "export: " << options.store << " (plan " << reader.PlanHash() << ")\n";
 }
 

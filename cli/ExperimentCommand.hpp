@@ -14,6 +14,13 @@ class App;
 
 namespace morvale::cli {
 
+// The tables and the plot made from a run store, by `experiment` at its end and by `export`.
+struct StoreExports {
+    std::string csv;
+    std::string summaryCsv;
+    std::string plot;
+};
+
 struct ExperimentCliOptions {
     std::string plan;
     bool printTemplate = false;
@@ -21,16 +28,12 @@ struct ExperimentCliOptions {
     bool fresh = false;
     int jobs = 0; // 0: one per core
     bool quiet = false;
-    std::string csv;
-    std::string summaryCsv;
-    std::string plot;
+    StoreExports exports;
 };
 
 struct ExportCliOptions {
     std::string store;
-    std::string csv;
-    std::string summaryCsv;
-    std::string plot;
+    StoreExports exports;
 };
 
 CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options);

@@ -92,7 +92,7 @@ void PlotLandscape(const Grid& grid, const std::string& title, const std::string
     Functions().plotLandscape(grid, title, path);
 }
 
-void PlotEfficiency(const std::vector<EfficiencyLine>& lines, const std::string& title,
+void PlotEfficiency(const std::vector<EfficiencySeries>& lines, const std::string& title,
                     const std::string& path)
 {
     Functions().plotEfficiency(lines, title, path);

@@ -21,7 +21,7 @@ namespace morvale::cli {
 Picture LoadPicture(const std::string& path);
 void PlotHistogram(const StatsTable& histogram, const std::string& title, const std::string& path);
 void PlotLandscape(const Grid& grid, const std::string& title, const std::string& path);
-void PlotEfficiency(const std::vector<EfficiencyLine>& lines, const std::string& title,
+void PlotEfficiency(const std::vector<EfficiencySeries>& lines, const std::string& title,
                     const std::string& path);
 
 } // namespace morvale::cli

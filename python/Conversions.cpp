@@ -36,15 +36,15 @@ py::object PythonValue(const ColumnValue& value)
 } // namespace
 
 drive::CommonOptions Common(const py::object& landscape, const py::object& move,
-                            std::optional<std::int64_t> seed, std::int32_t patches,
-                            std::int32_t width, const std::optional<py::dict>& pictures)
+                            const std::optional<py::int_>& seed, const py::int_& patches,
+                            const py::int_& width, const std::optional<py::dict>& pictures)
 {
     drive::CommonOptions common;
     common.landscape = ChoiceText(landscape, "landscape");
     common.move = ChoiceText(move, "move");
-    common.seed = seed;
-    common.patches = patches;
-    common.width = width;
+    common.seed = WholeNumber<std::int64_t>(seed, "seed");
+    common.patches = WholeNumber<std::int32_t>(patches, "patches");
+    common.width = WholeNumber<std::int32_t>(width, "width");
     if (!pictures) {
         return common;
     }

@@ -25,10 +25,11 @@ namespace morvale::python {
 namespace py = pybind11;
 
 // The options every function shares; `pictures` maps season names to paths. Throws MorvaleError
-// for an unknown season, TypeError for a choice that is neither a name nor an index.
+// for an unknown season, TypeError for a choice that is neither a name nor an index, and as
+// WholeNumber for the numbers.
 drive::CommonOptions Common(const py::object& landscape, const py::object& move,
-                            std::optional<std::int64_t> seed, std::int32_t patches,
-                            std::int32_t width, const std::optional<py::dict>& pictures);
+                            const std::optional<py::int_>& seed, const py::int_& patches,
+                            const py::int_& width, const std::optional<py::dict>& pictures);
 
 // A Python int as T: TypeError for a bool (the int parameters take no True or False),
 // ValueError naming `name` for an int, however large, outside `low` to `high`.

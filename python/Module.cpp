@@ -32,10 +32,7 @@ py::array_t<std::int32_t> Landscape(const py::object& name, const std::optional<
                                     const py::int_& patches, const py::int_& width,
                                     const std::optional<py::dict>& pictures)
 {
-    const drive::CommonOptions common =
-        Common(name, py::str("0"), WholeNumber<std::int64_t>(seed, "seed"),
-               WholeNumber<std::int32_t>(patches, "patches"),
-               WholeNumber<std::int32_t>(width, "width"), pictures);
+    const drive::CommonOptions common = Common(name, py::str("0"), seed, patches, width, pictures);
     auto grid = std::make_unique<Grid>();
     WithoutGil([&](drive::Watcher&) {
         return drive::FillLandscape(common, &LoadPictureFile,
@@ -50,9 +47,7 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
              const py::int_& width, const std::optional<py::dict>& pictures, bool grid)
 {
     drive::RunRequest request;
-    request.common = Common(landscape, move, WholeNumber<std::int64_t>(seed, "seed"),
-                            WholeNumber<std::int32_t>(patches, "patches"),
-                            WholeNumber<std::int32_t>(width, "width"), pictures);
+    request.common = Common(landscape, move, seed, patches, width, pictures);
     request.ration = WholeNumber<std::int32_t>(ration, "ration");
     request.population = WholeNumber<std::int32_t>(population, "population");
     request.maxIterations = WholeNumber<std::int32_t>(maxIterations, "max_iterations");
@@ -64,20 +59,12 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
             }
         });
     });
-    const RunFigures& figures = outcome.figures;
     py::dict result;
     // The command line's JSON opens with the version that computed it; so does this.
     result["version"] = py::str(std::string(ProgramVersion()));
-    result["begin_food"] = figures.beginFood;
-    result["present_food"] = figures.presentFood;
-    result["efficiency"] = figures.efficiency;
-    result["iterations"] = figures.iterations;
-    result["days"] = figures.days;
-    result["mean_survival"] = figures.meanSurvival;
-    result["stddev_survival"] = figures.stddevSurvival;
-    result["max_food"] = figures.maxFood;
-    result["min_food"] = figures.minFood;
-    result["seed"] = outcome.seed;
+    for (const auto& [name, value] : drive::RunOutcomeFields(outcome)) {
+        result[name] = value;
+    }
     if (finalGrid) {
         result["grid"] = SquareArray(*finalGrid);
     }
@@ -91,9 +78,7 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
                          const py::int_& width, const std::optional<py::dict>& pictures)
 {
     drive::SweepRequest request;
-    request.common = Common(landscape, move, WholeNumber<std::int64_t>(seed, "seed"),
-                            WholeNumber<std::int32_t>(patches, "patches"),
-                            WholeNumber<std::int32_t>(width, "width"), pictures);
+    request.common = Common(landscape, move, seed, patches, width, pictures);
     request.population = WholeNumber<std::int32_t>(population, "population");
     request.increment = WholeNumber<std::int32_t>(increment, "increment");
     request.jobs = WholeNumber<int>(jobs, "jobs", drive::FewestJobs, MaxJobs);

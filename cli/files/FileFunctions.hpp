@@ -21,7 +21,7 @@ struct FileFunctions {
     void (*plotHistogram)(const StatsTable& histogram, const std::string& title,
                           const std::string& path);
     void (*plotLandscape)(const Grid& grid, const std::string& title, const std::string& path);
-    void (*plotEfficiency)(const std::vector<EfficiencyLine>& lines, const std::string& title,
+    void (*plotEfficiency)(const std::vector<EfficiencySeries>& lines, const std::string& title,
                            const std::string& path);
 };
 

@@ -25,12 +25,12 @@ IndependentSweepSettings IndependentSettingsFor(Session& session, std::int32_t p
 {
     World& world = session.GetWorld();
     IndependentSweepSettings settings;
-    settings.landscape = world.ResourceChoice;
-    settings.move = world.MoveChoice;
-    settings.population = population;
+    settings.point.landscape = world.ResourceChoice;
+    settings.point.move = world.MoveChoice;
+    settings.point.population = population;
     settings.increment = increment;
-    settings.patches = StrToInt(session.Form().EditText(EditId::Patches));
-    settings.width = StrToInt(session.Form().EditText(EditId::Width));
+    settings.point.patches = StrToInt(session.Form().EditText(EditId::Patches));
+    settings.point.width = StrToInt(session.Form().EditText(EditId::Width));
     settings.seasonGrids = world.SeasonGrids;
     settings.seed = seed;
     return settings;
@@ -59,6 +59,21 @@ LandscapeOutcome FillLandscape(const CommonOptions& common, const PictureLoader&
     outcome.minFood = world.MinGlobalFood;
     outcome.seed = session.SeedUsed();
     return outcome;
+}
+
+std::vector<std::pair<const char*, std::int64_t>> RunOutcomeFields(const RunOutcome& outcome)
+{
+    const RunFigures& figures = outcome.figures;
+    return {{"begin_food", figures.beginFood},
+            {"present_food", figures.presentFood},
+            {"efficiency", figures.efficiency},
+            {"iterations", figures.iterations},
+            {"days", figures.days},
+            {"mean_survival", figures.meanSurvival},
+            {"stddev_survival", figures.stddevSurvival},
+            {"max_food", figures.maxFood},
+            {"min_food", figures.minFood},
+            {"seed", outcome.seed}};
 }
 
 RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watcher* watcher,
@@ -164,8 +179,8 @@ SweepOutcome IndependentSweep(const SweepRequest& request, const PictureLoader& 
     SweepOutcome outcome;
     outcome.seconds = SecondsSince(started);
     outcome.kind = "independent";
-    outcome.landscape = settings.landscape;
-    outcome.move = settings.move;
+    outcome.landscape = settings.point.landscape;
+    outcome.move = settings.point.move;
     outcome.histogram = std::make_unique<StatsTable>(result.histogram);
     outcome.rows = std::move(result.rows);
     outcome.runs = result.runs;

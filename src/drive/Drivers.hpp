@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvale::drive {
@@ -45,6 +46,10 @@ struct RunOutcome {
     RunFigures figures;
     std::int64_t seed = 0; // the second the run's seeds came from
 };
+
+// A run's figures by name, in the order the command line's JSON and Python's dict give them
+// (after the version): begin_food ... min_food, then seed.
+std::vector<std::pair<const char*, std::int64_t>> RunOutcomeFields(const RunOutcome& outcome);
 
 // One run from set-up to its statistics: the one fresh run (FreshRunner) that every row of a
 // sweep's or an experiment's table comes from, so the same settings and seed repeat a row (any

@@ -32,12 +32,8 @@ FreshRunSettings IndependentRunSettings(const IndependentSweepSettings& settings
                                         std::int32_t ration, std::int32_t run)
 {
     FreshRunSettings fresh;
-    fresh.point.landscape = settings.landscape;
-    fresh.point.move = settings.move;
-    fresh.point.population = settings.population;
+    fresh.point = settings.point;
     fresh.point.ration = ration;
-    fresh.point.patches = settings.patches;
-    fresh.point.width = settings.width;
     fresh.seed = DeriveRunSeed(settings.seed, ration, run);
     fresh.measureFoodRange = false;
     for (std::size_t season = 0; season < SeasonCount; ++season) {

@@ -20,12 +20,9 @@
 namespace morvale {
 
 struct IndependentSweepSettings {
-    std::int32_t landscape = 0;
-    std::int32_t move = 0;
-    std::int32_t population = 10;
+    // Landscape, move rule, population, patches and width; its ration is each run's own.
+    PlanPoint point;
     std::int32_t increment = 9;
-    std::int32_t patches = 1;
-    std::int32_t width = 15;
     std::array<Grid, SeasonCount> seasonGrids{};
     std::int64_t seed = 0;
 };

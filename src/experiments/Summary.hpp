@@ -3,8 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace morvale {
+
+// Efficiency against ration for one combination of the other factors: mean efficiency (%) per
+// ration with its 95% interval. The store's export makes it, the efficiency plot draws it.
+struct EfficiencySeries {
+    std::string label;
+    struct Point {
+        double ration = 0;
+        double mean = 0;
+        double low = 0;
+        double high = 0;
+    };
+    std::vector<Point> points;
+};
 
 // Welford's running mean and variance, stable for any number of values.
 class RunningStats {

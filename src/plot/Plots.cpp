@@ -471,7 +471,7 @@ void DrawEfficiencyAxes(QPainter& painter, const QRect& plot, const Scale& x, co
     painter.restore();
 }
 
-void DrawLegend(QPainter& painter, const std::vector<EfficiencyLine>& lines, const QRect& area)
+void DrawLegend(QPainter& painter, const std::vector<EfficiencySeries>& lines, const QRect& area)
 {
     painter.setFont(PlotFont(TickFontPixels));
     int top = area.top();
@@ -490,15 +490,15 @@ void DrawLegend(QPainter& painter, const std::vector<EfficiencyLine>& lines, con
 
 } // namespace
 
-void PlotEfficiencyPng(const std::vector<EfficiencyLine>& lines, const std::string& title,
+void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::string& title,
                        const std::string& path)
 {
     const GuiSession session(path);
     Scale x{0, 1, 0, 1};
     Scale y{0, 100, 0, 1};
     bool first = true;
-    for (const EfficiencyLine& line : lines) {
-        for (const EfficiencyLine::Point& point : line.points) {
+    for (const EfficiencySeries& line : lines) {
+        for (const EfficiencySeries::Point& point : line.points) {
             x.low = first ? point.ration : std::min(x.low, point.ration);
             x.high = first ? point.ration : std::max(x.high, point.ration);
             y.low = std::min(y.low, std::floor(point.low));
@@ -522,7 +522,7 @@ void PlotEfficiencyPng(const std::vector<EfficiencyLine>& lines, const std::stri
         y.to = plot.top();
         DrawEfficiencyAxes(painter, plot, x, y);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const EfficiencyLine& line = lines[i];
+            const EfficiencySeries& line = lines[i];
             QColor colour = ToQColor(LineColours[i % LineColours.size()]);
             QPolygon band;
             QPolygon middle;

@@ -4,6 +4,7 @@
 // without one, each call makes an offscreen QGuiApplication for its own duration.
 #pragma once
 
+#include "experiments/Summary.hpp"
 #include "world/Colour.hpp"
 #include "world/World.hpp"
 
@@ -23,21 +24,9 @@ void PlotHistogramPng(const StatsTable& histogram, const std::string& title,
 // the colour legend, the minimum, maximum and total food, and the title. Errors as above.
 void PlotLandscapePng(const Grid& grid, const std::string& title, const std::string& path);
 
-// One line of the efficiency plot: mean efficiency (%) per ration with its 95% interval.
-struct EfficiencyLine {
-    std::string label;
-    struct Point {
-        double ration = 0;
-        double mean = 0;
-        double low = 0;
-        double high = 0;
-    };
-    std::vector<Point> points;
-};
-
 // Efficiency against ration, one coloured line per entry with its interval as a pale band,
 // axes with ticks, a legend and the title. Errors as above.
-void PlotEfficiencyPng(const std::vector<EfficiencyLine>& lines, const std::string& title,
+void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::string& title,
                        const std::string& path);
 
 // Where the plots put things, in image pixels, for whoever reads the images back.

@@ -47,14 +47,7 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
     : path_(path), runCount_(RunCount(plan)), replicates_(plan.replicates)
 {
     CheckStorePath(path, StoreAccess::Write);
-    const int code =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (code != SQLITE_OK) {
-        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("cannot open the store " + path + ": " + message);
-    }
+    db_ = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
         // Held until we close: a second experiment on the same store is refused at once.
         Execute("PRAGMA locking_mode=EXCLUSIVE");

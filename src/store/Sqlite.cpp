@@ -65,4 +65,16 @@ std::string UtcNow()
     return text;
 }
 
+sqlite3* Open(const std::string& path, int flags)
+{
+    sqlite3* db = nullptr;
+    const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        sqlite3_close(db);
+        throw StoreError("cannot open the store " + path + ": " + message);
+    }
+    return db;
+}
+
 } // namespace morvale::sqlite

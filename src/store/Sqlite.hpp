@@ -14,6 +14,9 @@ namespace morvale::sqlite {
 // "Morv": tells our stores from other SQLite files.
 inline constexpr int ApplicationId = 0x4D6F7276;
 
+// Opens the store file with SQLite's `flags`; StoreError naming it and SQLite's reason otherwise.
+sqlite3* Open(const std::string& path, int flags);
+
 // Throws StoreError for `code`: in use, not a store, or what SQLite says went wrong.
 [[noreturn]] void Fail(sqlite3* db, int code, const std::string& path, const std::string& doing);
 

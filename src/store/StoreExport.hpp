@@ -3,6 +3,7 @@
 // all held at once. Used by the command line on its main thread.
 #pragma once
 
+#include "experiments/Summary.hpp"
 #include "store/StoreReader.hpp"
 
 #include <string>
@@ -13,18 +14,6 @@ namespace morvale {
 // Header and rows as pandas and R read them; files are replaced whole or not at all.
 void WriteRunsCsv(const StoreReader& store, const std::string& path);
 void WriteSummaryCsv(const StoreReader& store, const std::string& path);
-
-// Efficiency against ration for one combination of the other factors.
-struct EfficiencySeries {
-    std::string label;
-    struct Point {
-        double ration = 0;
-        double mean = 0;
-        double low = 0;
-        double high = 0;
-    };
-    std::vector<Point> points;
-};
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store);
 

@@ -74,13 +74,7 @@ private:
 StoreReader::StoreReader(const std::string& path) : path_(path)
 {
     CheckStorePath(path, StoreAccess::Read);
-    const int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    if (code != SQLITE_OK) {
-        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("cannot open the store " + path + ": " + message);
-    }
+    db_ = Open(path, SQLITE_OPEN_READWRITE);
     try {
         if (QueryInteger(db_, "PRAGMA application_id", path_) != ApplicationId) {
             throw StoreError(path_ + " is not a run store of morvale-cli");

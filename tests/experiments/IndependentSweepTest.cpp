@@ -13,9 +13,9 @@ namespace {
 IndependentSweepSettings SmallSweep(std::int32_t landscape, std::int32_t increment)
 {
     IndependentSweepSettings settings;
-    settings.landscape = landscape;
-    settings.move = 0;
-    settings.population = 5;
+    settings.point.landscape = landscape;
+    settings.point.move = 0;
+    settings.point.population = 5;
     settings.increment = increment;
     settings.seed = 42;
     return settings;

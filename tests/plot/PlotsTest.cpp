@@ -203,12 +203,12 @@ double MeanRowOf(const QImage& image, QRgb colour)
     return count == 0 ? -1 : rows / count;
 }
 
-TEST(PlotsTest, EfficiencyLinesStandAtTheirHeightInTheirOwnColours)
+TEST(PlotsTest, EfficiencySeriessStandAtTheirHeightInTheirOwnColours)
 {
     const TemporaryFolder folder;
     const std::string path = folder.File("efficiency.png");
-    EfficiencyLine high{"high", {{1, 80, 75, 85}, {5, 80, 75, 85}, {10, 80, 75, 85}}};
-    EfficiencyLine low{"low", {{1, 10, 5, 15}, {5, 10, 5, 15}, {10, 10, 5, 15}}};
+    EfficiencySeries high{"high", {{1, 80, 75, 85}, {5, 80, 75, 85}, {10, 80, 75, 85}}};
+    EfficiencySeries low{"low", {{1, 10, 5, 15}, {5, 10, 5, 15}, {10, 10, 5, 15}}};
     PlotEfficiencyPng({high, low}, "two lines", path);
     const QImage image = ReadPng(path);
     const double highRow = MeanRowOf(image, qRgb(31, 119, 180));
