@@ -18,6 +18,13 @@ namespace morvale::cli {
 
 namespace {
 
+// ", 0-50 (default 10)": the driver's limits on a population, for the options' help.
+std::string AgentLimits()
+{
+    return ", " + std::to_string(drive::FewestAgents) + "-" + std::to_string(drive::MostAgents) +
+           " (default 10)";
+}
+
 // "Fall" for "fall".
 std::string LandscapeTitle(std::string name)
 {
@@ -111,7 +118,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     AddCommonOptions(*runCommand, run.common);
     runCommand->add_option("--ration", run.ration,
                            "food eaten per agent per iteration (default 1)");
-    runCommand->add_option("--population", run.population, "number of agents, 0-50 (default 10)")
+    runCommand->add_option("--population", run.population, "number of agents" + AgentLimits())
         ->check(CLI::Range(drive::FewestAgents, drive::MostAgents));
     runCommand
         ->add_option("--max-iterations", run.maxIterations,
@@ -137,7 +144,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     AddCommonOptions(*sweepCommand, sweep.common);
     sweepCommand
         ->add_option("--population", sweep.population,
-                     "population track bar before the sweep, 0-50 (default 10)")
+                     "population track bar before the sweep" + AgentLimits())
         ->check(CLI::Range(drive::FewestAgents, drive::MostAgents));
     sweepCommand->add_option("--increment", sweep.increment,
                              "runs in one efficiency cell that end a ration (default 9)");

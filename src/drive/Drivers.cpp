@@ -169,11 +169,19 @@ SweepOutcome IndependentSweep(const SweepRequest& request, const PictureLoader& 
         return backend.run ? backend.run(settings, jobs, &progress)
                            : RunIndependentSweep(settings, jobs, &progress);
     });
-    while (sweep.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-        watcher.Progress(progress.rationsDone.load(), progress.runs.load());
-        if (watcher.StopAsked()) {
-            progress.stop = true;
+    try {
+        while (sweep.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            watcher.Progress(progress.rationsDone.load(), progress.runs.load());
+            if (watcher.StopAsked()) {
+                progress.stop = true;
+            }
         }
+    } catch (...) {
+        // A watcher that fails (a closed terminal, Python's KeyboardInterrupt) ends the sweep
+        // at once instead of leaving its workers to finish every ration first.
+        progress.stop = true;
+        sweep.wait();
+        throw;
     }
     IndependentSweepResult result = sweep.get();
     SweepOutcome outcome;

@@ -40,6 +40,7 @@ void RenewWorld(World& world)
 void RenewWorldFor(World& world, const FreshRunSettings& settings)
 {
     RenewWorld(world);
+    world.Policy = settings.policy;
     const PlanPoint& point = settings.point;
     world.ResourceChoice = point.landscape;
     world.MoveChoice = point.move;
@@ -112,7 +113,9 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings)
         figures.error = failure;
     }
     figures.seed = settings.seed;
-    figures.hitMaxIterations = world.StopRequested != 0;
+    // Only the iteration bound counts: a run stopped when asked (Ctrl-C) did not hit it.
+    figures.hitMaxIterations = world.StopRequested != 0 && settings.maxIterations &&
+                               world.Iterations > *settings.maxIterations;
     figures.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return figures;

@@ -35,6 +35,9 @@ struct FreshRunSettings {
     // Every given season grid goes into the world, not only the one the landscape reads: the
     // world a window holds with those pictures loaded (its state hash covers them all).
     bool everySeason = false;
+    // How the engine does the run (reference or fast forms, wide paths); the world is renewed
+    // for every run, so it takes the policy from here.
+    SearchPolicy policy;
 };
 
 // Replaces the world with a newly made one in the same storage.

@@ -146,8 +146,12 @@ const auto Columns = std::to_array<RecordColumn>({
                                        "mean iterations an agent lived"),
     Outcome<&RunFigures::stddevSurvival>("stddev_survival", "iterations",
                                          "standard deviation of the iterations agents lived"),
-    Outcome<&RunFigures::maxFood>("max_food", "food units", "most food in one cell at the end"),
-    Outcome<&RunFigures::minFood>("min_food", "food units", "least food in one cell at the end"),
+    Outcome<&RunFigures::maxFood>(
+        "max_food", "food units",
+        "most food in one cell of the landscape before the first step; 0 in a sweep's rows"),
+    Outcome<&RunFigures::minFood>(
+        "min_food", "food units",
+        "least food in one cell of the landscape before the first step; 0 in a sweep's rows"),
     Outcome<&RunFigures::hitMaxIterations>("hit_max_iterations", "",
                                            "1 when the iteration limit stopped the run"),
     Outcome<&RunFigures::error>("error", "", "why the run failed; empty for a run that ended"),

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +22,11 @@ std::string ErrnoText()
     return std::strerror(errno);
 }
 
-mode_t NewFileMode()
+// Paths of the system's own files (/dev/stdout, /proc/self/fd/1): written in place, never
+// resolved, so that a standard output sent to a file keeps that file.
+bool IsSystemPath(const std::string& path)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return path.starts_with("/dev/") || path.starts_with("/proc/");
 }
 
 // The file a path names: a link is followed to its target (which need not exist yet).
@@ -32,13 +34,40 @@ std::string ResolveLink(const std::string& requested)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::is_symlink(requested, error)) {
+    if (!IsSystemPath(requested) && fs::is_symlink(requested, error)) {
         const fs::path resolved = fs::weakly_canonical(requested, error);
         if (!error) {
             return resolved.string();
         }
     }
     return requested;
+}
+
+// A new file beside `target` that nobody else had: its name ends in random letters, and
+// O_EXCL refuses any file or link already there. Made with 0666, so the process's umask
+// applies as for any new file (the umask is never read: changing it, even for a moment,
+// would race with other threads creating files).
+int CreateTemporaryBeside(const std::filesystem::path& target, std::string& name)
+{
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    thread_local std::mt19937_64 letters{std::random_device{}()};
+    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string leaf(1, '.');
+        leaf.append(target.filename().string());
+        leaf.push_back('.');
+        for (int i = 0; i < 8; ++i) {
+            leaf.push_back(alphabet[letters() % alphabet.size()]);
+        }
+        name = (folder / leaf).string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -51,7 +80,7 @@ AtomicFile::AtomicFile(const std::string& path) : path_(ResolveLink(path))
     if (exists && S_ISDIR(existing.st_mode)) {
         throw FileWriteError(path_, "it is a folder");
     }
-    if (exists && !S_ISREG(existing.st_mode)) {
+    if ((exists && !S_ISREG(existing.st_mode)) || IsSystemPath(path_)) {
         // Renaming over a device would replace the device itself.
         fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd_ < 0) {
@@ -59,14 +88,9 @@ AtomicFile::AtomicFile(const std::string& path) : path_(ResolveLink(path))
         }
         return;
     }
-    mode_ = exists ? (existing.st_mode & 07777) : NewFileMode();
-    const fs::path target(path_);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporaryName = target.filename().string();
-    temporaryName.insert(0, 1, '.');
-    temporaryName.append(".XXXXXX");
-    temporary_ = (folder / temporaryName).string();
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    keepMode_ = exists;
+    mode_ = existing.st_mode & 07777;
+    fd_ = CreateTemporaryBeside(fs::path(path_), temporary_);
     if (fd_ < 0) {
         const std::string reason = ErrnoText();
         temporary_.clear();
@@ -135,7 +159,7 @@ void AtomicFile::Commit()
         committed_ = true;
         return;
     }
-    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 || ::fsync(fd_) != 0) {
+    if ((keepMode_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) || ::fsync(fd_) != 0) {
         throw FileWriteError(path_, ErrnoText());
     }
     const int fd = fd_;

@@ -3,8 +3,8 @@
 // the disk (fsync), and are renamed over the target only at Commit; an AtomicFile destroyed
 // without Commit removes its temporary file and leaves any old file untouched. A target that
 // is a link is resolved first, so saving to a link updates the file it names; a device (such
-// as /dev/null) is written in place. Grids, CSV tables, PNG plots and metadata all use it.
-// One owner, one thread.
+// as /dev/null) and any path under /dev or /proc (/dev/stdout) are written in place. Grids, CSV
+// tables, PNG plots and metadata all use it. One owner, one thread.
 #pragma once
 
 #include <string>
@@ -35,6 +35,7 @@ private:
     std::string path_;      // the target, links resolved
     std::string temporary_; // empty when writing in place
     int fd_ = -1;
+    bool keepMode_ = false; // the target existed: the new file takes its permissions
     unsigned mode_ = 0;
     std::string buffer_;
     bool committed_ = false;

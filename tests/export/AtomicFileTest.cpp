@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace morvale {
 namespace {
@@ -55,6 +56,18 @@ TEST(AtomicFile, GivenUpBeforeCommitLeavesTheOldFileAndNoTemporary)
     }
     EXPECT_EQ(ReadWhole(path), "old");
     EXPECT_THAT(folder.Names(), ElementsAre("plot.png"));
+}
+
+TEST(AtomicFile, ANewFileTakesTheUmaskWhichItLeavesAlone)
+{
+    TemporaryFolder folder;
+    const mode_t before = ::umask(027);
+    WriteFileAtomically(folder.File("grid.txt"), "1 2 3 \r\n");
+    const mode_t during = ::umask(before);
+    struct stat written {};
+    ASSERT_EQ(::stat(folder.File("grid.txt").c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0640U);
+    EXPECT_EQ(during, 027U);
 }
 
 } // namespace
