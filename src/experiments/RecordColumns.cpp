@@ -85,15 +85,17 @@ constexpr RecordColumn Factor(std::string_view name, std::string_view unit,
 // A season's picture (PlanPoint::pictures), its path or "".
 template <Season S> constexpr RecordColumn Picture(std::string_view name, std::string_view meaning)
 {
-    constexpr auto season = static_cast<std::size_t>(S);
+    // The season is read from S inside each lambda: a local constant would have to be captured.
     return {name,
             ColumnKind::Text,
             ColumnRole::Factor,
             "",
             meaning,
-            [](const RunRecord& record) { return Widen(record.values.pictures[season]); },
+            [](const RunRecord& record) {
+                return Widen(record.values.pictures[static_cast<std::size_t>(S)]);
+            },
             [](RunRecord& record, const ColumnValue& value) {
-                Narrow(value, record.values.pictures[season]);
+                Narrow(value, record.values.pictures[static_cast<std::size_t>(S)]);
             }};
 }
 
