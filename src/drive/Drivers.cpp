@@ -19,19 +19,28 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The session's landscape, move rule and patches fields, with `population`: what fresh runs
+// are made from (a run's ration is added by its caller).
+PlanPoint PointOf(Session& session, std::int32_t population)
+{
+    const World& world = session.GetWorld();
+    PlanPoint point;
+    point.landscape = world.ResourceChoice;
+    point.move = world.MoveChoice;
+    point.population = population;
+    point.patches = StrToInt(session.Form().EditText(EditId::Patches));
+    point.width = StrToInt(session.Form().EditText(EditId::Width));
+    return point;
+}
+
 // An independent sweep with the session's landscape, move rule, patches fields and seasons.
 IndependentSweepSettings IndependentSettingsFor(Session& session, std::int32_t population,
                                                 std::int32_t increment, std::int64_t seed)
 {
-    World& world = session.GetWorld();
     IndependentSweepSettings settings;
-    settings.point.landscape = world.ResourceChoice;
-    settings.point.move = world.MoveChoice;
-    settings.point.population = population;
+    settings.point = PointOf(session, population);
     settings.increment = increment;
-    settings.point.patches = StrToInt(session.Form().EditText(EditId::Patches));
-    settings.point.width = StrToInt(session.Form().EditText(EditId::Width));
-    settings.seasonGrids = world.SeasonGrids;
+    settings.seasonGrids = session.GetWorld().SeasonGrids;
     settings.seed = seed;
     return settings;
 }
@@ -88,16 +97,13 @@ RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watch
     Session session(request.common, loader);
     World& settingsWorld = session.GetWorld();
     FreshRunSettings settings;
-    settings.point.landscape = settingsWorld.ResourceChoice;
-    settings.point.move = settingsWorld.MoveChoice;
-    settings.point.population = request.population;
+    settings.point = PointOf(session, request.population);
     settings.point.ration = request.ration;
-    settings.point.patches = StrToInt(session.Form().EditText(EditId::Patches));
-    settings.point.width = StrToInt(session.Form().EditText(EditId::Width));
     for (std::size_t season = 0; season < SeasonCount; ++season) {
         settings.seasonGrids[season] = &settingsWorld.SeasonGrids[season];
     }
-    settings.seed = request.common.seed ? *request.common.seed : SystemClock().UnixSeconds();
+    // The session's clock: the fixed seed, or the second the clock tells now.
+    settings.seed = settingsWorld.SeedClock->UnixSeconds();
     settings.maxIterations = request.maxIterations;
     if (watcher != nullptr) {
         settings.stopAsked = [watcher] { return watcher->StopAsked(); };
