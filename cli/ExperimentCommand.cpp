@@ -222,7 +222,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         display.Clear();
         store->Finish(!result.cancelled);
     }
-    // Closed before the exports read it: the store admits one connection at a time.
+    // Closed before the exports read it: it lets go of its lock and folds its log into the file.
     store.reset();
     const ExperimentProgress& p = result.progress;
     out << "experiment: " << p.computed << " computed, " << p.reused << " reused, " << p.failed

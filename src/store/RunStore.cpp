@@ -47,10 +47,11 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
     : path_(path), runCount_(RunCount(plan)), replicates_(plan.replicates)
 {
     CheckStorePath(path, StoreAccess::Write);
+    // Held until we close: a second experiment on the same store is refused at once, while
+    // readers (export, sqlite3, pandas) see every committed run meanwhile.
+    lock_.emplace(path);
     db_ = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
-        // Held until we close: a second experiment on the same store is refused at once.
-        Execute("PRAGMA locking_mode=EXCLUSIVE");
         // Read before anything is written: a file that is not a usable store of ours is left
         // exactly as it was (even switching it to WAL would change its header).
         const std::int64_t owner = QueryInteger(db_, "PRAGMA application_id", path_);
@@ -234,6 +235,8 @@ std::string MoveStoreAside(const std::string& path)
     if (!fs::exists(path, error)) {
         return "";
     }
+    // Never from under a running experiment.
+    const StoreLock lock(path);
     std::string stamp = UtcNow();
     for (char& c : stamp) {
         c = c == ':' ? '-' : c;

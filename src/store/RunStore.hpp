@@ -1,16 +1,19 @@
 // The run store: one SQLite file per experiment, holding the plan (its text and hash, the
 // program's version, start and end times, host, workers) and one row per finished run. Rows are
 // committed in small transactions (WAL), so a killed experiment loses about a second of work at
-// most, and a resumed one reads which runs are done. An adapter outside the engine's folders;
-// one RunStore per process, used from one thread (the experiment's calling thread).
+// most, and a resumed one reads which runs are done. One writer at a time (StoreLock), any
+// number of readers meanwhile, who see the committed runs. An adapter outside the engine's
+// folders; one RunStore per store, used from one thread (the experiment's calling thread).
 #pragma once
 
 #include "experiments/Experiment.hpp"
+#include "store/StoreLock.hpp"
 #include "world/Errors.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +38,10 @@ public:
 
 class RunStore final : public ExperimentSink {
 public:
-    // Opens (or makes) the store for `plan`. A store of another plan is refused with both hashes;
-    // a store another process is writing is refused too, and so is a file that does not hold the
-    // store's layout (StoreSchema). `planText` is kept in the store.
+    // Opens (or makes) the store for `plan` and holds its lock until destroyed. A store of
+    // another plan is refused with both hashes; a store another RunStore is writing is refused
+    // too, naming the process, and so is a file that does not hold the store's layout
+    // (StoreSchema). `planText` is kept in the store.
     RunStore(const std::string& path, const Plan& plan, const std::string& planText, int workers);
     ~RunStore() override;
     RunStore(const RunStore&) = delete;
@@ -62,6 +66,7 @@ private:
     void Begin();
 
     std::string path_;
+    std::optional<StoreLock> lock_; // let go after the database is closed
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     std::int64_t runCount_ = 0;
@@ -72,7 +77,7 @@ private:
 };
 
 // Moves an existing store (and its WAL files) aside to PATH.old-<time>; returns the new name,
-// or "" when there was nothing to move.
+// or "" when there was nothing to move. A store being written is refused, as RunStore does.
 std::string MoveStoreAside(const std::string& path);
 
 } // namespace morvale

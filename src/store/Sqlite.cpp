@@ -8,8 +8,8 @@ namespace morvale::sqlite {
 {
     const int primary = code & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        throw StoreError("the store " + path +
-                         " is in use by another running experiment (or another program)");
+        throw StoreError("the store " + path + " is locked by another program (for more than " +
+                         std::to_string(BusyTimeoutMilliseconds / 1000) + " s)");
     }
     if (primary == SQLITE_NOTADB) {
         throw StoreError(path + " is not a run store (not an SQLite database)");
@@ -74,6 +74,7 @@ sqlite3* Open(const std::string& path, int flags)
         sqlite3_close(db);
         throw StoreError("cannot open the store " + path + ": " + message);
     }
+    sqlite3_busy_timeout(db, BusyTimeoutMilliseconds);
     return db;
 }
 

@@ -14,10 +14,16 @@ namespace morvale::sqlite {
 // "Morv": tells our stores from other SQLite files.
 inline constexpr int ApplicationId = 0x4D6F7276;
 
-// Opens the store file with SQLite's `flags`; StoreError naming it and SQLite's reason otherwise.
+// How long a connection waits for a lock that another connection holds for a moment (a reader
+// opening while the writer closes, the log's recovery after a killed writer) before it fails.
+inline constexpr int BusyTimeoutMilliseconds = 10000;
+
+// Opens the store file with SQLite's `flags` and the busy timeout above; StoreError naming it
+// and SQLite's reason otherwise.
 sqlite3* Open(const std::string& path, int flags);
 
-// Throws StoreError for `code`: in use, not a store, or what SQLite says went wrong.
+// Throws StoreError for `code`: locked by another program, not a store, or what SQLite says
+// went wrong.
 [[noreturn]] void Fail(sqlite3* db, int code, const std::string& path, const std::string& doing);
 
 // A prepared statement, finalized on every way out.

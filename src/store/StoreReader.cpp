@@ -74,8 +74,15 @@ private:
 StoreReader::StoreReader(const std::string& path) : path_(path)
 {
     CheckStorePath(path, StoreAccess::Read);
-    db_ = Open(path, SQLITE_OPEN_READWRITE);
+    // Read-only in effect either way; a connection that may write its folder also folds the log
+    // into the file and removes it when it is the last to close, as the writer does, rather
+    // than leave the log files beside a finished store.
+    const bool folderWritable = FolderWritable(path);
+    db_ = Open(path, folderWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     try {
+        if (folderWritable) {
+            ExecuteOn(db_, "PRAGMA query_only=ON", path_, "open");
+        }
         if (QueryInteger(db_, "PRAGMA application_id", path_) != ApplicationId) {
             throw StoreError(path_ + " is not a run store of morvale-cli");
         }

@@ -1,6 +1,6 @@
-// Reading a run store, finished or partial, without changing its rows: the plan it was made by
-// and every run, streamed in (point, replicate) order. Used by the exports; one reader per
-// thread.
+// Reading a run store, finished, partial or being written right now, without changing its rows
+// and without the writer's lock: the plan it was made by and every committed run, streamed in
+// (point, replicate) order. Used by the exports; one reader per thread.
 #pragma once
 
 #include "store/RunStore.hpp"
@@ -19,7 +19,8 @@ struct StoredRun {
     std::string move;
 };
 
-// A store opened for reading only (export): the plan's text and every row, streamed.
+// A store opened for reading only (export): the plan's text and every row, streamed. Each
+// statement sees the runs committed when it starts.
 class StoreReader {
 public:
     explicit StoreReader(const std::string& path);

@@ -84,7 +84,21 @@ std::string ColumnNames()
     return names;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
 } // namespace
+
+bool FolderWritable(const std::string& path)
+{
+    // access() asks as the user would write, so root passes where the kernel lets it write.
+    const std::string folder = FolderOf(path);
+    std::error_code error;
+    return !std::filesystem::is_directory(folder, error) || ::access(folder.c_str(), W_OK) == 0;
+}
 
 const char* SqlType(ColumnKind kind)
 {
@@ -139,11 +153,9 @@ void CheckStorePath(const std::string& path, StoreAccess access)
     if (exists && !fs::is_regular_file(status)) {
         Refuse(path, "it is not a regular file (a device, pipe or socket)");
     }
-    // access() asks as the user would write, so root passes where the kernel lets it write.
-    const fs::path parent = fs::path(path).parent_path();
-    const std::string folder = parent.empty() ? "." : parent.string();
-    if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) != 0) {
-        Refuse(path, "its folder " + folder +
+    const bool logThere = fs::exists(path + "-wal", error);
+    if (!FolderWritable(path) && (access == StoreAccess::Write || !logThere)) {
+        Refuse(path, "its folder " + FolderOf(path) +
                          " is read-only, and a store keeps its log and index files beside it");
     }
     if (!exists) {

@@ -35,9 +35,14 @@ enum class StoreAccess {
 };
 
 // Before SQLite opens `path`: refuses a folder, a device, an empty file and a missing file for
-// reading, and a file or folder that cannot be written where writing needs it. (A store's log
-// and index files lie beside it, so even reading needs its folder writable.)
+// reading, and a file or folder that cannot be written where writing needs it. A store's log and
+// index files (-wal, -shm) lie beside it: reading makes them when they are not there, so a store
+// in a read-only folder is read only while its log is there (its writer runs, or was killed).
 void CheckStorePath(const std::string& path, StoreAccess access);
+
+// Whether this user may make files in the folder of `path` (true when the folder is missing: the
+// open then says so).
+bool FolderWritable(const std::string& path);
 
 // On a file that SQLite opened and that carries our application id: the layout version, both
 // tables with every column by name, the plan's row, and SQLite's quick integrity check.

@@ -44,10 +44,16 @@ for attempt in 1 2 3 4 5 6; do
     done
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    left_lock=$([[ -e $work/killed.sqlite.lock ]] && echo yes || echo no)
     resumed=$("$cli" experiment "$work/plan.toml" --store "$work/killed.sqlite" --jobs 2 \
         --quiet --csv "$work/killed.csv")
     echo "after SIGKILL at try $attempt (log past $threshold bytes): $resumed"
     if grep -Eq ' [1-9][0-9]* computed, [1-9][0-9]* reused' <<<"$resumed"; then
+        # Killed mid-experiment, the writer left its lock file; the resume took it over.
+        if [[ $left_lock != yes || -e $work/killed.sqlite.lock ]]; then
+            echo "the lock file was not left by the kill and taken over by the resume" >&2
+            exit 1
+        fi
         break
     fi
     if grep -q ' 0 reused' <<<"$resumed"; then

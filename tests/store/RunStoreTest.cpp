@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -115,13 +116,99 @@ TEST(RunStore, RefusesAFileThatIsNotAStoreAndAStoreInUse)
     EXPECT_THROW(RunStore(folder.File("no/such/folder/s.sqlite"), plan, PlanText, 1), StoreError);
 
     const std::string path = folder.File("busy.sqlite");
-    RunStore first(path, plan, PlanText, 1);
-    try {
-        RunStore second(path, plan, PlanText, 1);
-        FAIL() << "two experiments opened one store";
-    } catch (const StoreError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("in use by another running experiment"));
+    {
+        RunStore first(path, plan, PlanText, 1);
+        const std::string holder = "process " + std::to_string(::getpid()) + " (";
+        try {
+            RunStore second(path, plan, PlanText, 1);
+            FAIL() << "two experiments opened one store";
+        } catch (const StoreError& error) {
+            EXPECT_THAT(error.what(),
+                        AllOf(HasSubstr("in use by another running experiment"), HasSubstr(path),
+                              HasSubstr(holder), HasSubstr("busy.sqlite.lock")));
+        }
+        // --fresh would move the store from under its writer.
+        EXPECT_THROW(MoveStoreAside(path), StoreError);
+        EXPECT_TRUE(std::filesystem::exists(path));
     }
+    // Let go with the first: the store opens again, and nothing is left beside it.
+    {
+        RunStore again(path, plan, PlanText, 1);
+    }
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"busy.sqlite", "notes.txt"}));
+}
+
+// What a killed writer leaves: its lock file, with its pid, and no lock held. Never a block.
+TEST(RunStore, ALockFileLeftByAnEndedProcessIsTakenOver)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("s.sqlite");
+    WriteBytes(path + ".lock", "process 4194304 (morvale-cli) on elsewhere\n");
+    const Plan plan = ParsePlan(PlanText, "p.toml");
+    {
+        RunStore store(path, plan, PlanText, 1);
+        EXPECT_THAT(ReadBytes(path + ".lock"),
+                    HasSubstr("process " + std::to_string(::getpid()) + " ("));
+        store.Record(MadeRow(0, 1));
+        store.Finish(false);
+    }
+    EXPECT_EQ(ReadAll(path).size(), 1U);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"s.sqlite"}));
+}
+
+// The count of runs as another program sees it through a read-only connection.
+std::int64_t CountThroughReadOnlyUri(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + path + "?mode=ro";
+    std::int64_t count = -1;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM runs", -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            count = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// A writer holds rows it has not committed yet; readers see the committed ones, the writer is
+// never stopped by them, and a reader opened before a commit sees it in its next read.
+TEST(RunStore, ReadersSeeTheCommittedRunsWhileTheStoreIsBeingWritten)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("s.sqlite");
+    const std::string text = "[experiment]\nreplicates = 10\n";
+    const Plan plan = ParsePlan(text, "p.toml");
+    {
+        RunStore store(path, plan, text, 1);
+        store.Record(MadeRow(0, 1));
+        store.Record(MadeRow(0, 2));
+        store.Commit();
+        store.Record(MadeRow(0, 3));
+        const StoreReader early(path);
+        std::vector<std::int32_t> seen;
+        early.ForEachRun([&seen](const StoredRun& run) { seen.push_back(run.row.replicate); });
+        EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 2}));
+        EXPECT_EQ(CountThroughReadOnlyUri(path), 2);
+        EXPECT_EQ(early.PlanText(), text);
+
+        store.Commit();
+        store.Record(MadeRow(0, 4));
+        seen.clear();
+        early.ForEachRun([&seen](const StoredRun& run) { seen.push_back(run.row.replicate); });
+        EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 2, 3}));
+        EXPECT_EQ(CountThroughReadOnlyUri(path), 3);
+        store.Finish(false);
+        EXPECT_EQ(ReadAll(path).size(), 4U);
+    }
+    // Read once more after the writer has gone: the reader closes last and folds the log into
+    // the file, as the writer would, rather than leave log files beside a finished store.
+    EXPECT_EQ(ReadAll(path).size(), 4U);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"s.sqlite"}));
 }
 
 // A disk that fills up: the file-size limit stands in for it, as the grid files' tests do.
@@ -363,8 +450,8 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 // Only for a user whom permissions stop (not root): a read-only store cannot be resumed, though
-// its export still reads every row; a store in a read-only folder can be neither resumed nor
-// read, since SQLite keeps the store's log and index files beside it.
+// its export still reads every row; a finished store in a read-only folder can be neither
+// resumed nor read, since SQLite makes the store's log and index files beside it to read it.
 TEST(RunStore, AReadOnlyStoreOrFolderIsRefusedWhereItMustBeWritten)
 {
     if (::geteuid() == 0) {
@@ -391,6 +478,16 @@ TEST(RunStore, AReadOnlyStoreOrFolderIsRefusedWhereItMustBeWritten)
     } catch (const StoreError& error) {
         EXPECT_THAT(error.what(), AllOf(HasSubstr(path), HasSubstr("is read-only")));
     }
+    fs::permissions(folder.Path(), fs::perms::owner_all);
+
+    // While an experiment writes the store its log is there: a reader who cannot write the
+    // folder reads through it.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    RunStore writer(path, plan, PlanText, 1);
+    writer.Record(MadeRow(0, 1));
+    writer.Commit();
+    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ReadAll(path).size(), 4U);
     fs::permissions(folder.Path(), fs::perms::owner_all);
 }
 
