@@ -42,7 +42,10 @@ pid=$!
 wait_for_more_than 0
 # Held still, the writer stays mid-experiment while every reader looks: they must all see the
 # same committed runs, and a second writer must find the store in use.
-kill -STOP "$pid"
+if ! kill -STOP "$pid" 2>/dev/null; then
+    echo "the experiment ended before a reader saw any of its committed runs" >&2
+    exit 1
+fi
 seen=$(committed)
 if ((seen >= total)); then
     echo "the experiment had finished before it could be read; the plan is too short" >&2

@@ -470,25 +470,27 @@ TEST(RunStore, AReadOnlyStoreOrFolderIsRefusedWhereItMustBeWritten)
     }
     EXPECT_EQ(ReadAll(path).size(), 4U);
 
-    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(RunStore(path, plan, PlanText, 1), StoreError);
+    // A finished store, with no log beside it.
+    const TemporaryFolder readOnly;
+    const std::string finished = StoreChangedBy(readOnly, "");
+    fs::permissions(readOnly.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(RunStore(finished, plan, PlanText, 1), StoreError);
     try {
-        ReadAll(path);
+        ReadAll(finished);
         FAIL() << "read a store in a read-only folder";
     } catch (const StoreError& error) {
-        EXPECT_THAT(error.what(), AllOf(HasSubstr(path), HasSubstr("is read-only")));
+        EXPECT_THAT(error.what(), AllOf(HasSubstr(finished), HasSubstr("is read-only")));
     }
-    fs::permissions(folder.Path(), fs::perms::owner_all);
+    fs::permissions(readOnly.Path(), fs::perms::owner_all);
 
     // While an experiment writes the store its log is there: a reader who cannot write the
     // folder reads through it.
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-    RunStore writer(path, plan, PlanText, 1);
+    RunStore writer(finished, plan, PlanText, 1);
     writer.Record(MadeRow(0, 1));
     writer.Commit();
-    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ReadAll(path).size(), 4U);
-    fs::permissions(folder.Path(), fs::perms::owner_all);
+    fs::permissions(readOnly.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ReadAll(finished).size(), 4U);
+    fs::permissions(readOnly.Path(), fs::perms::owner_all);
 }
 
 TEST(StoreExport, SummarisesEachPointWithMeanDeviationAndInterval)
