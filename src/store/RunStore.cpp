@@ -1,6 +1,7 @@
 #include "store/RunStore.hpp"
 
 #include "store/Sqlite.hpp"
+#include "store/StoreLock.hpp"
 #include "store/StoreSchema.hpp"
 
 #include "world/Version.hpp"
@@ -29,15 +30,6 @@ template <typename Write> void WhileWriting(const Write& write)
     } catch (const StoreError& error) {
         throw StoreWriteError(error.what());
     }
-}
-
-std::string HostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) {
-        return "unknown";
-    }
-    return name;
 }
 
 } // namespace

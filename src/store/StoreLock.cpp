@@ -11,13 +11,13 @@
 
 namespace morvale {
 
-namespace {
-
 std::string HostName()
 {
     char name[256] = {};
-    return ::gethostname(name, sizeof name - 1) == 0 ? name : "an unknown host";
+    return ::gethostname(name, sizeof name - 1) == 0 ? name : "unknown";
 }
+
+namespace {
 
 // "process 1234 (morvale-cli) on host": what the holder writes into its lock file.
 std::string ThisProcess()

@@ -8,6 +8,9 @@
 
 namespace morvale {
 
+// This machine's name, as the store records its writer's host ("unknown" if it has none).
+std::string HostName();
+
 // The lock file's name for the store at `storePath`.
 std::string StoreLockPath(const std::string& storePath);
 
