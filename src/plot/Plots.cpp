@@ -524,30 +524,37 @@ void DrawBandAndLine(QPainter& painter, const QColor& colour,
     painter.drawPolyline(middle);
 }
 
-// Marks, and the capped share beside each hollow one. Shares on the axis stack upwards, one
-// line's above another's, where several lines lack a mean at the same ration.
+// Marks, and the capped share beside each hollow one. Hollow marks come last, so that no filled
+// mark of another line hides one; shares on the axis stack upwards, one line's above another's,
+// where several lines lack a mean at the same ration.
 void DrawMarks(QPainter& painter, const std::vector<EfficiencySeries>& lines, const QRect& plot,
                const Scale& x, const Scale& y)
 {
     std::map<double, int> sharesOnAxis;
     painter.setFont(PlotFont(TickFontPixels));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
-        for (const EfficiencySeries::Point& point : lines[i].points) {
-            const EfficiencyMark mark = MarkEfficiencyPoint(point);
-            const QPoint centre(x.Map(point.ration),
-                                mark.onAxis ? plot.bottom() : y.Map(point.mean.value_or(0)));
-            DrawMark(painter, colour, centre, mark.hollow);
-            if (mark.share.empty()) {
-                continue;
+    for (const bool hollowPass : {false, true}) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
+            for (const EfficiencySeries::Point& point : lines[i].points) {
+                const EfficiencyMark mark = MarkEfficiencyPoint(point);
+                if (mark.hollow != hollowPass) {
+                    continue;
+                }
+                const QPoint centre(x.Map(point.ration),
+                                    mark.onAxis ? plot.bottom() : y.Map(point.mean.value_or(0)));
+                DrawMark(painter, colour, centre, mark.hollow);
+                if (mark.share.empty()) {
+                    continue;
+                }
+                int top = centre.y() - HollowMarkRadius - 16;
+                if (mark.onAxis) {
+                    top -= 16 * sharesOnAxis[point.ration]++;
+                }
+                painter.setPen(colour);
+                painter.drawText(QRect(centre.x() + 2, top, 120, 16),
+                                 Qt::AlignLeft | Qt::AlignVCenter,
+                                 QString::fromStdString(mark.share));
             }
-            int top = centre.y() - HollowMarkRadius - 16;
-            if (mark.onAxis) {
-                top -= 16 * sharesOnAxis[point.ration]++;
-            }
-            painter.setPen(colour);
-            painter.drawText(QRect(centre.x() + 2, top, 120, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                             QString::fromStdString(mark.share));
         }
     }
 }
