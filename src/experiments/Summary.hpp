@@ -8,6 +8,7 @@
 #include "experiments/RunRecord.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,12 +60,11 @@ struct ValueRange {
     double highest;
 };
 
-// Efficiency is the percentage of the food at the start that was eaten: 0 to 100. Food is only
-// ever eaten, so it cannot fall below 0 unless the landscape starts with less than no food in
-// all, which the formula landscapes never do.
+// Efficiency is the percentage of the food at the start that was eaten: 0 to 100, since food is
+// only ever eaten during a run and no landscape puts less than 0 in a cell.
 inline constexpr ValueRange EfficiencyRange{0, 100};
-// Survival is a mean of iteration counts.
-inline constexpr ValueRange SurvivalRange{0, 1e300};
+// Survival is a mean of iteration counts, with no bound above.
+inline constexpr ValueRange SurvivalRange{0, std::numeric_limits<double>::max()};
 
 struct Interval {
     double low = 0;
