@@ -91,7 +91,7 @@ void AddExportOptions(CLI::App& command, StoreExports& exports)
     command.add_option("--csv", exports.csv, "write one row per run here")->type_name(FileValue);
     command
         .add_option("--summary-csv", exports.summaryCsv,
-                    "write one row per point (n, mean, sd, 95% interval) here")
+                    "write one row per point (runs ended and capped; mean, sd, 95% interval) here")
         ->type_name(FileValue);
     command.add_option("--plot", exports.plot, "draw efficiency against ration into this PNG")
         ->type_name(FileValue);

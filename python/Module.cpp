@@ -9,6 +9,7 @@
 #include "experiments/Catalog.hpp"
 #include "picture/PictureFile.hpp"
 #include "store/RunStore.hpp"
+#include "store/StoreExport.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
@@ -131,6 +132,29 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     return table;
 }
 
+// The summary of a store's points as `morvale-cli export --summary-csv` writes it. Only the
+// figure columns read an empty field as NaN (a point whose runs were all capped has no mean);
+// an empty picture path stays "".
+py::object Summary(const py::object& store)
+{
+    const std::string storePath = PathText(store);
+    const py::object scratch =
+        py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
+    const std::string csv = scratch.attr("name").cast<std::string>() + "/summary.csv";
+    WithoutGil([&](drive::Watcher&) {
+        drive::WriteStoredSummary(storePath, csv);
+        return 0;
+    });
+    py::dict missing;
+    for (const std::string& column : SummaryFigureColumns()) {
+        missing[py::str(column)] = py::make_tuple("");
+    }
+    py::object table = py::module_::import("pandas").attr("read_csv")(
+        csv, py::arg("keep_default_na") = false, py::arg("na_values") = missing);
+    scratch.attr("cleanup")();
+    return table;
+}
+
 py::tuple Names(const NameList& list)
 {
     return py::tuple(py::cast(list.Names()));
@@ -235,4 +259,12 @@ PYBIND11_MODULE(morvale, module)
                "of the wrong type (in a plan dict too: a key that is not a str, a set) raises "
                "TypeError, a bad value (NaN, an infinity, an int beyond 64 bits, nesting deeper "
                "than a plan goes) ValueError naming its key.");
+
+    module.def("summary", &Summary, arg("store"),
+               "One row per point of a run store, finished or not, as a pandas DataFrame with the "
+               "columns of the command line's --summary-csv: the point's factors, n (runs that "
+               "ended), failed, the mean, sd and 95% interval of efficiency and of survival over "
+               "the runs that ended (NaN where none did), and n_capped (runs stopped at "
+               "max_iterations, which are counted but never averaged). A store that cannot be "
+               "used raises OSError.");
 }

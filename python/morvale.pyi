@@ -82,3 +82,8 @@ def experiment(
     fresh: bool = False,
 ) -> pandas.DataFrame:
     """Runs a plan into its run store (resuming it) and returns every stored run."""
+
+def summary(store: str | os.PathLike[str]) -> pandas.DataFrame:
+    """One row per point of a run store, as `morvale-cli export --summary-csv`: n (runs that
+    ended), failed, mean, sd and 95% interval of efficiency and survival over the runs that
+    ended (NaN where none did), and n_capped, the runs stopped at max_iterations."""

@@ -82,6 +82,31 @@ def test_ctrl_c_keeps_the_finished_runs(cli, tmp_path):
     assert 0 < kept < 3 * 400  # some runs, not all of them
 
 
+def test_the_summary_counts_capped_runs_apart_as_the_command_line_does(cli, tmp_path):
+    # At ration 1 the Cone's runs last some 170,000 iterations: all are capped at 5,000. At
+    # ration 20 they end within a few hundred.
+    plan = {"experiment": {"seed": 1, "replicates": 2, "max_iterations": 5000},
+            "factors": {"landscape": "cone", "ration": [1, 20]}}
+    store = tmp_path / "capped.sqlite"
+    morvale.experiment(plan, store=store, jobs=2)
+    summary = morvale.summary(store)
+    csv = tmp_path / "summary.csv"
+    cli("export", store, "--summary-csv", csv)
+    figures = [f"{outcome}_{figure}" for outcome in ("efficiency", "survival")
+               for figure in ("mean", "sd", "ci_low", "ci_high")]
+    pandas.testing.assert_frame_equal(summary, pandas.read_csv(
+        csv, keep_default_na=False, na_values={column: [""] for column in figures}))
+    assert summary.columns[-1] == "n_capped"
+    capped, ended = summary.iloc[0], summary.iloc[1]
+    assert (capped["ration"], capped["n"], capped["n_capped"]) == (1, 0, 2)
+    assert summary.loc[0, figures].isna().all()
+    assert summary.loc[1, figures].notna().all() and summary["fall"].tolist() == ["", ""]
+    assert (ended["ration"], ended["n"], ended["n_capped"]) == (20, 2, 0)
+    assert 0 <= ended["efficiency_ci_low"] <= ended["efficiency_mean"]
+    with pytest.raises(OSError, match="no such file"):
+        morvale.summary(tmp_path / "missing.sqlite")
+
+
 SMALL = {"experiment": {"seed": 1, "max_iterations": 50},
          "factors": {"landscape": "cone", "ration": [10, 20]}}
 

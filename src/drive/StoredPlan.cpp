@@ -53,4 +53,10 @@ void WriteStoredRuns(const std::string& storePath, const std::string& csvPath)
     WriteRunsCsv(reader, csvPath);
 }
 
+void WriteStoredSummary(const std::string& storePath, const std::string& csvPath)
+{
+    const StoreReader reader(storePath);
+    WriteSummaryCsv(reader, csvPath);
+}
+
 } // namespace morvale::drive

@@ -50,4 +50,7 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const Pictur
 // Every stored run as the command line's `--csv` writes it.
 void WriteStoredRuns(const std::string& storePath, const std::string& csvPath);
 
+// One row per point of the store as the command line's `--summary-csv` writes it.
+void WriteStoredSummary(const std::string& storePath, const std::string& csvPath);
+
 } // namespace morvale::drive

@@ -424,7 +424,12 @@ std::string PlanTemplate()
 [experiment]
 seed = 7                 # base seed; every run's seed derives from it
 replicates = 3           # runs per point
-max_iterations = 100000  # a run still going after this many iterations stops and is marked so
+max_iterations = 2000000 # a run still going after this many iterations stops and is marked
+                         # capped: counted in the summary's n_capped, never averaged. Every
+                         # living agent eats its ration each iteration, so a run ends within
+                         # (food at the start) / ration + 1 iterations: under 1.9 million for
+                         # Cone and Funnel at ration 1, which end after about 180,000. At
+                         # ration 0 nobody starves, and this bound is what stops a run.
 
 [factors]                # each a value, a list, or a range { from, to, step }
 landscape = ["cone", "funnel"]        # names or indices, as --landscape takes them

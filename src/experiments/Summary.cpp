@@ -1,5 +1,6 @@
 #include "experiments/Summary.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -44,6 +45,26 @@ double StudentT975(std::int64_t degrees)
     const double z3 = z * z * z;
     const double z5 = z3 * z * z;
     return z + (z3 + z) / (4 * n) + (5 * z5 + 16 * z3 + 3 * z) / (96 * n * n);
+}
+
+Interval ClippedInterval95(const RunningStats& stats, ValueRange range)
+{
+    const double half = stats.HalfInterval95();
+    return {std::clamp(stats.Mean() - half, range.lowest, range.highest),
+            std::clamp(stats.Mean() + half, range.lowest, range.highest)};
+}
+
+void PointTally::Add(const RunFigures& run)
+{
+    // A failed run is redone on resume, so it counts as failed even when it also hit the bound.
+    if (!run.error.empty()) {
+        ++failed_;
+    } else if (run.hitMaxIterations) {
+        ++capped_;
+    } else {
+        efficiency_.Add(run.efficiency);
+        survival_.Add(static_cast<double>(run.meanSurvival));
+    }
 }
 
 } // namespace morvale

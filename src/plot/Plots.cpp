@@ -25,7 +25,10 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace morvale {
@@ -471,11 +474,137 @@ void DrawEfficiencyAxes(QPainter& painter, const QRect& plot, const Scale& x, co
     painter.restore();
 }
 
+constexpr int FilledMarkRadius = 4;
+constexpr int HollowMarkRadius = 6;
+
+void DrawMark(QPainter& painter, const QColor& colour, QPoint centre, bool hollow)
+{
+    painter.setPen(QPen(colour, 2));
+    painter.setBrush(hollow ? QColor(Qt::white) : colour);
+    const int radius = hollow ? HollowMarkRadius : FilledMarkRadius;
+    painter.drawEllipse(centre, radius, radius);
+    painter.setBrush(Qt::NoBrush);
+}
+
+// The runs of points that have a mean, each drawn as one band and one line; a point without a
+// mean (every run capped) breaks the line rather than joining its neighbours across it.
+std::vector<std::vector<EfficiencySeries::Point>> PiecesWithMeans(const EfficiencySeries& line)
+{
+    std::vector<std::vector<EfficiencySeries::Point>> pieces(1);
+    for (const EfficiencySeries::Point& point : line.points) {
+        if (point.mean) {
+            pieces.back().push_back(point);
+        } else if (!pieces.back().empty()) {
+            pieces.emplace_back();
+        }
+    }
+    return pieces;
+}
+
+void DrawBandAndLine(QPainter& painter, const QColor& colour,
+                     const std::vector<EfficiencySeries::Point>& piece, const Scale& x,
+                     const Scale& y)
+{
+    QPolygon band;
+    QPolygon middle;
+    for (const auto& point : piece) {
+        band << QPoint(x.Map(point.ration), y.Map(point.high));
+        middle << QPoint(x.Map(point.ration), y.Map(*point.mean));
+    }
+    for (auto point = piece.rbegin(); point != piece.rend(); ++point) {
+        band << QPoint(x.Map(point->ration), y.Map(point->low));
+    }
+    QColor pale = colour;
+    pale.setAlpha(50);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pale);
+    painter.drawPolygon(band);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, 2));
+    painter.drawPolyline(middle);
+}
+
+// Marks, and the capped share beside each hollow one. Hollow marks come last, so that no filled
+// mark of another line hides one; shares on the axis stack upwards, one line's above another's,
+// where several lines lack a mean at the same ration.
+void DrawMarks(QPainter& painter, const std::vector<EfficiencySeries>& lines, const QRect& plot,
+               const Scale& x, const Scale& y)
+{
+    std::map<double, int> sharesOnAxis;
+    painter.setFont(PlotFont(TickFontPixels));
+    for (const bool hollowPass : {false, true}) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
+            for (const EfficiencySeries::Point& point : lines[i].points) {
+                const EfficiencyMark mark = MarkEfficiencyPoint(point);
+                if (mark.hollow != hollowPass) {
+                    continue;
+                }
+                const QPoint centre(x.Map(point.ration),
+                                    mark.onAxis ? plot.bottom() : y.Map(point.mean.value_or(0)));
+                DrawMark(painter, colour, centre, mark.hollow);
+                if (mark.share.empty()) {
+                    continue;
+                }
+                int top = centre.y() - HollowMarkRadius - 16;
+                if (mark.onAxis) {
+                    top -= 16 * sharesOnAxis[point.ration]++;
+                }
+                painter.setPen(colour);
+                painter.drawText(QRect(centre.x() + 2, top, 120, 16),
+                                 Qt::AlignLeft | Qt::AlignVCenter,
+                                 QString::fromStdString(mark.share));
+            }
+        }
+    }
+}
+
+// What the marks and bands mean, under the lines' names: the filled and hollow marks, and the
+// axis mark only when a plot has them.
+int DrawLegendNotes(QPainter& painter, const std::vector<EfficiencySeries>& lines,
+                    const QRect& area)
+{
+    bool anyHollow = false;
+    bool anyOnAxis = false;
+    for (const EfficiencySeries& line : lines) {
+        for (const EfficiencySeries::Point& point : line.points) {
+            const EfficiencyMark mark = MarkEfficiencyPoint(point);
+            anyHollow = anyHollow || mark.hollow;
+            anyOnAxis = anyOnAxis || mark.onAxis;
+        }
+    }
+    std::vector<std::pair<int, QString>> notes; // mark (0 none, 1 filled, 2 hollow), text
+    notes.emplace_back(1, QStringLiteral("mean of the runs that ended"));
+    notes.emplace_back(0, QStringLiteral("band: 95% interval of the mean, kept within 0-100%"));
+    if (anyHollow) {
+        notes.emplace_back(2, QStringLiteral("some runs capped at max_iterations:"));
+        notes.emplace_back(0, QStringLiteral("mean of the others, \"k/n capped\" beside it"));
+    }
+    if (anyOnAxis) {
+        notes.emplace_back(0, QStringLiteral("on the axis: every run capped, no mean"));
+    }
+    const QColor grey(90, 90, 90);
+    painter.setFont(PlotFont(TickFontPixels));
+    int top = area.bottom() - 20 * static_cast<int>(notes.size());
+    const int notesTop = top;
+    for (const auto& [mark, text] : notes) {
+        if (mark != 0) {
+            DrawMark(painter, grey, QPoint(area.left() + 12, top + 9), mark == 2);
+        }
+        painter.setPen(TextColour);
+        painter.drawText(QRect(area.left() + 30, top, area.width() - 30, 18),
+                         Qt::AlignLeft | Qt::AlignVCenter, text);
+        top += 20;
+    }
+    return notesTop;
+}
+
 void DrawLegend(QPainter& painter, const std::vector<EfficiencySeries>& lines, const QRect& area)
 {
+    const int notesTop = DrawLegendNotes(painter, lines, area);
     painter.setFont(PlotFont(TickFontPixels));
     int top = area.top();
-    for (std::size_t i = 0; i < lines.size() && top + 18 <= area.bottom(); ++i) {
+    for (std::size_t i = 0; i < lines.size() && top + 18 <= notesTop - 12; ++i) {
         const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
         painter.setPen(QPen(colour, 3));
         painter.drawLine(area.left(), top + 9, area.left() + 24, top + 9);
@@ -490,6 +619,17 @@ void DrawLegend(QPainter& painter, const std::vector<EfficiencySeries>& lines, c
 
 } // namespace
 
+EfficiencyMark MarkEfficiencyPoint(const EfficiencySeries::Point& point)
+{
+    EfficiencyMark mark;
+    mark.hollow = point.capped > 0;
+    mark.onAxis = !point.mean.has_value();
+    if (mark.hollow) {
+        mark.share = std::to_string(point.capped) + "/" + std::to_string(point.runs) + " capped";
+    }
+    return mark;
+}
+
 void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::string& title,
                        const std::string& path)
 {
@@ -501,9 +641,11 @@ void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::st
         for (const EfficiencySeries::Point& point : line.points) {
             x.low = first ? point.ration : std::min(x.low, point.ration);
             x.high = first ? point.ration : std::max(x.high, point.ration);
-            y.low = std::min(y.low, std::floor(point.low));
-            y.high = std::max(y.high, std::ceil(point.high));
             first = false;
+            if (point.mean) {
+                y.low = std::min(y.low, std::floor(point.low));
+                y.high = std::max(y.high, std::ceil(point.high));
+            }
         }
     }
     if (x.high <= x.low) {
@@ -515,38 +657,22 @@ void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::st
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
-        const QRect plot(80, 60, 620, 560);
+        const QRect plot(EfficiencyLeft, EfficiencyTop, EfficiencyPlotWidth, EfficiencyPlotHeight);
         x.from = plot.left();
         x.to = plot.right();
         y.from = plot.bottom();
         y.to = plot.top();
         DrawEfficiencyAxes(painter, plot, x, y);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const EfficiencySeries& line = lines[i];
-            QColor colour = ToQColor(LineColours[i % LineColours.size()]);
-            QPolygon band;
-            QPolygon middle;
-            for (const auto& point : line.points) {
-                band << QPoint(x.Map(point.ration), y.Map(point.high));
-                middle << QPoint(x.Map(point.ration), y.Map(point.mean));
-            }
-            for (auto point = line.points.rbegin(); point != line.points.rend(); ++point) {
-                band << QPoint(x.Map(point->ration), y.Map(point->low));
-            }
-            QColor pale = colour;
-            pale.setAlpha(50);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(pale);
-            painter.drawPolygon(band);
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(colour, 2));
-            painter.drawPolyline(middle);
-            for (const QPoint& point : middle) {
-                painter.drawEllipse(point, 3, 3);
+            const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
+            for (const auto& piece : PiecesWithMeans(lines[i])) {
+                DrawBandAndLine(painter, colour, piece, x, y);
             }
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
         DrawFrameAround(painter, plot.adjusted(1, 1, 0, 0));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        DrawMarks(painter, lines, plot, x, y);
         DrawLegend(painter, lines, QRect(plot.right() + 20, plot.top(), 390, plot.height()));
         DrawTitle(painter, title, EfficiencyWidth);
     }

@@ -25,9 +25,22 @@ void PlotHistogramPng(const StatsTable& histogram, const std::string& title,
 void PlotLandscapePng(const Grid& grid, const std::string& title, const std::string& path);
 
 // Efficiency against ration, one coloured line per entry with its interval as a pale band,
-// axes with ticks, a legend and the title. Errors as above.
+// axes with ticks, a legend and the title. Each point is marked as MarkEfficiencyPoint says; the
+// line and band skip points without a mean, and the legend explains hollow marks when there are
+// any. Errors as above.
 void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::string& title,
                        const std::string& path);
+
+// How the efficiency plot marks one point. Filled: every run of the point ended. Hollow: some
+// were capped at max_iterations, and their share is written beside the mark; the mean is over
+// the runs that ended. With every run capped there is no mean: the hollow mark sits on the
+// ration axis, with its share.
+struct EfficiencyMark {
+    bool hollow = false;
+    bool onAxis = false;
+    std::string share; // "2/3 capped" beside a hollow mark, "" beside a filled one
+};
+EfficiencyMark MarkEfficiencyPoint(const EfficiencySeries::Point& point);
 
 // Where the plots put things, in image pixels, for whoever reads the images back.
 namespace plot_layout {
@@ -56,6 +69,14 @@ inline constexpr int LandscapeHeight = LandscapeTop + LandscapeSide + 130;
 
 // Cells whose value has a negative last digit; unlike every colour of the ramp.
 inline constexpr Rgb LandscapeNegativeColour{190, 190, 190};
+
+// The efficiency plot's area: the lowest ration at column EfficiencyLeft, the highest at
+// EfficiencyLeft + EfficiencyPlotWidth - 1; efficiency 0 at row
+// EfficiencyTop + EfficiencyPlotHeight - 1 and 100 at EfficiencyTop (while no band leaves 0-100).
+inline constexpr int EfficiencyLeft = 80;
+inline constexpr int EfficiencyTop = 60;
+inline constexpr int EfficiencyPlotWidth = 620;
+inline constexpr int EfficiencyPlotHeight = 560;
 
 } // namespace plot_layout
 

@@ -30,22 +30,29 @@ const std::vector<RecordColumn>& FactorColumns()
 struct PointSummary {
     std::int64_t point = -1;
     std::string factors;
-    std::int64_t failed = 0;
-    RunningStats efficiency;
-    RunningStats survival;
+    PointTally runs;
 };
+
+// Mean, deviation and interval of the runs that ended; empty fields when none did, which
+// pandas reads as NaN and R as NA.
+std::string FiguresFields(const RunningStats& stats, ValueRange range, bool hasFigures)
+{
+    if (!hasFigures) {
+        return ",,,";
+    }
+    const Interval interval = ClippedInterval95(stats, range);
+    return CsvText(stats.Mean()) + ',' + CsvText(stats.StdDev()) + ',' + CsvText(interval.low) +
+           ',' + CsvText(interval.high);
+}
 
 void WriteSummaryRow(AtomicFile& file, const PointSummary& summary)
 {
+    const PointTally& runs = summary.runs;
     std::ostringstream out;
-    out << summary.point << ',' << summary.factors << ',' << summary.efficiency.Count() << ','
-        << summary.failed;
-    for (const RunningStats* stats : {&summary.efficiency, &summary.survival}) {
-        const double half = stats->HalfInterval95();
-        out << ',' << CsvText(stats->Mean()) << ',' << CsvText(stats->StdDev()) << ','
-            << CsvText(stats->Mean() - half) << ',' << CsvText(stats->Mean() + half);
-    }
-    out << '\n';
+    out << summary.point << ',' << summary.factors << ',' << runs.Ended() << ',' << runs.Failed()
+        << ',' << FiguresFields(runs.Efficiency(), EfficiencyRange, runs.HasFigures()) << ','
+        << FiguresFields(runs.Survival(), SurvivalRange, runs.HasFigures()) << ',' << runs.Capped()
+        << '\n';
     file.Write(out.str());
 }
 
@@ -64,12 +71,7 @@ void SummarizePoints(const StoreReader& store,
             current.point = run.row.point;
             current.factors = CsvFields(FactorColumns(), run.row);
         }
-        if (run.row.outcome.error.empty()) {
-            current.efficiency.Add(run.row.outcome.efficiency);
-            current.survival.Add(static_cast<double>(run.row.outcome.meanSurvival));
-        } else {
-            ++current.failed;
-        }
+        current.runs.Add(run.row.outcome);
         last = run;
     });
     if (current.point >= 0) {
@@ -91,13 +93,29 @@ void WriteRunsCsv(const StoreReader& store, const std::string& path)
 void WriteSummaryCsv(const StoreReader& store, const std::string& path)
 {
     AtomicFile file(path);
-    file.Write("point," + CsvHeader(FactorColumns()) +
-               ",n,failed,efficiency_mean,efficiency_sd,efficiency_ci_low,efficiency_ci_high,"
-               "survival_mean,survival_sd,survival_ci_low,survival_ci_high\n");
+    std::string header = "point," + CsvHeader(FactorColumns()) + ",n,failed";
+    for (const std::string& name : SummaryFigureColumns()) {
+        header += ',' + name;
+    }
+    file.Write(header + ",n_capped\n");
     SummarizePoints(store, [&file](const PointSummary& summary, const StoredRun&) {
         WriteSummaryRow(file, summary);
     });
     file.Commit();
+}
+
+const std::vector<std::string>& SummaryFigureColumns()
+{
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> names;
+        for (const char* outcome : {"efficiency", "survival"}) {
+            for (const char* figure : {"_mean", "_sd", "_ci_low", "_ci_high"}) {
+                names.push_back(std::string(outcome) + figure);
+            }
+        }
+        return names;
+    }();
+    return columns;
 }
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
@@ -105,7 +123,8 @@ std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
     std::map<std::string, EfficiencySeries> byLabel;
     std::vector<std::string> order;
     SummarizePoints(store, [&](const PointSummary& summary, const StoredRun& run) {
-        if (summary.efficiency.Count() == 0) {
+        const PointTally& runs = summary.runs;
+        if (runs.Ended() + runs.Capped() == 0) {
             return;
         }
         const PlanPoint& p = run.row.values;
@@ -122,10 +141,17 @@ std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
             entry->second.label = label;
             order.push_back(label);
         }
-        const double half = summary.efficiency.HalfInterval95();
-        const double mean = summary.efficiency.Mean();
-        entry->second.points.push_back(
-            {static_cast<double>(p.ration), mean, mean - half, mean + half});
+        EfficiencySeries::Point point;
+        point.ration = static_cast<double>(p.ration);
+        if (runs.HasFigures()) {
+            const Interval interval = ClippedInterval95(runs.Efficiency(), EfficiencyRange);
+            point.mean = runs.Efficiency().Mean();
+            point.low = interval.low;
+            point.high = interval.high;
+        }
+        point.capped = runs.Capped();
+        point.runs = runs.Ended() + runs.Capped();
+        entry->second.points.push_back(point);
     });
     std::vector<EfficiencySeries> series;
     for (const std::string& label : order) {

@@ -1,6 +1,8 @@
 // Exports of a run store, finished or partial: one tidy CSV row per run, one summary row per
 // point, and the series that the efficiency plot draws. Rows are streamed from the store, never
-// all held at once. Used by the command line on its main thread.
+// all held at once. Summaries are over the runs that ended; runs capped at max_iterations are
+// counted beside them (experiments/Summary.hpp says why). Used by the command line and the
+// Python module on the thread that opened the reader.
 #pragma once
 
 #include "experiments/Summary.hpp"
@@ -13,7 +15,13 @@ namespace morvale {
 
 // Header and rows as pandas and R read them; files are replaced whole or not at all.
 void WriteRunsCsv(const StoreReader& store, const std::string& path);
+// The summary: point, factors, n (runs that ended), failed, the figures of efficiency and of
+// survival over the runs that ended (SummaryFigureColumns; empty where no run ended), n_capped.
 void WriteSummaryCsv(const StoreReader& store, const std::string& path);
+
+// The summary's figure columns, which are empty for a point without a run that ended:
+// efficiency_mean, efficiency_sd, efficiency_ci_low, efficiency_ci_high, and so on for survival.
+const std::vector<std::string>& SummaryFigureColumns();
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store);
 

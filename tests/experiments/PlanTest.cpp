@@ -3,11 +3,13 @@
 #include "support/NamedRows.hpp"
 
 #include "experiments/Experiment.hpp"
+#include "experiments/FreshRun.hpp"
 #include "experiments/Plan.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -257,7 +259,35 @@ TEST(Plan, TheTemplateIsAValidPlan)
 {
     const Plan plan = ParsePlan(PlanTemplate(), "template.toml");
     EXPECT_EQ(RunCount(plan), 2 * 2 * 12 * 3);
-    EXPECT_EQ(plan.maxIterations, 100000);
+    EXPECT_EQ(plan.maxIterations, 2000000);
+}
+
+// The bound is there for runs that never end (ration 0); the template's own runs must end well
+// before it, or its summary would be of capped runs. Its lowest ration runs longest.
+TEST(Plan, TheTemplatesLongestRunsEndWellBeforeItsBound)
+{
+    const Plan plan = ParsePlan(PlanTemplate(), "template.toml");
+    ASSERT_TRUE(plan.maxIterations.has_value());
+    const std::int32_t lowestRation =
+        *std::min_element(plan.factors.ration.begin(), plan.factors.ration.end());
+    FreshRunner runner;
+    int runs = 0;
+    for (std::int64_t point = 0; point < PointCount(plan); ++point) {
+        FreshRunSettings settings;
+        settings.point = PointAt(plan, point);
+        if (settings.point.ration != lowestRation) {
+            continue;
+        }
+        settings.maxIterations = plan.maxIterations;
+        for (std::int32_t replicate = 1; replicate <= plan.replicates; ++replicate) {
+            settings.seed = ExperimentRunSeed(plan.seed, settings.point, replicate);
+            const RunFigures figures = runner.Run(settings);
+            EXPECT_FALSE(figures.hitMaxIterations) << "point " << point;
+            EXPECT_LT(figures.iterations, *plan.maxIterations / 5) << "point " << point;
+            ++runs;
+        }
+    }
+    EXPECT_EQ(runs, 2 * 2 * plan.replicates);
 }
 
 TEST(Plan, ARunsSeedDependsOnItsValuesNotOnWhereTheyStandInThePlan)

@@ -2,6 +2,7 @@
 // cells land and in which colours, and that a failed write leaves nothing behind.
 #include "plot/Plots.hpp"
 
+#include "support/NamedRows.hpp"
 #include "support/TemporaryFolder.hpp"
 #include "world/Errors.hpp"
 
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -219,6 +222,66 @@ TEST(PlotsTest, EfficiencySeriessStandAtTheirHeightInTheirOwnColours)
     EXPECT_LT(highRow + 200, lowRow);
     EXPECT_THROW(PlotEfficiencyPng({high}, "t", folder.File("no/such/folder/e.png")),
                  FileWriteError);
+}
+
+using test::PrintTo;
+
+struct MarkRow {
+    std::string name;
+    EfficiencySeries::Point point;
+    bool hollow;
+    bool onAxis;
+    std::string share;
+};
+
+class EfficiencyMarkTest : public ::testing::TestWithParam<MarkRow> {};
+
+TEST_P(EfficiencyMarkTest, ShowsCappedRunsAndTheirShare)
+{
+    const MarkRow& row = GetParam();
+    const EfficiencyMark mark = MarkEfficiencyPoint(row.point);
+    EXPECT_EQ(mark.hollow, row.hollow);
+    EXPECT_EQ(mark.onAxis, row.onAxis);
+    EXPECT_EQ(mark.share, row.share);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plots, EfficiencyMarkTest,
+    ::testing::Values(MarkRow{"NoneCapped", {4, 50, 40, 60, 0, 3}, false, false, ""},
+                      MarkRow{"SomeCapped", {4, 50, 40, 60, 2, 5}, true, false, "2/5 capped"},
+                      MarkRow{
+                          "AllCapped", {4, std::nullopt, 0, 0, 3, 3}, true, true, "3/3 capped"}),
+    test::RowName());
+
+// Where Scale::Map puts a value: `low` at pixel `from`, `high` at `to`, rounded to the nearest.
+int PixelOf(double value, double low, double high, int from, int to)
+{
+    return from + static_cast<int>(std::lround((value - low) / (high - low) * (to - from)));
+}
+
+TEST(PlotsTest, APointWithCappedRunsIsHollowAndOneWithoutIsFilled)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("capped.png");
+    EfficiencySeries line{"line",
+                          {{1, 50, 40, 60, 0, 3},
+                           {5, 50, 40, 60, 1, 3},
+                           {7, std::nullopt, 0, 0, 3, 3},
+                           {10, 50, 40, 60, 0, 3}}};
+    PlotEfficiencyPng({line}, "capped", path);
+    const QImage image = ReadPng(path);
+    const int right = EfficiencyLeft + EfficiencyPlotWidth - 1;
+    const int bottom = EfficiencyTop + EfficiencyPlotHeight - 1;
+    const int row = PixelOf(50, 0, 100, bottom, EfficiencyTop);
+    const QRgb colour = qRgb(31, 119, 180);
+    const auto centre = [&](double ration, int y) {
+        return image.pixel(PixelOf(ration, 1, 10, EfficiencyLeft, right), y) & 0xFFFFFFU;
+    };
+    EXPECT_EQ(centre(1, row), colour & 0xFFFFFFU) << "a point whose runs all ended is filled";
+    EXPECT_EQ(centre(5, row), 0xFFFFFFU) << "a point with a capped run is hollow";
+    // Without a mean the mark sits on the axis, hollow, and the line does not pass through 7.
+    EXPECT_EQ(centre(7, bottom), 0xFFFFFFU);
+    EXPECT_NE(centre(7, row), colour & 0xFFFFFFU);
 }
 
 } // namespace
