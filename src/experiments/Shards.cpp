@@ -24,6 +24,9 @@ std::int32_t WholeNumber(std::string_view text)
 
 // A run without an iteration limit is costed as if it stopped here.
 constexpr double UnlimitedIterations = 1e9;
+// In agent steps, what an iteration costs beside its agents, and a run's set-up.
+constexpr double IterationOverhead = 6;
+constexpr double SetUpCost = 8000;
 
 } // namespace
 
@@ -55,11 +58,14 @@ std::string ShardName(const Shard& shard)
 double ExpectedRunCost(const Plan& plan, const PlanPoint& point)
 {
     const double limit =
-        plan.maxIterations ? static_cast<double>(*plan.maxIterations) : UnlimitedIterations;
-    // TODO(measure): iterations against ration.
-    const double iterations = point.ration > 0 ? std::min(limit, 1e6 / point.ration) : limit;
-    // A run's set-up (landscape, tie-breaks) costs about as much as a few iterations.
-    return (std::max(point.population, 1) * iterations) + 1.0;
+        plan.maxIterations ? static_cast<double>(*plan.maxIterations) + 1 : UnlimitedIterations;
+    // Measured on the formula landscapes with the maximum-food rule: iterations fall about with
+    // the cube of the ration (ration 8 lasts some 2,000 iterations, 16 some 300), and ration 0
+    // never starves. An iteration costs about as much as six agent steps beside its agents'
+    // own, and a run's set-up (landscape, placing) about 8,000.
+    const double ration = point.ration;
+    const double iterations = ration > 0 ? std::min(limit, 1e6 / (ration * ration * ration)) : limit;
+    return (iterations * (point.population + IterationOverhead)) + SetUpCost;
 }
 
 std::vector<std::int32_t> SliceOfEveryRun(const Plan& plan, std::int32_t count)

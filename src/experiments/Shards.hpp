@@ -29,9 +29,10 @@ Shard ParseShard(const std::string& text);
 // "2/8".
 std::string ShardName(const Shard& shard);
 
-// What a run of `point` is expected to cost, in agent steps: the agents times the iterations a
-// run lasts, which the iteration limit bounds and a higher ration shortens (agents starve
-// sooner). Only the order of these figures matters to the slicing, and a rough one serves.
+// What a run of `point` is expected to cost, in agent steps: the agents (plus a fixed share per
+// iteration) times the iterations a run lasts, which the iteration limit bounds and a higher
+// ration shortens (agents starve sooner), plus the run's set-up. A rough model of run length,
+// not a prediction: the slicing needs only an order and rough weights.
 double ExpectedRunCost(const Plan& plan, const PlanPoint& point);
 
 // The slice (0 to count - 1) of every run of the plan, indexed by run number. Runs are sorted by

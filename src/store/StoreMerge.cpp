@@ -114,9 +114,8 @@ std::vector<std::string> KeyedTables(sqlite3* db, const std::string& schema,
     while (sqlite3_step(tables.Get()) == SQLITE_ROW) {
         const std::string name = Text(tables.Get(), 0);
         const Statement key(db,
-                            ("SELECT count(*) FROM pragma_table_info(?, ?) WHERE name IN "
-                             "('point', 'replicate')")
-                                .c_str(),
+                            "SELECT count(*) FROM pragma_table_info(?, ?) WHERE name IN "
+                            "('point', 'replicate')",
                             path);
         sqlite3_bind_text(key.Get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(key.Get(), 2, schema.c_str(), -1, SQLITE_TRANSIENT);

@@ -18,7 +18,9 @@ namespace {
 
 using test::PrintTo;
 using test::RowName;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 struct SlicingRow {
     std::string name;
@@ -123,7 +125,8 @@ TEST_P(ShardText, IsReadOrRefusedSayingWhy)
         ParseShard(row.text);
         FAIL() << "accepted " << row.text;
     } catch (const InputError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("--shard " + row.text + ": " + row.problem));
+        EXPECT_THAT(error.what(),
+                    AllOf(StartsWith("--shard " + row.text + ": "), HasSubstr(row.problem)));
     }
 }
 
