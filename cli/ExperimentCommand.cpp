@@ -209,7 +209,8 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
             }
         }
         store.emplace(storePath, experiment->GetPlan(), plan.text, workers,
-                      shard ? std::optional<StoreShard>(StoreShard{*shard, options.plan}) : std::nullopt);
+                      shard ? std::optional<StoreShard>(StoreShard{*shard, options.plan})
+                            : std::nullopt);
     });
     if (mpi.Rank() != 0) {
         WorkOnExperiment(mpi, *experiment);

@@ -14,9 +14,9 @@ namespace {
 // `word` as one word of a POSIX shell, quoted only when it must be.
 std::string ShellWord(const std::string& word)
 {
-    const bool plain =
-        !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                "0123456789_./:=+,-") == std::string::npos;
+    const bool plain = !word.empty() &&
+                       word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_./:=+,-") == std::string::npos;
     if (plain) {
         return word;
     }

@@ -28,8 +28,8 @@ std::string DefaultStorePath(const std::string& planPath, const std::optional<Sh
         return path.replace_extension(".sqlite").string();
     }
     return path
-        .replace_filename(path.stem().string() + "-shard-" + std::to_string(shard->index) +
-                          "-of-" + std::to_string(shard->count) + ".sqlite")
+        .replace_filename(path.stem().string() + "-shard-" + std::to_string(shard->index) + "-of-" +
+                          std::to_string(shard->count) + ".sqlite")
         .string();
 }
 

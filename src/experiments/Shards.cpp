@@ -64,7 +64,8 @@ double ExpectedRunCost(const Plan& plan, const PlanPoint& point)
     // never starves. An iteration costs about as much as six agent steps beside its agents'
     // own, and a run's set-up (landscape, placing) about 8,000.
     const double ration = point.ration;
-    const double iterations = ration > 0 ? std::min(limit, 1e6 / (ration * ration * ration)) : limit;
+    const double iterations =
+        ration > 0 ? std::min(limit, 1e6 / (ration * ration * ration)) : limit;
     return (iterations * (point.population + IterationOverhead)) + SetUpCost;
 }
 

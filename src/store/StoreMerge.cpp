@@ -75,8 +75,8 @@ std::vector<InputStore> ReadInputs(const std::vector<std::string>& paths, Plan& 
         const InputStore& first = inputs.empty() ? input : inputs.front();
         if (input.planHash != first.planHash) {
             throw StoreError("the store " + path + " was made by another plan (hash " +
-                             input.planHash + ") than " + first.path + " (hash " +
-                             first.planHash + "); merge only the stores of one plan");
+                             input.planHash + ") than " + first.path + " (hash " + first.planHash +
+                             "); merge only the stores of one plan");
         }
         if (input.version != first.version) {
             throw StoreError("the store " + path + " was made by morvale-cli " + input.version +
@@ -155,9 +155,9 @@ public:
           replicates_(plan.replicates), total_(RunCount(plan))
     {
         // One growing image that is written out as it is, without a copy.
-        const int code = sqlite3_deserialize(db_.Get(), "main", nullptr, 0, 0,
-                                             SQLITE_DESERIALIZE_RESIZEABLE |
-                                                 SQLITE_DESERIALIZE_FREEONCLOSE);
+        const int code =
+            sqlite3_deserialize(db_.Get(), "main", nullptr, 0, 0,
+                                SQLITE_DESERIALIZE_RESIZEABLE | SQLITE_DESERIALIZE_FREEONCLOSE);
         if (code != SQLITE_OK) {
             Fail(db_.Get(), code, out_, "make");
         }
@@ -193,8 +193,8 @@ public:
                 " FROM temp.fresh");
         Execute("DELETE FROM temp.fresh");
         report.merged += fresh;
-        report.duplicates += QueryInteger(db_.Get(), "SELECT count(*) FROM shard.runs", out_) -
-                             fresh;
+        report.duplicates +=
+            QueryInteger(db_.Get(), "SELECT count(*) FROM shard.runs", out_) - fresh;
         Execute("COMMIT");
         Execute("DETACH DATABASE shard");
         Execute("BEGIN");
@@ -222,8 +222,8 @@ public:
     // and an end time only when every run is held (the last store's end, or now).
     void WriteExperimentRow(const InputStore& first, bool complete)
     {
-        const Statement insert(db_.Get(),
-                               "INSERT INTO main.experiment VALUES (1,?,?,?,?,?,?,?,?)", out_);
+        const Statement insert(db_.Get(), "INSERT INTO main.experiment VALUES (1,?,?,?,?,?,?,?,?)",
+                               out_);
         sqlite3_stmt* s = insert.Get();
         std::string hosts;
         for (const std::string& host : hosts_) {
@@ -273,8 +273,8 @@ public:
                              out_);
         if (sqlite3_step(lost.Get()) == SQLITE_ROW) {
             throw StoreError("cannot replace " + out_ + ": it holds the run at point " +
-                             std::to_string(sqlite3_column_int64(lost.Get(), 0)) +
-                             ", replicate " + std::to_string(sqlite3_column_int64(lost.Get(), 1)) +
+                             std::to_string(sqlite3_column_int64(lost.Get(), 0)) + ", replicate " +
+                             std::to_string(sqlite3_column_int64(lost.Get(), 1)) +
                              ", which none of the stores to merge holds" + keep);
         }
         sqlite3_reset(lost.Get());
@@ -286,13 +286,12 @@ public:
     {
         CheckStoreLayout(db_.Get(), out_);
         sqlite3_int64 size = 0;
-        unsigned char* image =
-            sqlite3_serialize(db_.Get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+        unsigned char* image = sqlite3_serialize(db_.Get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
         if (image == nullptr) {
             throw StoreError("cannot make the store " + out_ + ": out of memory");
         }
-        file.Write(std::string_view(reinterpret_cast<const char*>(image),
-                                    static_cast<std::size_t>(size)));
+        file.Write(
+            std::string_view(reinterpret_cast<const char*>(image), static_cast<std::size_t>(size)));
         file.Commit();
     }
 
@@ -402,7 +401,8 @@ private:
             " WHERE (point, replicate) IN (SELECT point, replicate FROM main.runs) EXCEPT SELECT " +
             columns + " FROM main." + table + ") UNION ALL SELECT point, replicate FROM (SELECT " +
             columns + " FROM main." + table +
-            " WHERE (point, replicate) IN (SELECT point, replicate FROM shard.runs) EXCEPT SELECT " +
+            " WHERE (point, replicate) IN (SELECT point, replicate FROM shard.runs) EXCEPT "
+            "SELECT " +
             columns + " FROM shard." + table +
             ")) AS d JOIN temp.origin AS o USING (point, replicate) LIMIT 1";
         const Statement rows(db_.Get(), sql.c_str(), out_);
@@ -467,7 +467,8 @@ std::vector<MissingShard> MissingByShard(const Plan& plan, const std::vector<Inp
     }
     for (const InputStore& input : inputs) {
         if (input.shard && input.shard->shard.count == count) {
-            std::string& store = shards[static_cast<std::size_t>(input.shard->shard.index - 1)].store;
+            std::string& store =
+                shards[static_cast<std::size_t>(input.shard->shard.index - 1)].store;
             store = store.empty() ? input.path : store;
         }
     }

@@ -36,8 +36,9 @@ void RecordShard(sqlite3* db, const std::string& path, const StoreShard& shard)
 std::optional<StoreShard> ReadShard(sqlite3* db, const std::string& path, const std::string& schema)
 {
     const Statement table(
-        db, ("SELECT count(*) FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?")
-                .c_str(),
+        db,
+        ("SELECT count(*) FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?")
+            .c_str(),
         path);
     sqlite3_bind_text(table.Get(), 1, ShardTable, -1, SQLITE_STATIC);
     if (const int step = sqlite3_step(table.Get()); step != SQLITE_ROW) {

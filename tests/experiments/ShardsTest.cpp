@@ -43,8 +43,8 @@ TEST_P(Slicing, PutsEveryRunInOneSliceOfBalancedCountAndCost)
     for (std::size_t run = 0; run < slice.size(); ++run) {
         ASSERT_GE(slice[run], 0);
         ASSERT_LT(slice[run], row.count);
-        const double runCost = ExpectedRunCost(
-            plan, PointAt(plan, static_cast<std::int64_t>(run) / plan.replicates));
+        const double runCost =
+            ExpectedRunCost(plan, PointAt(plan, static_cast<std::int64_t>(run) / plan.replicates));
         ++runs[static_cast<std::size_t>(slice[run])];
         cost[static_cast<std::size_t>(slice[run])] += runCost;
         costliestRun = std::max(costliestRun, runCost);
@@ -71,19 +71,19 @@ const std::string MixedPlan = "[experiment]\nreplicates = 3\nmax_iterations = 50
 
 INSTANTIATE_TEST_SUITE_P(
     Shards, Slicing,
-    ::testing::Values(
-        SlicingRow{"OneSliceHoldsEverything", MixedPlan, 1},
-        SlicingRow{"TwoSlices", MixedPlan, 2},
-        SlicingRow{"ThreeSlices", MixedPlan, 3},
-        SlicingRow{"SevenSlicesOfUnevenCosts", MixedPlan, 7},
-        SlicingRow{"SlicesNotDividingTheRuns", MixedPlan, 100},
-        SlicingRow{"AlikeRuns", "[experiment]\nreplicates = 10\n[factors]\nration = 5\n", 4},
-        SlicingRow{"MoreSlicesThanRuns", "[experiment]\nreplicates = 2\n[factors]\nration = [1, 9]\n",
-                   9},
-        SlicingRow{"NoIterationAllowed",
-                   "[experiment]\nreplicates = 4\nmax_iterations = 0\n[factors]\n"
-                   "ration = [0, 1, 2, 40]\npopulation = [0, 5, 20]\n",
-                   5}),
+    ::testing::Values(SlicingRow{"OneSliceHoldsEverything", MixedPlan, 1},
+                      SlicingRow{"TwoSlices", MixedPlan, 2},
+                      SlicingRow{"ThreeSlices", MixedPlan, 3},
+                      SlicingRow{"SevenSlicesOfUnevenCosts", MixedPlan, 7},
+                      SlicingRow{"SlicesNotDividingTheRuns", MixedPlan, 100},
+                      SlicingRow{"AlikeRuns",
+                                 "[experiment]\nreplicates = 10\n[factors]\nration = 5\n", 4},
+                      SlicingRow{"MoreSlicesThanRuns",
+                                 "[experiment]\nreplicates = 2\n[factors]\nration = [1, 9]\n", 9},
+                      SlicingRow{"NoIterationAllowed",
+                                 "[experiment]\nreplicates = 4\nmax_iterations = 0\n[factors]\n"
+                                 "ration = [0, 1, 2, 40]\npopulation = [0, 5, 20]\n",
+                                 5}),
     RowName());
 
 TEST(Shards, TheCostliestRunsGoFirstToDifferentSlices)
@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShardTextRow{"TooManyShards", "1/1000001", "from 1 to 1000000", {}},
                       ShardTextRow{"LettersForN", "1/b", "N must be a whole number", {}},
                       ShardTextRow{"TrailingText", "1/3x", "N must be a whole number", {}},
-                      ShardTextRow{"IndexZero", "0/3", "I must be a whole number from 1 to N (3)",
-                                   {}},
+                      ShardTextRow{
+                          "IndexZero", "0/3", "I must be a whole number from 1 to N (3)", {}},
                       ShardTextRow{"IndexPastCount", "4/3", "from 1 to N (3)", {}},
                       ShardTextRow{"NegativeIndex", "-1/3", "from 1 to N (3)", {}},
                       ShardTextRow{"SpaceBefore", " 1/3", "from 1 to N (3)", {}}),
