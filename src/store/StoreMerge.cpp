@@ -180,8 +180,10 @@ public:
         ReadExperimentRow(input.path);
         AddKeyedTablesOf(input.path);
         CheckOverlap(inputs, source);
-        Execute("INSERT INTO temp.fresh SELECT point, replicate FROM shard.runs WHERE "
-                "(point, replicate) NOT IN (SELECT point, replicate FROM main.runs)");
+        // NOT EXISTS, where NOT IN over a pair of columns would scan the merged runs per row.
+        Execute("INSERT INTO temp.fresh SELECT point, replicate FROM shard.runs AS s WHERE NOT "
+                "EXISTS (SELECT 1 FROM main.runs AS m WHERE m.point = s.point AND "
+                "m.replicate = s.replicate)");
         const std::int64_t fresh = sqlite3_changes64(db_.Get());
         for (const std::string& table : Tables()) {
             const std::string columns = Joined(ColumnsOf(db_.Get(), table, out_));
@@ -268,8 +270,9 @@ public:
         }
         Attach(out_);
         const Statement lost(db_.Get(),
-                             "SELECT point, replicate FROM shard.runs WHERE (point, replicate) "
-                             "NOT IN (SELECT point, replicate FROM main.runs) LIMIT 1",
+                             "SELECT point, replicate FROM shard.runs AS s WHERE NOT EXISTS "
+                             "(SELECT 1 FROM main.runs AS m WHERE m.point = s.point AND "
+                             "m.replicate = s.replicate) LIMIT 1",
                              out_);
         if (sqlite3_step(lost.Get()) == SQLITE_ROW) {
             throw StoreError("cannot replace " + out_ + ": it holds the run at point " +
