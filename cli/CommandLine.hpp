@@ -5,6 +5,7 @@
 
 #include "Commands.hpp"
 #include "ExperimentCommand.hpp"
+#include "MergeCommand.hpp"
 #include "distribute/MpiSession.hpp"
 
 #include <iosfwd>
@@ -12,7 +13,7 @@
 
 namespace morvale::cli {
 
-enum class Command { Run, Landscape, Sweep, Experiment, Export };
+enum class Command { Run, Landscape, Sweep, Experiment, Export, Merge };
 
 // The arguments as understood, before anything runs.
 struct ParsedCommandLine {
@@ -22,6 +23,7 @@ struct ParsedCommandLine {
     SweepOptions sweep;
     ExperimentCliOptions experiment;
     ExportCliOptions exportStore;
+    MergeCliOptions merge;
     // Set when parsing ended the program: --help (0) or a bad argument (2, message printed).
     std::optional<int> exitCode;
 };

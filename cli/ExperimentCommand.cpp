@@ -114,6 +114,11 @@ CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
                       "start a new store; an existing one is renamed, never deleted");
     command->add_option("--jobs", options.jobs, "worker threads (default: one per core)")
         ->check(CLI::Range(drive::FewestJobs, drive::MostJobs));
+    command
+        ->add_option("--shard", options.shard,
+                     "run only the I-th of N slices of the plan (a task of a job array), into a "
+                     "store of its own; morvale-cli merge joins the stores")
+        ->type_name("I/N");
     command->add_flag("--quiet", options.quiet, "no progress on stderr");
     AddExportOptions(*command, options.exports);
     return command;
@@ -176,6 +181,8 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
     if (options.plan.empty()) {
         throw PlanError("give a plan file (morvale-cli experiment --template prints an example)");
     }
+    const std::optional<Shard> shard =
+        options.shard.empty() ? std::nullopt : std::optional<Shard>(ParseShard(options.shard));
     // In an MPI job every rank reads the plan and its pictures; only rank 0 opens the store.
     const bool distributed = mpi.Size() > 1;
     drive::PlanText plan;
@@ -185,7 +192,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         experiment.emplace(drive::PreparePlan(plan, &LoadPicture));
     });
     const std::string storePath =
-        options.store.empty() ? drive::DefaultStorePath(options.plan) : options.store;
+        options.store.empty() ? drive::DefaultStorePath(options.plan, shard) : options.store;
     const int workers =
         distributed
             ? mpi.Size() - 1
@@ -201,7 +208,9 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
                 err << "morvale-cli: the old store is now " << moved << '\n';
             }
         }
-        store.emplace(storePath, experiment->GetPlan(), plan.text, workers);
+        store.emplace(storePath, experiment->GetPlan(), plan.text, workers,
+                      shard ? std::optional<StoreShard>(StoreShard{*shard, options.plan})
+                            : std::nullopt);
     });
     if (mpi.Rank() != 0) {
         WorkOnExperiment(mpi, *experiment);
@@ -217,6 +226,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         ExperimentOptions run;
         run.jobs = workers;
         run.cancel = &interrupted;
+        run.shard = shard;
         run.onProgress = [&display](const ExperimentProgress& progress) { display.Show(progress); };
         result = RunOnThreadsOrRanks(mpi, *experiment, store->DoneRuns(), *store, run);
         display.Clear();
@@ -226,8 +236,8 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
     store.reset();
     const ExperimentProgress& p = result.progress;
     out << "experiment: " << p.computed << " computed, " << p.reused << " reused, " << p.failed
-        << " failed, " << p.reused + p.computed << " of " << p.total << " runs in " << storePath
-        << '\n';
+        << " failed, " << p.reused + p.computed << " of " << p.total << " runs"
+        << (shard ? " of shard " + ShardName(*shard) : "") << " in " << storePath << '\n';
     if (result.cancelled) {
         err << "morvale-cli: interrupted; the finished runs are stored. Run the same command "
                "again to resume.\n";

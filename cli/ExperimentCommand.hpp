@@ -26,7 +26,8 @@ struct ExperimentCliOptions {
     bool printTemplate = false;
     std::string store; // default: the plan's name with ".sqlite"
     bool fresh = false;
-    int jobs = 0; // 0: one per core
+    int jobs = 0;      // 0: one per core
+    std::string shard; // "I/N": run only that slice of the plan; "": every run
     bool quiet = false;
     StoreExports exports;
 };

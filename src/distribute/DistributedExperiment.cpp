@@ -11,19 +11,20 @@ class ExperimentJob final : public ManagedJob {
 public:
     ExperimentJob(const PreparedExperiment& experiment, const std::vector<bool>& done,
                   ExperimentSink& sink, const ExperimentOptions& options)
-        : pending_(PendingRunsLongestFirst(experiment, done)), sink_(sink), options_(options)
+        : work_(PendingRunsLongestFirst(experiment, done, options.shard)), sink_(sink),
+          options_(options)
     {
-        progress_.total = experiment.RunCount();
-        progress_.reused = progress_.total - static_cast<std::int64_t>(pending_.size());
+        progress_.total = work_.total;
+        progress_.reused = progress_.total - static_cast<std::int64_t>(work_.runs.size());
     }
 
     std::optional<WorkItem> Next() override
     {
         const bool cancelled = options_.cancel != nullptr && *options_.cancel;
-        if (cancelled || next_ >= pending_.size()) {
+        if (cancelled || next_ >= work_.runs.size()) {
             return std::nullopt;
         }
-        return WorkItem{pending_[next_++], 0};
+        return WorkItem{work_.runs[next_++], 0};
     }
     void Collect(RunRecord record) override
     {
@@ -43,7 +44,7 @@ public:
     }
 
 private:
-    std::vector<std::int64_t> pending_;
+    PendingRuns work_;
     std::size_t next_ = 0;
     ExperimentSink& sink_;
     const ExperimentOptions& options_;

@@ -21,9 +21,16 @@ PreparedExperiment PreparePlan(const PlanText& plan, const PictureLoader& loader
     return PreparedExperiment(ParsePlan(plan.text, plan.source), loader);
 }
 
-std::string DefaultStorePath(const std::string& planPath)
+std::string DefaultStorePath(const std::string& planPath, const std::optional<Shard>& shard)
 {
-    return std::filesystem::path(planPath).replace_extension(".sqlite").string();
+    std::filesystem::path path(planPath);
+    if (!shard) {
+        return path.replace_extension(".sqlite").string();
+    }
+    return path
+        .replace_filename(path.stem().string() + "-shard-" + std::to_string(shard->index) + "-of-" +
+                          std::to_string(shard->count) + ".sqlite")
+        .string();
 }
 
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const PictureLoader& loader,

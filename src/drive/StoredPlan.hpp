@@ -26,8 +26,10 @@ PlanText ReadPlan(const std::string& path);
 // The plan read and parsed, its pictures loaded. Throws PlanError (PlanFileError for the file).
 PreparedExperiment PreparePlan(const PlanText& plan, const PictureLoader& loader);
 
-// The store beside the plan: "plans/a.toml" gives "plans/a.sqlite".
-std::string DefaultStorePath(const std::string& planPath);
+// The store beside the plan: "plans/a.toml" gives "plans/a.sqlite", and for shard 2/8
+// "plans/a-shard-2-of-8.sqlite", so that the tasks of a job array never share a store.
+std::string DefaultStorePath(const std::string& planPath,
+                             const std::optional<Shard>& shard = std::nullopt);
 
 struct StoredPlanRequest {
     PlanText plan;

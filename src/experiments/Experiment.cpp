@@ -65,11 +65,21 @@ RunRecord PreparedExperiment::Compute(FreshRunner& runner, std::int64_t run) con
     return row;
 }
 
-std::vector<std::int64_t> PendingRunsLongestFirst(const PreparedExperiment& experiment,
-                                                  const std::vector<bool>& done)
+PendingRuns PendingRunsLongestFirst(const PreparedExperiment& experiment,
+                                    const std::vector<bool>& done,
+                                    const std::optional<Shard>& shard)
 {
+    std::vector<std::int32_t> slice;
+    if (shard) {
+        slice = SliceOfEveryRun(experiment.GetPlan(), shard->count);
+    }
+    PendingRuns pending;
     std::vector<std::pair<std::int32_t, std::int64_t>> order;
     for (std::int64_t run = 0; run < experiment.RunCount(); ++run) {
+        if (shard && slice[static_cast<std::size_t>(run)] != shard->index - 1) {
+            continue;
+        }
+        ++pending.total;
         if (static_cast<std::size_t>(run) < done.size() && done[static_cast<std::size_t>(run)]) {
             continue;
         }
@@ -77,12 +87,11 @@ std::vector<std::int64_t> PendingRunsLongestFirst(const PreparedExperiment& expe
         order.emplace_back(PointAt(experiment.GetPlan(), point).ration, run);
     }
     std::sort(order.begin(), order.end());
-    std::vector<std::int64_t> runs;
-    runs.reserve(order.size());
+    pending.runs.reserve(order.size());
     for (const auto& entry : order) {
-        runs.push_back(entry.second);
+        pending.runs.push_back(entry.second);
     }
-    return runs;
+    return pending;
 }
 
 namespace {
@@ -131,9 +140,10 @@ private:
 ExperimentResult RunExperiment(const PreparedExperiment& experiment, const std::vector<bool>& done,
                                ExperimentSink& sink, const ExperimentOptions& options)
 {
-    const std::vector<std::int64_t> pending = PendingRunsLongestFirst(experiment, done);
+    const PendingRuns work = PendingRunsLongestFirst(experiment, done, options.shard);
+    const std::vector<std::int64_t>& pending = work.runs;
     ExperimentResult result;
-    result.progress.total = experiment.RunCount();
+    result.progress.total = work.total;
     result.progress.reused = result.progress.total - static_cast<std::int64_t>(pending.size());
 
     std::atomic<std::size_t> next{0};

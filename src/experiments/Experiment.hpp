@@ -8,12 +8,14 @@
 #include "experiments/FreshRun.hpp"
 #include "experiments/Plan.hpp"
 #include "experiments/RunRecord.hpp"
+#include "experiments/Shards.hpp"
 #include "world/Picture.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,12 +52,19 @@ private:
     std::map<std::string, Grid> grids_; // by picture path
 };
 
-// The runs not yet done (done[run] false), longest first: by ration, then by run number.
-std::vector<std::int64_t> PendingRunsLongestFirst(const PreparedExperiment& experiment,
-                                                  const std::vector<bool>& done);
+// What a session is to compute: the runs of its shard (of the whole plan without one) not yet
+// done (done[run] false), longest first: by ration, then by run number; and how many runs the
+// shard holds, done or not.
+struct PendingRuns {
+    std::int64_t total = 0;
+    std::vector<std::int64_t> runs;
+};
+PendingRuns PendingRunsLongestFirst(const PreparedExperiment& experiment,
+                                    const std::vector<bool>& done,
+                                    const std::optional<Shard>& shard = std::nullopt);
 
 struct ExperimentProgress {
-    std::int64_t total = 0;    // runs in the plan
+    std::int64_t total = 0;    // runs in the plan (in the shard, for one)
     std::int64_t reused = 0;   // found done before this session
     std::int64_t computed = 0; // finished in this session
     std::int64_t failed = 0;   // of those, with an error
@@ -67,6 +76,8 @@ struct ExperimentOptions {
     std::function<void(const ExperimentProgress&)> onProgress;
     // When it becomes true no further run is handed out; runs in flight finish and are recorded.
     const std::atomic<bool>* cancel = nullptr;
+    // The one slice of the plan this session runs (a task of a job array); none: every run.
+    std::optional<Shard> shard;
 };
 
 struct ExperimentResult {

@@ -35,7 +35,7 @@ template <typename Write> void WhileWriting(const Write& write)
 } // namespace
 
 RunStore::RunStore(const std::string& path, const Plan& plan, const std::string& planText,
-                   int workers)
+                   int workers, const std::optional<StoreShard>& shard)
     : path_(path), runCount_(RunCount(plan)), replicates_(plan.replicates)
 {
     CheckStorePath(path, StoreAccess::Write);
@@ -78,6 +78,9 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
             if (const int step = sqlite3_step(insert.Get()); step != SQLITE_DONE) {
                 Fail(db_, step, path_, "write");
             }
+            if (shard) {
+                RecordShard(db_, path_, *shard);
+            }
         } else if (application != ApplicationId) {
             throw StoreError(path_ + " is not a run store of morvale-cli");
         } else {
@@ -90,6 +93,8 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
                                  "); give --fresh to start a new store (the old one is kept "
                                  "under a new name) or --store for another file");
             }
+            CheckSameShard(ReadShard(db_, path_),
+                           shard ? std::optional<Shard>(shard->shard) : std::nullopt, path_);
             const Statement update(
                 db_, "UPDATE experiment SET ended_at = NULL, host = ?, workers = ? WHERE id = 1",
                 path_);

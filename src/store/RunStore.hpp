@@ -8,6 +8,7 @@
 
 #include "experiments/Experiment.hpp"
 #include "store/StoreLock.hpp"
+#include "store/StoreShard.hpp"
 #include "world/Errors.hpp"
 
 #include <chrono>
@@ -41,8 +42,11 @@ public:
     // Opens (or makes) the store for `plan` and holds its lock until destroyed. A store of
     // another plan is refused with both hashes; a store another RunStore is writing is refused
     // too, naming the process, and so is a file that does not hold the store's layout
-    // (StoreSchema). `planText` is kept in the store.
-    RunStore(const std::string& path, const Plan& plan, const std::string& planText, int workers);
+    // (StoreSchema). `planText` is kept in the store. With `shard` the store holds that slice of
+    // the plan (a new store records it); a store of another slice, or of the whole plan, is
+    // refused, and so is a store of a slice when `shard` is none.
+    RunStore(const std::string& path, const Plan& plan, const std::string& planText, int workers,
+             const std::optional<StoreShard>& shard = std::nullopt);
     ~RunStore() override;
     RunStore(const RunStore&) = delete;
     RunStore& operator=(const RunStore&) = delete;

@@ -117,6 +117,11 @@ std::string StoreReader::ProgramVersion() const
     return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
 }
 
+std::optional<StoreShard> StoreReader::HeldShard() const
+{
+    return ReadShard(db_, path_);
+}
+
 void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit) const
 {
     const Statement select(db_, SelectRunsSql().c_str(), path_);

@@ -6,6 +6,7 @@
 #include "store/RunStore.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -32,6 +33,8 @@ public:
     std::string PlanHash() const;
     // The version of the program that made the store.
     std::string ProgramVersion() const;
+    // The slice of the plan the store holds (`experiment --shard`); none for the whole plan.
+    std::optional<StoreShard> HeldShard() const;
     // Every row in (point, replicate) order, one at a time.
     void ForEachRun(const std::function<void(const StoredRun&)>& visit) const;
 

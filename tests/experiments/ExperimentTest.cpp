@@ -103,6 +103,50 @@ TEST(Experiment, AResumedExperimentComputesOnlyWhatIsNotDone)
     }
 }
 
+TEST(Experiment, ShardsRunTheirOwnRunsAndTogetherTheWholePlan)
+{
+    const PreparedExperiment experiment = SmallExperiment();
+    CollectingSink whole;
+    ExperimentOptions options;
+    options.jobs = 2;
+    RunExperiment(experiment, {}, whole, options);
+
+    // Recording a run twice fails the sink's own check.
+    CollectingSink together;
+    std::int64_t computed = 0;
+    for (std::int32_t index = 1; index <= 3; ++index) {
+        CollectingSink sink;
+        options.shard = Shard{index, 3};
+        const std::vector<std::int64_t> own = RunsOfShard(experiment.GetPlan(), *options.shard);
+        // Half of the shard's runs done already: only the rest is computed.
+        std::vector<bool> done(static_cast<std::size_t>(experiment.RunCount()), false);
+        for (std::size_t i = 0; i < own.size(); i += 2) {
+            done[static_cast<std::size_t>(own[i])] = true;
+        }
+        const ExperimentResult result = RunExperiment(experiment, done, sink, options);
+        EXPECT_EQ(result.progress.total, static_cast<std::int64_t>(own.size()));
+        EXPECT_EQ(result.progress.reused, static_cast<std::int64_t>((own.size() + 1) / 2));
+        EXPECT_FALSE(result.cancelled);
+        for (const std::int64_t run : own) {
+            if (done[static_cast<std::size_t>(run)]) {
+                continue;
+            }
+            const std::int64_t key = (run / 3) * 1000 + run % 3 + 1;
+            ASSERT_TRUE(sink.rows.contains(key)) << "run " << run << " of shard " << index;
+        }
+        EXPECT_EQ(static_cast<std::int64_t>(sink.rows.size()), result.progress.computed);
+        computed += static_cast<std::int64_t>(own.size() / 2);
+        for (const auto& [key, row] : sink.rows) {
+            together.Record(row);
+        }
+    }
+    // The runs not marked done, each from one shard, as the whole run made them.
+    for (const auto& [key, row] : together.rows) {
+        EXPECT_EQ(Figures(row), Figures(whole.rows.at(key))) << "point " << row.point;
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(together.rows.size()), computed);
+}
+
 TEST(Experiment, ACancelledExperimentRecordsTheRunsInFlightAndHandsOutNoMore)
 {
     const PreparedExperiment experiment = SmallExperiment();
