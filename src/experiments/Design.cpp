@@ -15,7 +15,7 @@ std::int64_t DesignRows(const PlanDesign& design, std::size_t dimensions)
 {
     const auto k = static_cast<std::int64_t>(dimensions);
     switch (design.kind) {
-    case DesignKind::Grid:
+    case DesignKind::FullGrid:
         return 0;
     case DesignKind::LatinHypercube:
         return design.samples;
@@ -36,7 +36,7 @@ UnitDesign DrawUnitDesign(const PlanDesign& design, std::size_t dimensions, std:
         return SobolSaltelli(design.samples, dimensions, seed);
     case DesignKind::Morris:
         return MorrisTrajectories(design.trajectories, design.levels, dimensions, seed);
-    case DesignKind::Grid:
+    case DesignKind::FullGrid:
         break;
     }
     return {};
@@ -55,7 +55,7 @@ std::int64_t LevelAt(DesignKind kind, double unit, std::int64_t levelCount)
 
 std::string DesignHashText(const PlanDesign& design)
 {
-    if (design.kind == DesignKind::Grid) {
+    if (design.kind == DesignKind::FullGrid) {
         return "";
     }
     std::string text =

@@ -18,14 +18,14 @@
 
 namespace morvale {
 
-enum class DesignKind { Grid, LatinHypercube, Sobol, Morris };
+enum class DesignKind { FullGrid, LatinHypercube, Sobol, Morris };
 
 // "grid", "lhs", "sobol", "morris": the plan's names of the kinds.
 const NameList& DesignKinds();
 
 // The plan's [design] table.
 struct PlanDesign {
-    DesignKind kind = DesignKind::Grid;
+    DesignKind kind = DesignKind::FullGrid;
     std::int64_t samples = 0;      // lhs, sobol
     std::int64_t trajectories = 0; // morris
     std::int32_t levels = 0;       // morris: grid levels, even

@@ -82,8 +82,10 @@ UnitDesign SobolSaltelli(std::int64_t samples, std::size_t dimensions, std::int6
     std::vector<double> point(2 * dimensions);
     for (std::int64_t sample = 0; sample < samples; ++sample) {
         for (std::size_t coordinate = 0; coordinate < point.size(); ++coordinate) {
-            point[coordinate] =
-                static_cast<double>(sequence() ^ shifts[coordinate]) * 0x1p-32; // exact
+            // Boost's generator starts at the sequence's second point; the first, all zeros,
+            // is put back so that 2^m samples are a whole net, one point in each stratum.
+            const std::uint32_t bits = sample == 0 ? 0 : sequence();
+            point[coordinate] = static_cast<double>(bits ^ shifts[coordinate]) * 0x1p-32; // exact
         }
         for (std::size_t column = 0; column < dimensions; ++column) {
             const double a = point[column];

@@ -30,9 +30,10 @@ UnitDesign LatinHypercube(std::int64_t samples, std::size_t dimensions, std::int
 //   rows [N, 2N)                matrix B,
 //   rows [(2 + i)N, (3 + i)N)   AB_i: A with column i taken from B, for i = 0 .. dimensions - 1.
 // A and B are the two halves of one 2 x dimensions Sobol' sequence (Joe and Kuo's direction
-// numbers, Boost.Random's generator, which skips the all-zero first point), each coordinate
-// XOR-ed with a 32-bit digital shift drawn from the seed, which keeps the sequence's
-// stratification and makes the points the seed's.
+// numbers, Boost.Random's generator, with the all-zero first point it skips put back), each
+// coordinate XOR-ed with a 32-bit digital shift drawn from the seed, which keeps the sequence's
+// stratification (2^m samples put one point in each 2^-m of every coordinate) and makes the
+// points the seed's.
 UnitDesign SobolSaltelli(std::int64_t samples, std::size_t dimensions, std::int64_t seed);
 
 // Morris trajectories on a grid of `levels` (even, at least 2) values 0, 1/(levels - 1) .. 1:

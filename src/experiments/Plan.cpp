@@ -228,7 +228,7 @@ void ReadDesignTable(const PlanNode& table, Plan& plan)
     // Each kind takes its own sizes and no others.
     const auto takes = [&design](const std::string& key) {
         switch (design.kind) {
-        case DesignKind::Grid:
+        case DesignKind::FullGrid:
             return false;
         case DesignKind::LatinHypercube:
         case DesignKind::Sobol:
@@ -243,7 +243,7 @@ void ReadDesignTable(const PlanNode& table, Plan& plan)
     for (const Place& size : sizes) {
         if (!takes(size.key)) {
             Fail(size, "a " + kindName + " design does not take this key" +
-                           (design.kind == DesignKind::Grid ? "; a grid crosses every factor"
+                           (design.kind == DesignKind::FullGrid ? "; a grid crosses every factor"
                                                             : ""));
         }
     }
@@ -525,7 +525,7 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
                 Fail(place, "unknown table; a plan has [experiment], [factors] and [design]");
             }
         }
-        if (plan.design.kind == DesignKind::Grid) {
+        if (plan.design.kind == DesignKind::FullGrid) {
             CheckRunCount(plan);
         } else {
             MakeDesignTable(plan);
