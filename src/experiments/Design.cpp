@@ -49,7 +49,8 @@ std::int64_t LevelAt(DesignKind kind, double unit, std::int64_t levelCount)
         // half-way between two whole numbers and rounding has no tie to break.
         return std::llround(unit * static_cast<double>(levelCount - 1));
     }
-    const auto level = static_cast<std::int64_t>(std::floor(unit * static_cast<double>(levelCount)));
+    const auto level =
+        static_cast<std::int64_t>(std::floor(unit * static_cast<double>(levelCount)));
     return std::clamp<std::int64_t>(level, 0, levelCount - 1);
 }
 
@@ -58,8 +59,7 @@ std::string DesignHashText(const PlanDesign& design)
     if (design.kind == DesignKind::FullGrid) {
         return "";
     }
-    std::string text =
-        "design=" + DesignKinds().Name(static_cast<std::int32_t>(design.kind)) + ';';
+    std::string text = "design=" + DesignKinds().Name(static_cast<std::int32_t>(design.kind)) + ';';
     if (design.kind == DesignKind::Morris) {
         text += "trajectories=" + std::to_string(design.trajectories) +
                 ";levels=" + std::to_string(design.levels) + ';';

@@ -110,9 +110,9 @@ UnitDesign MorrisTrajectories(std::int64_t trajectories, std::int32_t levels,
                               std::size_t dimensions, std::int64_t seed)
 {
     const auto blockRows = static_cast<std::int64_t>(dimensions) + 1;
-    UnitDesign design{trajectories * blockRows, dimensions,
-                      std::vector<double>(static_cast<std::size_t>(trajectories * blockRows) *
-                                          dimensions)};
+    UnitDesign design{
+        trajectories * blockRows, dimensions,
+        std::vector<double>(static_cast<std::size_t>(trajectories * blockRows) * dimensions)};
     DesignRandom random(static_cast<std::uint64_t>(seed) ^ MorrisStream);
     const std::int32_t half = levels / 2;
     const auto gridValue = [levels](std::int64_t level) {

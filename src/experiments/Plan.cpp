@@ -205,10 +205,10 @@ void ReadDesignTable(const PlanNode& table, Plan& plan)
             sizes.push_back(place);
         } else if (key == "cross") {
             design.cross.clear();
-            for (const std::int32_t factor : ValuesOf<std::int32_t>(
-                     node, place, [](const PlanNode& item, const Place& at) {
-                         return ChoiceIn(item, at, Factors());
-                     })) {
+            for (const std::int32_t factor :
+                 ValuesOf<std::int32_t>(node, place, [](const PlanNode&item, const Place&at) {
+                     return ChoiceIn(item, at, Factors());
+                 })) {
                 if (std::find(design.cross.begin(), design.cross.end(),
                               static_cast<Factor>(factor)) != design.cross.end()) {
                     Fail(place, FactorName(static_cast<Factor>(factor)) + " is crossed twice");
@@ -234,17 +234,16 @@ void ReadDesignTable(const PlanNode& table, Plan& plan)
         case DesignKind::Sobol:
             return key == "design.samples" || key == "design.cross";
         case DesignKind::Morris:
-            return key == "design.trajectories" || key == "design.levels" ||
-                   key == "design.cross";
+            return key == "design.trajectories" || key == "design.levels" || key == "design.cross";
         }
         return false;
     };
     const std::string kindName = DesignKinds().Name(static_cast<std::int32_t>(design.kind));
     for (const Place& size : sizes) {
         if (!takes(size.key)) {
-            Fail(size, "a " + kindName + " design does not take this key" +
-                           (design.kind == DesignKind::FullGrid ? "; a grid crosses every factor"
-                                                            : ""));
+            Fail(size,
+                 "a " + kindName + " design does not take this key" +
+                     (design.kind == DesignKind::FullGrid ? "; a grid crosses every factor" : ""));
         }
     }
     const bool morris = design.kind == DesignKind::Morris;
@@ -439,8 +438,8 @@ void MakeDesignTable(Plan& plan)
     std::int64_t runs = rows;
     bool tooMany = runs > MostRunsInAPlan;
     for (std::size_t c = 0; c < table.crossed.size(); ++c) {
-        product += " x " + FactorName(table.crossed[c]) + " " +
-                   std::to_string(table.crossedLevels[c]);
+        product +=
+            " x " + FactorName(table.crossed[c]) + " " + std::to_string(table.crossedLevels[c]);
         table.crossings *= table.crossedLevels[c];
         tooMany = tooMany || (runs *= table.crossedLevels[c]) > MostRunsInAPlan;
         runs = std::min(runs, MostRunsInAPlan + 1);

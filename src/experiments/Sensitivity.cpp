@@ -135,9 +135,8 @@ std::vector<MorrisMeasures> EstimateMorris(std::span<const double> outputs,
         static_cast<std::int64_t>(outputs.size()) != design.rows) {
         throw SensitivityError("a Morris design needs 2 trajectories or more of factors + 1 rows "
                                "each and one output per row; it has " +
-                               std::to_string(design.rows) + " rows of " +
-                               std::to_string(factors) + " factors and " +
-                               std::to_string(outputs.size()) + " outputs");
+                               std::to_string(design.rows) + " rows of " + std::to_string(factors) +
+                               " factors and " + std::to_string(outputs.size()) + " outputs");
     }
     const std::int64_t trajectories = design.rows / blockRows;
     // effects[t * factors + f]: trajectory t's elementary effect of factor f.
@@ -207,8 +206,8 @@ VarianceShares DecomposeGridVariance(std::span<const double> cells,
     const auto levelOf = [&](std::int64_t cell, std::size_t f) {
         return (cell / stride[f]) % levels[f];
     };
-    const double grand = std::accumulate(cells.begin(), cells.end(), 0.0) /
-                         static_cast<double>(cellCount);
+    const double grand =
+        std::accumulate(cells.begin(), cells.end(), 0.0) / static_cast<double>(cellCount);
     double totalSquares = 0;
     for (const double value : cells) {
         totalSquares += (value - grand) * (value - grand);
@@ -236,8 +235,7 @@ VarianceShares DecomposeGridVariance(std::span<const double> cells,
         for (const double mean : marginal[f]) {
             squares += (mean - grand) * (mean - grand);
         }
-        shares.main.push_back(squares * static_cast<double>(cellCount / levels[f]) /
-                              totalSquares);
+        shares.main.push_back(squares * static_cast<double>(cellCount / levels[f]) / totalSquares);
         explained += shares.main.back();
     }
     for (std::size_t f = 0; f < factors; ++f) {
@@ -252,9 +250,8 @@ VarianceShares DecomposeGridVariance(std::span<const double> cells,
             double squares = 0;
             for (std::int64_t a = 0; a < levels[f]; ++a) {
                 for (std::int64_t b = 0; b < levels[g]; ++b) {
-                    const double mean =
-                        pairMeans[static_cast<std::size_t>(a * levels[g] + b)] /
-                        static_cast<double>(perPair);
+                    const double mean = pairMeans[static_cast<std::size_t>(a * levels[g] + b)] /
+                                        static_cast<double>(perPair);
                     const double interaction = mean - marginal[f][static_cast<std::size_t>(a)] -
                                                marginal[g][static_cast<std::size_t>(b)] + grand;
                     squares += interaction * interaction;

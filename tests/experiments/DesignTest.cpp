@@ -122,10 +122,11 @@ TEST(PlanDesigns, APlanWithoutADesignKeepsItsHashAndPoints)
 
 std::string SobolPlanSeeded(int seed)
 {
-    return "[experiment]\nseed = " + std::to_string(seed) + "\n[factors]\n"
-                              "landscape = ['cone', 'funnel']\nration = { from = 0, to = 30 }\n"
-                              "population = { from = 2, to = 50, step = 2 }\nmove = 'random'\n"
-                              "[design]\nkind = 'sobol'\nsamples = 32\ncross = ['landscape']\n";
+    return "[experiment]\nseed = " + std::to_string(seed) +
+           "\n[factors]\n"
+           "landscape = ['cone', 'funnel']\nration = { from = 0, to = 30 }\n"
+           "population = { from = 2, to = 50, step = 2 }\nmove = 'random'\n"
+           "[design]\nkind = 'sobol'\nsamples = 32\ncross = ['landscape']\n";
 }
 const std::string SobolPlan = SobolPlanSeeded(3);
 
@@ -212,16 +213,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "line 5: design.samples", "does not take this key"},
         DesignErrorRow{"OddLevels", "kind = 'morris'\ntrajectories = 4\nlevels = 5\n",
                        "line 6: design.levels", "an even number"},
-        DesignErrorRow{"GridCrosses", "kind = 'grid'\ncross = ['ration']\n",
-                       "line 5: design.cross", "a grid crosses every factor"},
+        DesignErrorRow{"GridCrosses", "kind = 'grid'\ncross = ['ration']\n", "line 5: design.cross",
+                       "a grid crosses every factor"},
         DesignErrorRow{"UnknownCross", "kind = 'lhs'\nsamples = 4\ncross = ['colour']\n",
                        "line 6: design.cross", "unknown factor 'colour'"},
         DesignErrorRow{"NothingSampled", "kind = 'lhs'\nsamples = 4\ncross = ['ration']\n",
                        "design:", "samples no factor"},
         DesignErrorRow{"TooManyRuns", "kind = 'sobol'\nsamples = 900000\n", "",
                        "sobol design 2700000 rows x replicates 1"},
-        DesignErrorRow{"UnknownKey", "kind = 'lhs'\nsamples = 4\nseed = 2\n",
-                       "line 6: design.seed", "unknown key"}),
+        DesignErrorRow{"UnknownKey", "kind = 'lhs'\nsamples = 4\nseed = 2\n", "line 6: design.seed",
+                       "unknown key"}),
     RowName());
 
 } // namespace

@@ -1,8 +1,8 @@
 // The sensitivity estimators on functions whose answers are known, apart from the model: the
 // Ishigami function's Sobol' indices, Morris measures of a linear function (exact) and of
 // Sobol's g function (a known ranking), and a grid whose variance shares are exact.
-#include "experiments/DesignSampling.hpp"
 #include "experiments/Sensitivity.hpp"
+#include "experiments/DesignSampling.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,7 @@ double Ishigami(const std::vector<double>& unit)
     const double x1 = -Pi + 2 * Pi * unit[0];
     const double x2 = -Pi + 2 * Pi * unit[1];
     const double x3 = -Pi + 2 * Pi * unit[2];
-    return std::sin(x1) + a * std::sin(x2) * std::sin(x2) +
-           b * std::pow(x3, 4) * std::sin(x1);
+    return std::sin(x1) + a * std::sin(x2) * std::sin(x2) + b * std::pow(x3, 4) * std::sin(x1);
 }
 
 TEST(SobolIndices, IshigamisKnownIndicesLieWithinTheirIntervals)
