@@ -169,6 +169,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
 
     CLI::App* experimentCommand = AddExperimentCommand(app, parsed.experiment);
     CLI::App* exportCommand = AddExportCommand(app, parsed.exportStore);
+    CLI::App* analyseCommand = AddAnalyseCommand(app, parsed.analyse);
 
     try {
         // CLI11 would only say that a command is required, without naming the word it got.
@@ -192,6 +193,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         parsed.command = Command::Experiment;
     } else if (*exportCommand) {
         parsed.command = Command::Export;
+    } else if (*analyseCommand) {
+        parsed.command = Command::Analyse;
     } else {
         parsed.command = Command::Sweep;
     }
@@ -200,7 +203,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
 
 void CheckCommand(const ParsedCommandLine& parsed)
 {
-    if (parsed.command == Command::Experiment || parsed.command == Command::Export) {
+    if (parsed.command == Command::Experiment || parsed.command == Command::Export ||
+        parsed.command == Command::Analyse) {
         return;
     }
     const CommonOptions& common = parsed.command == Command::Run         ? parsed.run.common
@@ -252,6 +256,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             break;
         case Command::Export:
             ExportCommand(parsed.exportStore, output);
+            break;
+        case Command::Analyse:
+            AnalyseCommand(parsed.analyse, output);
             break;
         }
     } catch (const MorvaleError& error) {

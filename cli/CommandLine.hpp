@@ -3,6 +3,7 @@
 // Its CLI11 definitions are also what `--help`, `--completion bash` and `--man-page` print.
 #pragma once
 
+#include "AnalyseCommand.hpp"
 #include "Commands.hpp"
 #include "ExperimentCommand.hpp"
 #include "distribute/MpiSession.hpp"
@@ -12,7 +13,7 @@
 
 namespace morvale::cli {
 
-enum class Command { Run, Landscape, Sweep, Experiment, Export };
+enum class Command { Run, Landscape, Sweep, Experiment, Export, Analyse };
 
 // The arguments as understood, before anything runs.
 struct ParsedCommandLine {
@@ -22,6 +23,7 @@ struct ParsedCommandLine {
     SweepOptions sweep;
     ExperimentCliOptions experiment;
     ExportCliOptions exportStore;
+    AnalyseCliOptions analyse;
     // Set when parsing ended the program: --help (0) or a bad argument (2, message printed).
     std::optional<int> exitCode;
 };

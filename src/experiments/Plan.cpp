@@ -536,6 +536,11 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
     }
 }
 
+std::vector<std::size_t> FactorValueCounts(const PlanFactors& factors)
+{
+    return FactorSizes(factors);
+}
+
 std::int64_t PointCount(const Plan& plan)
 {
     if (plan.designTable) {

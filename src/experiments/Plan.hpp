@@ -84,6 +84,8 @@ std::string PlanTemplate();
 // design's as DesignTable numbers them. Counts above MostRunsInAPlan come back as
 // MostRunsInAPlan + 1, which no parsed plan has.
 std::int64_t PointCount(const Plan& plan);
+// How many values each factor has, in the order of Factors().
+std::vector<std::size_t> FactorValueCounts(const PlanFactors& factors);
 PlanPoint PointAt(const Plan& plan, std::int64_t point);
 // Runs are numbered point * replicates + replicate - 1; replicates count from 1.
 std::int64_t RunCount(const Plan& plan);
