@@ -2,6 +2,7 @@
 
 #include "CommandLineDocs.hpp"
 #include "PicturesAndPlots.hpp"
+#include "drive/StoredPlan.hpp"
 #include "export/AtomicFile.hpp"
 #include "store/StoreAnalysis.hpp"
 
@@ -147,8 +148,7 @@ CLI::App* AddAnalyseCommand(CLI::App& app, AnalyseCliOptions& options)
 
 void AnalyseCommand(const AnalyseCliOptions& options, std::ostream& out)
 {
-    const StoreReader reader(options.store);
-    const StoreAnalysis analysis = AnalyseStore(reader, options.outcome);
+    const StoreAnalysis analysis = drive::AnalyseStoredRuns(options.store, options.outcome);
     PrintReport(analysis, options.store, out);
     if (!options.csv.empty()) {
         WriteFileAtomically(options.csv, SensitivityCsv(analysis));

@@ -13,6 +13,7 @@
 #include "world/Version.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace morvale::python {
 
@@ -131,6 +132,41 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     return table;
 }
 
+// The sensitivity analysis of a store, one row per measure and factor; intervals are NaN where
+// the measure has none (a grid's shares).
+py::object Analyse(const py::object& store, const std::string& outcome)
+{
+    const std::string path = PathText(store);
+    const StoreAnalysis analysis =
+        WithoutGil([&](drive::Watcher&) { return drive::AnalyseStoredRuns(path, outcome); });
+    py::list group;
+    py::list measure;
+    py::list factor;
+    py::list estimate;
+    py::list low;
+    py::list high;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (const SensitivityRow& row : analysis.report.rows) {
+        group.append(row.group);
+        measure.append(row.measure);
+        factor.append(row.factor);
+        estimate.append(row.estimate);
+        low.append(row.low.value_or(none));
+        high.append(row.high.value_or(none));
+    }
+    py::dict columns;
+    columns["group"] = group;
+    columns["measure"] = measure;
+    columns["factor"] = factor;
+    columns["estimate"] = estimate;
+    columns["low"] = low;
+    columns["high"] = high;
+    py::object table = py::module_::import("pandas").attr("DataFrame")(columns);
+    table.attr("attrs")["design"] = analysis.report.design;
+    table.attr("attrs")["outcome"] = analysis.outcome;
+    return table;
+}
+
 py::tuple Names(const NameList& list)
 {
     return py::tuple(py::cast(list.Names()));
@@ -235,4 +271,13 @@ PYBIND11_MODULE(morvale, module)
                "of the wrong type (in a plan dict too: a key that is not a str, a set) raises "
                "TypeError, a bad value (NaN, an infinity, an int beyond 64 bits, nesting deeper "
                "than a plan goes) ValueError naming its key.");
+
+    module.def("analyse", &Analyse, arg("store"), arg("outcome") = "efficiency",
+               "The sensitivity of a stored outcome to the factors of the store's design, as "
+               "`morvale-cli analyse --csv` writes it: a pandas DataFrame with the columns group "
+               "(the crossed factors' values, or empty), measure (first_order and total for a "
+               "sobol design, mu_star and sigma for morris, main, pair and rest for a grid), "
+               "factor, estimate, and low and high (the 95% bootstrap interval; NaN for a "
+               "grid's shares). attrs holds the design and the outcome. A store whose points "
+               "are not all run, a text outcome or a Latin hypercube raises ValueError.");
 }

@@ -82,3 +82,6 @@ def experiment(
     fresh: bool = False,
 ) -> pandas.DataFrame:
     """Runs a plan into its run store (resuming it) and returns every stored run."""
+
+def analyse(store: str | os.PathLike[str], outcome: str = "efficiency") -> pandas.DataFrame:
+    """The sensitivity of a stored outcome to the factors of the store's design."""

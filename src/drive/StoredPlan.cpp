@@ -53,4 +53,10 @@ void WriteStoredRuns(const std::string& storePath, const std::string& csvPath)
     WriteRunsCsv(reader, csvPath);
 }
 
+StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome)
+{
+    const StoreReader reader(storePath);
+    return AnalyseStore(reader, outcome);
+}
+
 } // namespace morvale::drive

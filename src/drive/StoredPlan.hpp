@@ -8,6 +8,7 @@
 #include "drive/Watcher.hpp"
 #include "experiments/Experiment.hpp"
 #include "experiments/InputFiles.hpp"
+#include "store/StoreAnalysis.hpp"
 
 #include <optional>
 #include <string>
@@ -49,5 +50,8 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const Pictur
 
 // Every stored run as the command line's `--csv` writes it.
 void WriteStoredRuns(const std::string& storePath, const std::string& csvPath);
+
+// The sensitivity of a stored outcome to the factors of the store's design (AnalyseStore).
+StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome);
 
 } // namespace morvale::drive
