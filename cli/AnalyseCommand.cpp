@@ -84,7 +84,10 @@ BarChart ChartOf(const StoreAnalysis& analysis)
 {
     BarChart chart;
     chart.title = "Sensitivity of " + analysis.outcome + " (" + analysis.report.design + " design)";
-    chart.valueLabel = analysis.report.design == "grid" ? "share of variance" : "index";
+    const std::string& design = analysis.report.design;
+    chart.valueLabel = design == "grid"     ? "share of variance"
+                       : design == "morris" ? "elementary effect per unit of a factor's range"
+                                            : "Sobol' index";
     std::map<std::string, std::size_t> seriesOf;
     std::map<std::string, std::size_t> categoryOf;
     for (const SensitivityRow& row : analysis.report.rows) {

@@ -83,7 +83,7 @@ void DrawValueAxis(QPainter& painter, const ValueScale& scale, const std::string
         painter.drawLine(PlotArea.left() - TickLength, y, PlotArea.left(), y);
         painter.drawText(QRect(0, y - 10, PlotArea.left() - TickLength - 4, 20),
                          Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(std::abs(value) < step / 1e6 ? 0.0 : value, 'g', 4));
+                         QString::number(std::abs(value) < step / 1e6 ? 0.0 : value, 'g', 7));
     }
     painter.setPen(QPen(FrameColour, 1));
     const int zero = scale.Map(0);
