@@ -170,6 +170,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     CLI::App* experimentCommand = AddExperimentCommand(app, parsed.experiment);
     CLI::App* exportCommand = AddExportCommand(app, parsed.exportStore);
     CLI::App* mergeCommand = AddMergeCommand(app, parsed.merge);
+    CLI::App* analyseCommand = AddAnalyseCommand(app, parsed.analyse);
 
     try {
         // CLI11 would only say that a command is required, without naming the word it got.
@@ -195,6 +196,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         parsed.command = Command::Export;
     } else if (*mergeCommand) {
         parsed.command = Command::Merge;
+    } else if (*analyseCommand) {
+        parsed.command = Command::Analyse;
     } else {
         parsed.command = Command::Sweep;
     }
@@ -204,7 +207,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
 void CheckCommand(const ParsedCommandLine& parsed)
 {
     if (parsed.command == Command::Experiment || parsed.command == Command::Export ||
-        parsed.command == Command::Merge) {
+        parsed.command == Command::Merge || parsed.command == Command::Analyse) {
         return;
     }
     const CommonOptions& common = parsed.command == Command::Run         ? parsed.run.common
@@ -259,6 +262,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             break;
         case Command::Merge:
             MergeCommand(parsed.merge, output, errors);
+            break;
+        case Command::Analyse:
+            AnalyseCommand(parsed.analyse, output);
             break;
         }
     } catch (const MorvaleError& error) {

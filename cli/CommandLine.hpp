@@ -3,6 +3,7 @@
 // Its CLI11 definitions are also what `--help`, `--completion bash` and `--man-page` print.
 #pragma once
 
+#include "AnalyseCommand.hpp"
 #include "Commands.hpp"
 #include "ExperimentCommand.hpp"
 #include "MergeCommand.hpp"
@@ -13,7 +14,7 @@
 
 namespace morvale::cli {
 
-enum class Command { Run, Landscape, Sweep, Experiment, Export, Merge };
+enum class Command { Run, Landscape, Sweep, Experiment, Export, Merge, Analyse };
 
 // The arguments as understood, before anything runs.
 struct ParsedCommandLine {
@@ -24,6 +25,7 @@ struct ParsedCommandLine {
     ExperimentCliOptions experiment;
     ExportCliOptions exportStore;
     MergeCliOptions merge;
+    AnalyseCliOptions analyse;
     // Set when parsing ended the program: --help (0) or a bad argument (2, message printed).
     std::optional<int> exitCode;
 };

@@ -9,6 +9,7 @@
 #include "drive/StoredPlan.hpp"
 #include "experiments/Experiment.hpp"
 #include "export/GridTextFile.hpp"
+#include "store/RecordCsv.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
@@ -106,6 +107,9 @@ CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
     command->add_option("plan", options.plan, "the plan: a TOML file (or JSON of the same shape)")
         ->type_name(FileValue);
     command->add_flag("--template", options.printTemplate, "print a commented example plan");
+    command->add_flag("--list-points", options.listPoints,
+                      "print the plan's points as CSV (point and factor columns) without running "
+                      "them");
     command
         ->add_option("--store", options.store,
                      "the run store (default: beside the plan, ending in .sqlite)")
@@ -159,6 +163,19 @@ template <typename Step> void OnEveryRank(const MpiSession& mpi, Step step)
     }
 }
 
+// The points as the experiment would run them, in its numbering, one CSV line each.
+void ListPoints(const drive::PlanText& planText, std::ostream& out)
+{
+    const Plan plan = ParsePlan(planText.text, planText.source);
+    std::string text = "point," + CsvHeader(FactorColumns()) + '\n';
+    RunRecord record;
+    for (std::int64_t point = 0; point < PointCount(plan); ++point) {
+        record.values = PointAt(plan, point);
+        text += std::to_string(point) + ',' + CsvFields(FactorColumns(), record) + '\n';
+    }
+    out << text;
+}
+
 ExperimentResult RunOnThreadsOrRanks(const MpiSession& mpi, const PreparedExperiment& experiment,
                                      const std::vector<bool>& done, RunStore& store,
                                      const ExperimentOptions& options)
@@ -180,6 +197,10 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
     }
     if (options.plan.empty()) {
         throw PlanError("give a plan file (morvale-cli experiment --template prints an example)");
+    }
+    if (options.listPoints) {
+        ListPoints(drive::ReadPlan(options.plan), out);
+        return 0;
     }
     const std::optional<Shard> shard =
         options.shard.empty() ? std::nullopt : std::optional<Shard>(ParseShard(options.shard));

@@ -24,6 +24,7 @@ struct StoreExports {
 struct ExperimentCliOptions {
     std::string plan;
     bool printTemplate = false;
+    bool listPoints = false;
     std::string store; // default: the plan's name with ".sqlite"
     bool fresh = false;
     int jobs = 0;      // 0: one per core

@@ -98,4 +98,9 @@ void PlotEfficiency(const std::vector<EfficiencySeries>& lines, const std::strin
     Functions().plotEfficiency(lines, title, path);
 }
 
+void PlotBarChart(const BarChart& chart, const std::string& path)
+{
+    Functions().plotBarChart(chart, path);
+}
+
 } // namespace morvale::cli

@@ -7,6 +7,7 @@
 // Thread-safe; the module stays loaded until the program ends.
 #pragma once
 
+#include "plot/BarChartPng.hpp"
 #include "plot/Plots.hpp"
 #include "world/Picture.hpp"
 #include "world/World.hpp"
@@ -16,12 +17,13 @@
 
 namespace morvale::cli {
 
-// As LoadPictureFile, PlotHistogramPng, PlotLandscapePng and PlotEfficiencyPng, with the same
-// errors; and a MorvaleError naming the module if it cannot be loaded.
+// As LoadPictureFile, PlotHistogramPng, PlotLandscapePng, PlotEfficiencyPng and PlotBarChartPng,
+// with the same errors; and a MorvaleError naming the module if it cannot be loaded.
 Picture LoadPicture(const std::string& path);
 void PlotHistogram(const StatsTable& histogram, const std::string& title, const std::string& path);
 void PlotLandscape(const Grid& grid, const std::string& title, const std::string& path);
 void PlotEfficiency(const std::vector<EfficiencySeries>& lines, const std::string& title,
                     const std::string& path);
+void PlotBarChart(const BarChart& chart, const std::string& path);
 
 } // namespace morvale::cli

@@ -14,6 +14,7 @@
 #include "world/Version.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace morvale::python {
 
@@ -155,6 +156,41 @@ py::object Summary(const py::object& store)
     return table;
 }
 
+// The sensitivity analysis of a store, one row per measure and factor; intervals are NaN where
+// the measure has none (a grid's shares).
+py::object Analyse(const py::object& store, const std::string& outcome)
+{
+    const std::string path = PathText(store);
+    const StoreAnalysis analysis =
+        WithoutGil([&](drive::Watcher&) { return drive::AnalyseStoredRuns(path, outcome); });
+    py::list group;
+    py::list measure;
+    py::list factor;
+    py::list estimate;
+    py::list low;
+    py::list high;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (const SensitivityRow& row : analysis.report.rows) {
+        group.append(row.group);
+        measure.append(row.measure);
+        factor.append(row.factor);
+        estimate.append(row.estimate);
+        low.append(row.low.value_or(none));
+        high.append(row.high.value_or(none));
+    }
+    py::dict columns;
+    columns["group"] = group;
+    columns["measure"] = measure;
+    columns["factor"] = factor;
+    columns["estimate"] = estimate;
+    columns["low"] = low;
+    columns["high"] = high;
+    py::object table = py::module_::import("pandas").attr("DataFrame")(columns);
+    table.attr("attrs")["design"] = analysis.report.design;
+    table.attr("attrs")["outcome"] = analysis.outcome;
+    return table;
+}
+
 py::tuple Names(const NameList& list)
 {
     return py::tuple(py::cast(list.Names()));
@@ -267,4 +303,13 @@ PYBIND11_MODULE(morvale, module)
                "the runs that ended (NaN where none did), and n_capped (runs stopped at "
                "max_iterations, which are counted but never averaged). A store that cannot be "
                "used raises OSError.");
+
+    module.def("analyse", &Analyse, arg("store"), arg("outcome") = "efficiency",
+               "The sensitivity of a stored outcome to the factors of the store's design, as "
+               "`morvale-cli analyse --csv` writes it: a pandas DataFrame with the columns group "
+               "(the crossed factors' values, or empty), measure (first_order and total for a "
+               "sobol design, mu_star and sigma for morris, main, pair and rest for a grid), "
+               "factor, estimate, and low and high (the 95% bootstrap interval; NaN for a "
+               "grid's shares). attrs holds the design and the outcome. A store whose points "
+               "are not all run, a text outcome or a Latin hypercube raises ValueError.");
 }

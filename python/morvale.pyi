@@ -87,3 +87,6 @@ def summary(store: str | os.PathLike[str]) -> pandas.DataFrame:
     """One row per point of a run store, as `morvale-cli export --summary-csv`: n (runs that
     ended), failed, mean, sd and 95% interval of efficiency and survival over the runs that
     ended (NaN where none did), and n_capped, the runs stopped at max_iterations."""
+
+def analyse(store: str | os.PathLike[str], outcome: str = "efficiency") -> pandas.DataFrame:
+    """The sensitivity of a stored outcome to the factors of the store's design."""

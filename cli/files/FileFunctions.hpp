@@ -5,6 +5,7 @@
 // FileWriteError): module and program share one C++ runtime.
 #pragma once
 
+#include "plot/BarChartPng.hpp"
 #include "plot/Plots.hpp"
 #include "world/Picture.hpp"
 #include "world/World.hpp"
@@ -23,6 +24,7 @@ struct FileFunctions {
     void (*plotLandscape)(const Grid& grid, const std::string& title, const std::string& path);
     void (*plotEfficiency)(const std::vector<EfficiencySeries>& lines, const std::string& title,
                            const std::string& path);
+    void (*plotBarChart)(const BarChart& chart, const std::string& path);
 };
 
 inline constexpr const char* FileFunctionsSymbol = "morvale_cli_file_functions";

@@ -66,4 +66,10 @@ void WriteStoredSummary(const std::string& storePath, const std::string& csvPath
     WriteSummaryCsv(reader, csvPath);
 }
 
+StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome)
+{
+    const StoreReader reader(storePath);
+    return AnalyseStore(reader, outcome);
+}
+
 } // namespace morvale::drive

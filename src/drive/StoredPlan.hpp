@@ -8,6 +8,7 @@
 #include "drive/Watcher.hpp"
 #include "experiments/Experiment.hpp"
 #include "experiments/InputFiles.hpp"
+#include "store/StoreAnalysis.hpp"
 
 #include <optional>
 #include <string>
@@ -54,5 +55,8 @@ void WriteStoredRuns(const std::string& storePath, const std::string& csvPath);
 
 // One row per point of the store as the command line's `--summary-csv` writes it.
 void WriteStoredSummary(const std::string& storePath, const std::string& csvPath);
+
+// The sensitivity of a stored outcome to the factors of the store's design (AnalyseStore).
+StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome);
 
 } // namespace morvale::drive

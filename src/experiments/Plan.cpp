@@ -170,6 +170,92 @@ void ReadExperimentTable(const PlanNode& table, Plan& plan)
     }
 }
 
+// The [design] table: its kind and the sizes that kind takes; the rows are drawn once the
+// factors are known (MakeDesignTable).
+void ReadDesignTable(const PlanNode& table, Plan& plan)
+{
+    PlanDesign& design = plan.design;
+    std::optional<Place> kindPlace;
+    std::vector<Place> sizes;
+    for (const auto& [key, node] : table.members) {
+        const Place place{"design." + key, node.line};
+        if (key == "kind") {
+            if (node.kind != PlanNode::Kind::String) {
+                Fail(place, "expected a design name, found " + Described(node));
+            }
+            const std::optional<std::int32_t> kind = DesignKinds().Find(node.text);
+            if (!kind) {
+                Fail(place, DesignKinds().UnknownMessage(node.text));
+            }
+            design.kind = static_cast<DesignKind>(*kind);
+            kindPlace = place;
+        } else if (key == "samples") {
+            design.samples = IntegerIn(node, place, 2, MostRunsInAPlan);
+            sizes.push_back(place);
+        } else if (key == "trajectories") {
+            design.trajectories = IntegerIn(node, place, 2, MostRunsInAPlan);
+            sizes.push_back(place);
+        } else if (key == "levels") {
+            design.levels = static_cast<std::int32_t>(IntegerIn(node, place, 2, 1000));
+            if (design.levels % 2 != 0) {
+                Fail(place, std::to_string(design.levels) +
+                                " levels; a Morris design needs an even number, so that every "
+                                "step of Delta = levels / (2 (levels - 1)) lands on the grid");
+            }
+            sizes.push_back(place);
+        } else if (key == "cross") {
+            design.cross.clear();
+            for (const std::int32_t factor :
+                 ValuesOf<std::int32_t>(node, place, [](const PlanNode&item, const Place&at) {
+                     return ChoiceIn(item, at, Factors());
+                 })) {
+                if (std::find(design.cross.begin(), design.cross.end(),
+                              static_cast<Factor>(factor)) != design.cross.end()) {
+                    Fail(place, FactorName(static_cast<Factor>(factor)) + " is crossed twice");
+                }
+                design.cross.push_back(static_cast<Factor>(factor));
+            }
+            std::sort(design.cross.begin(), design.cross.end());
+            sizes.push_back(place);
+        } else {
+            Fail(place, "unknown key; [design] has kind, samples, trajectories, levels and cross");
+        }
+    }
+    if (!kindPlace) {
+        Fail(Place{"design", table.line},
+             "give the design's kind (" + DesignKinds().Joined() + ")");
+    }
+    // Each kind takes its own sizes and no others.
+    const auto takes = [&design](const std::string& key) {
+        switch (design.kind) {
+        case DesignKind::FullGrid:
+            return false;
+        case DesignKind::LatinHypercube:
+        case DesignKind::Sobol:
+            return key == "design.samples" || key == "design.cross";
+        case DesignKind::Morris:
+            return key == "design.trajectories" || key == "design.levels" || key == "design.cross";
+        }
+        return false;
+    };
+    const std::string kindName = DesignKinds().Name(static_cast<std::int32_t>(design.kind));
+    for (const Place& size : sizes) {
+        if (!takes(size.key)) {
+            Fail(size,
+                 "a " + kindName + " design does not take this key" +
+                     (design.kind == DesignKind::FullGrid ? "; a grid crosses every factor" : ""));
+        }
+    }
+    const bool morris = design.kind == DesignKind::Morris;
+    if ((design.kind == DesignKind::LatinHypercube || design.kind == DesignKind::Sobol) &&
+        design.samples == 0) {
+        Fail(*kindPlace, "a " + kindName + " design needs samples");
+    }
+    if (morris && (design.trajectories == 0 || design.levels == 0)) {
+        Fail(*kindPlace, "a morris design needs trajectories and levels");
+    }
+}
+
 std::vector<std::string> PicturesIn(const PlanNode& node, const Place& place,
                                     const std::string& sourceName, Plan& plan)
 {
@@ -289,6 +375,7 @@ std::string HashOf(const Plan& plan)
         AddList(text, FactorName(SeasonFactor(season)), f.pictures[season]);
     }
     AddList(text, FactorName(Factor::Ration), f.ration);
+    text += DesignHashText(plan.design);
     return Hex(Fnv1a(text));
 }
 
@@ -322,6 +409,90 @@ void CheckRunCount(const Plan& plan)
     }
 }
 
+// The factors a design samples (several values, not crossed) and crosses, its rows drawn from
+// the seed. Refuses a design that samples nothing or makes too many runs, before drawing.
+void MakeDesignTable(Plan& plan)
+{
+    const PlanDesign& design = plan.design;
+    const std::string kindName = DesignKinds().Name(static_cast<std::int32_t>(design.kind));
+    const std::vector<std::size_t> sizes = FactorSizes(plan.factors);
+    DesignTable table;
+    table.crossed = design.cross;
+    for (std::size_t f = 0; f < sizes.size(); ++f) {
+        const auto factor = static_cast<Factor>(f);
+        if (std::find(design.cross.begin(), design.cross.end(), factor) != design.cross.end()) {
+            table.crossedLevels.push_back(static_cast<std::int64_t>(sizes[f]));
+        } else if (sizes[f] > 1) {
+            table.sampled.push_back(factor);
+        }
+    }
+    if (table.sampled.empty()) {
+        throw PlanError("design: the " + kindName +
+                        " design samples no factor; give a factor outside cross a list or a "
+                        "range of several values");
+    }
+    const std::int64_t rows = DesignRows(design, table.sampled.size());
+    std::string product = kindName + " design " + std::to_string(rows) + " rows";
+    // Rows are at most 12 x MostRunsInAPlan and every factor at most MostValuesInAFactor values,
+    // so each product stays far below 2^63 before the comparison stops it.
+    std::int64_t runs = rows;
+    bool tooMany = runs > MostRunsInAPlan;
+    for (std::size_t c = 0; c < table.crossed.size(); ++c) {
+        product +=
+            " x " + FactorName(table.crossed[c]) + " " + std::to_string(table.crossedLevels[c]);
+        table.crossings *= table.crossedLevels[c];
+        tooMany = tooMany || (runs *= table.crossedLevels[c]) > MostRunsInAPlan;
+        runs = std::min(runs, MostRunsInAPlan + 1);
+    }
+    product += " x replicates " + std::to_string(plan.replicates);
+    tooMany = tooMany || runs * plan.replicates > MostRunsInAPlan;
+    if (tooMany) {
+        throw PlanError("the plan makes more than " + std::to_string(MostRunsInAPlan) + " runs (" +
+                        product + "); a plan may make at most " + std::to_string(MostRunsInAPlan) +
+                        ": split it into several plans");
+    }
+    table.unit = DrawUnitDesign(design, table.sampled.size(), plan.seed);
+    plan.designTable = std::make_shared<const DesignTable>(std::move(table));
+}
+
+// The point whose factors stand at the given value indices (one per factor, Factors() order).
+PlanPoint PointOfLevels(const PlanFactors& f, const std::vector<std::int64_t>& level)
+{
+    const auto at = [&level](Factor factor) {
+        return static_cast<std::size_t>(level[static_cast<std::size_t>(factor)]);
+    };
+    PlanPoint result;
+    result.landscape = f.landscape[at(Factor::Landscape)];
+    result.move = f.move[at(Factor::Move)];
+    result.population = f.population[at(Factor::Population)];
+    result.patches = f.patches[at(Factor::Patches)];
+    result.width = f.width[at(Factor::Width)];
+    for (std::size_t season = 0; season < f.pictures.size(); ++season) {
+        result.pictures[season] = f.pictures[season][at(SeasonFactor(season))];
+    }
+    result.ration = f.ration[at(Factor::Ration)];
+    return result;
+}
+
+PlanPoint DesignPointAt(const Plan& plan, std::int64_t point)
+{
+    const DesignTable& table = *plan.designTable;
+    const std::vector<std::size_t> sizes = FactorSizes(plan.factors);
+    std::vector<std::int64_t> level(sizes.size(), 0);
+    const std::int64_t row = point % table.unit.rows;
+    for (std::size_t d = 0; d < table.sampled.size(); ++d) {
+        const auto factor = static_cast<std::size_t>(table.sampled[d]);
+        level[factor] = LevelAt(plan.design.kind, table.unit.At(row, d),
+                                static_cast<std::int64_t>(sizes[factor]));
+    }
+    std::int64_t crossing = point / table.unit.rows;
+    for (std::size_t c = table.crossed.size(); c-- > 0;) {
+        level[static_cast<std::size_t>(table.crossed[c])] = crossing % table.crossedLevels[c];
+        crossing /= table.crossedLevels[c];
+    }
+    return PointOfLevels(plan.factors, level);
+}
+
 } // namespace
 
 Plan ParsePlan(const std::string& text, const std::string& sourceName)
@@ -336,9 +507,10 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
         for (const auto& [key, node] : root.members) {
             const Place place{key, node.line};
             if (node.kind != PlanNode::Kind::Table) {
-                Fail(place, key == "experiment" || key == "factors"
+                Fail(place, key == "experiment" || key == "factors" || key == "design"
                                 ? "expected a table, found " + KindName(node.kind)
-                                : "unknown key; a plan has the tables [experiment] and [factors]");
+                                : "unknown key; a plan has the tables [experiment], [factors] "
+                                  "and [design]");
             }
             if (key == "experiment") {
                 ReadExperimentTable(node, plan);
@@ -346,11 +518,17 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
                 for (const auto& [factor, value] : node.members) {
                     ReadFactor(factor, value, sourceName, plan);
                 }
+            } else if (key == "design") {
+                ReadDesignTable(node, plan);
             } else {
-                Fail(place, "unknown table; a plan has [experiment] and [factors]");
+                Fail(place, "unknown table; a plan has [experiment], [factors] and [design]");
             }
         }
-        CheckRunCount(plan);
+        if (plan.design.kind == DesignKind::FullGrid) {
+            CheckRunCount(plan);
+        } else {
+            MakeDesignTable(plan);
+        }
         plan.hash = HashOf(plan);
         return plan;
     } catch (const PlanError& error) {
@@ -358,8 +536,16 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
     }
 }
 
+std::vector<std::size_t> FactorValueCounts(const PlanFactors& factors)
+{
+    return FactorSizes(factors);
+}
+
 std::int64_t PointCount(const Plan& plan)
 {
+    if (plan.designTable) {
+        return plan.designTable->PointCount();
+    }
     std::int64_t count = 1;
     for (const std::size_t size : FactorSizes(plan.factors)) {
         count *= static_cast<std::int64_t>(size);
@@ -377,6 +563,9 @@ std::int64_t RunCount(const Plan& plan)
 
 PlanPoint PointAt(const Plan& plan, std::int64_t point)
 {
+    if (plan.designTable) {
+        return DesignPointAt(plan, point);
+    }
     const PlanFactors& f = plan.factors;
     std::int64_t rest = point;
     auto take = [&rest](const auto& values) {

@@ -1,14 +1,17 @@
-// An experiment's plan: a base seed, replicates per point, an iteration limit, and factors whose
-// values multiply into points. Parsed from TOML or JSON with every mistake reported by key and
-// line before any run starts. Plain data; safe to share read-only between threads.
+// An experiment's plan: a base seed, replicates per point, an iteration limit, factors, and a
+// design that makes points of them (the full grid unless [design] names another, Design.hpp).
+// Parsed from TOML or JSON with every mistake reported by key and line before any run starts.
+// Plain data; safe to share read-only between threads.
 #pragma once
 
+#include "experiments/Design.hpp"
 #include "world/Errors.hpp"
 #include "world/World.hpp"
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +53,9 @@ struct Plan {
     // A run still going after this iteration is stopped and marked; none means no limit.
     std::optional<std::int32_t> maxIterations = DefaultMaxIterations;
     PlanFactors factors;
+    PlanDesign design;
+    // The design's rows, drawn once when the plan is read; none for a grid.
+    std::shared_ptr<const DesignTable> designTable;
     // Where each picture path is first named, for messages: "p.toml: line 9: factors.fall".
     std::map<std::string, std::string> pictureSources;
     // Hash of the plan's meaning (not its comments or layout): 16 hexadecimal digits.
@@ -74,9 +80,12 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName);
 // The commented example that `morvale-cli experiment --template` prints.
 std::string PlanTemplate();
 
-// Points are numbered in the order of the factors above, ration varying fastest. Counts above
-// MostRunsInAPlan come back as MostRunsInAPlan + 1, which no parsed plan has.
+// A grid's points are numbered in the order of the factors above, ration varying fastest; a
+// design's as DesignTable numbers them. Counts above MostRunsInAPlan come back as
+// MostRunsInAPlan + 1, which no parsed plan has.
 std::int64_t PointCount(const Plan& plan);
+// How many values each factor has, in the order of Factors().
+std::vector<std::size_t> FactorValueCounts(const PlanFactors& factors);
 PlanPoint PointAt(const Plan& plan, std::int64_t point);
 // Runs are numbered point * replicates + replicate - 1; replicates count from 1.
 std::int64_t RunCount(const Plan& plan);

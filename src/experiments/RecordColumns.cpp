@@ -167,6 +167,20 @@ std::span<const RecordColumn> RecordColumns()
     return Columns;
 }
 
+const std::vector<RecordColumn>& FactorColumns()
+{
+    static const std::vector<RecordColumn> factors = [] {
+        std::vector<RecordColumn> columns;
+        for (const RecordColumn& column : Columns) {
+            if (column.role == ColumnRole::Factor) {
+                columns.push_back(column);
+            }
+        }
+        return columns;
+    }();
+    return factors;
+}
+
 std::optional<std::size_t> ColumnIndex(std::string_view name)
 {
     for (std::size_t i = 0; i < Columns.size(); ++i) {

@@ -54,6 +54,9 @@ std::span<const RecordColumn> RecordColumns();
 // A column's place in RecordColumns(), or none for a name no column has.
 std::optional<std::size_t> ColumnIndex(std::string_view name);
 
+// The columns that set a run (role Factor), in table order: what a point of a plan is.
+const std::vector<RecordColumn>& FactorColumns();
+
 // Outcomes alone, numbered from 0 in table order: what plots, summaries and the catalogue of
 // names pick from.
 std::size_t OutcomeCount();

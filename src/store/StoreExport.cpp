@@ -12,21 +12,6 @@ namespace morvale {
 
 namespace {
 
-// The columns that set a run: what a point of the plan is.
-const std::vector<RecordColumn>& FactorColumns()
-{
-    static const std::vector<RecordColumn> factors = [] {
-        std::vector<RecordColumn> columns;
-        for (const RecordColumn& column : RecordColumns()) {
-            if (column.role == ColumnRole::Factor) {
-                columns.push_back(column);
-            }
-        }
-        return columns;
-    }();
-    return factors;
-}
-
 struct PointSummary {
     std::int64_t point = -1;
     std::string factors;
