@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
