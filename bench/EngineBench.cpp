@@ -1,6 +1,6 @@
 // Benchmarks of whole runs, the fixed work every run does before its first step, one agent
-// step for every move rule, the 20-million-step run and the window's sweep, each in today's
-// reference form beside the fast one (without and with its AVX2 paths). Run with:
+// step for every move rule and the 20-million-step run, each in today's reference form beside
+// the fast one (without and with its AVX2 paths); the sweeps are in WorkloadBench.cpp. Run with:
 // build/release/bench/morvale_bench
 #include "BenchSupport.hpp"
 #include "engine/FastStep.hpp"
@@ -10,7 +10,6 @@
 #include "engine/TieBreaks.hpp"
 #include "experiments/QuietWindow.hpp"
 #include "landscapes/ResourceGenerators.hpp"
-#include "world/StrToInt.hpp"
 
 namespace morvale::bench {
 namespace {
@@ -113,26 +112,6 @@ void BM_MaximumFoodStep(benchmark::State& state)
     LabelForm(state);
 }
 BENCHMARK(BM_MaximumFoodStep)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"fast", "crowded"});
-
-// The window's sweep on one core: Cone, maximum food, population 10, increment 9, fixed seed.
-void BM_SweepCone(benchmark::State& state)
-{
-    for (auto _ : state) {
-        HeadlessForm session(FastForm(state), WideForm(state));
-        session.form.SelectItem(ComboBoxId::Resource, Cone);
-        session.form.SetTrackBarPosition(TrackBarId::InitialPopulation, 10);
-        session.form.SetEditText(EditId::Increment, IntToStr(9));
-        session.form.ButtonMultipleRunsStartClick();
-        benchmark::DoNotOptimize(session.world->Runs);
-        state.counters["runs"] = session.world->Runs;
-    }
-    LabelForm(state);
-}
-BENCHMARK(BM_SweepCone)
-    ->ArgsProduct({Forms})
-    ->ArgName("form")
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 // 20 million agent steps: Cone, maximum food, ration 0 (nobody starves), population 50, stopped
 // after iteration 400,000 as `morvale-cli run --max-iterations 400000` stops it.
