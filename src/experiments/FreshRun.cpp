@@ -58,20 +58,6 @@ void RenewWorldFor(World& world, const FreshRunSettings& settings)
     }
 }
 
-std::optional<std::size_t> SeasonOfLandscape(std::int32_t landscape)
-{
-    const ResourceGenerator generate =
-        ResourceGenerators[static_cast<std::size_t>(landscape)].generate;
-    const std::array<ResourceGenerator, SeasonCount> seasons{&FillFall, &FillWinter, &FillSpring,
-                                                             &FillSummer};
-    for (std::size_t season = 0; season < seasons.size(); ++season) {
-        if (seasons[season] == generate) {
-            return season;
-        }
-    }
-    return std::nullopt;
-}
-
 FreshRunner::FreshRunner() : world_(MakeWorld()), window_(std::make_unique<QuietWindow>()) {}
 
 FreshRunner::~FreshRunner() = default;

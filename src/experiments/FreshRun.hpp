@@ -7,6 +7,7 @@
 
 #include "experiments/Plan.hpp"
 #include "experiments/RunRecord.hpp"
+#include "landscapes/Seasons.hpp"
 #include "world/World.hpp"
 
 #include <array>
@@ -47,9 +48,6 @@ void RenewWorld(World& world);
 // landscape, move rule, population and ration, its season grid and the seed every clock-seeded
 // draw reads. The one place a run's world is made; patches and width are the window's fields.
 void RenewWorldFor(World& world, const FreshRunSettings& settings);
-
-// The season (0 Fall .. 3 Summer) whose grid the landscape copies, if it is a picture landscape.
-std::optional<std::size_t> SeasonOfLandscape(std::int32_t landscape);
 
 class QuietWindow;
 

@@ -17,6 +17,8 @@
 
 namespace morvale {
 
+class SeriesRecorder;
+
 inline constexpr std::int32_t GridSize = 400;
 inline constexpr std::int32_t MaxAgents = 50;
 inline constexpr std::int32_t StatsSize = 100;
@@ -84,6 +86,9 @@ struct World {
     double RunsStartTime = 0;
     double RunsEndTime = 0;
     double RunsElapsed = 0;
+    // The food in the cells of the agents that starved, summed over the world's life: a cell
+    // that cannot feed its agent is emptied (see Starve), and series of total food count it.
+    std::int64_t FoodEmptiedByStarvation = 0;
 
     // Working variables of one step.
     std::int32_t CurrentAgent = 0;
@@ -108,6 +113,10 @@ struct World {
 
     // How the engine does its work: reference or fast forms, wide paths, tie-break tables.
     SearchPolicy Policy;
+
+    // Observes the run loop when set: rows of a series and agent records (engine/SeriesRecorder).
+    // Not owned; whoever sets it keeps it alive while the loop runs.
+    SeriesRecorder* Recorder = nullptr;
 
     // Random sources.
     IntegerGenerator Generator;
