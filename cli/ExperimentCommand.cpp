@@ -79,6 +79,14 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports)
         WriteSummaryCsv(reader, exports.summaryCsv);
         WriteTableMetadata(reader, exports.summaryCsv, "experiment summary");
     }
+    if (!exports.seriesCsv.empty()) {
+        WriteSeriesCsv(reader, exports.seriesCsv);
+        WriteTableMetadata(reader, exports.seriesCsv, "experiment series");
+    }
+    if (!exports.agentsCsv.empty()) {
+        WriteAgentsCsv(reader, exports.agentsCsv);
+        WriteTableMetadata(reader, exports.agentsCsv, "experiment agents");
+    }
     if (!exports.plot.empty()) {
         PlotEfficiency(EfficiencyByRation(reader), "Efficiency against ration (mean, 95% interval)",
                        exports.plot);
@@ -94,6 +102,16 @@ void AddExportOptions(CLI::App& command, StoreExports& exports)
                     "write one row per point (n, mean, sd, 95% interval) here")
         ->type_name(FileValue);
     command.add_option("--plot", exports.plot, "draw efficiency against ration into this PNG")
+        ->type_name(FileValue);
+    command
+        .add_option("--series-csv", exports.seriesCsv,
+                    "write every run's series here, one row per run and observation (plans "
+                    "with a [record] table)")
+        ->type_name(FileValue);
+    command
+        .add_option("--agents-csv", exports.agentsCsv,
+                    "write every run's agent records here, one row per run and agent (plans "
+                    "with [record] agents = true)")
         ->type_name(FileValue);
 }
 
@@ -233,8 +251,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
                "again to resume.\n";
         return ExitInterrupted;
     }
-    if (!options.exports.csv.empty() || !options.exports.summaryCsv.empty() ||
-        !options.exports.plot.empty()) {
+    if (options.exports.Any()) {
         const StoreReader reader(storePath);
         WriteExports(reader, options.exports);
     }

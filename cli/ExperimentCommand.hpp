@@ -19,6 +19,14 @@ struct StoreExports {
     std::string csv;
     std::string summaryCsv;
     std::string plot;
+    std::string seriesCsv; // the runs' series rows, long form
+    std::string agentsCsv; // the runs' agent records, long form
+
+    bool Any() const
+    {
+        return !csv.empty() || !summaryCsv.empty() || !plot.empty() || !seriesCsv.empty() ||
+               !agentsCsv.empty();
+    }
 };
 
 struct ExperimentCliOptions {

@@ -170,6 +170,27 @@ void ReadExperimentTable(const PlanNode& table, Plan& plan)
     }
 }
 
+// [record]: a row every `every` iterations (0: none) and, with agents = true, agent records.
+RecordSettings ReadRecordTable(const PlanNode& table)
+{
+    RecordSettings record;
+    for (const auto& [key, node] : table.members) {
+        const Place place{"record." + key, node.line};
+        if (key == "every") {
+            record.every = static_cast<std::int32_t>(
+                IntegerIn(node, place, 0, std::numeric_limits<std::int32_t>::max()));
+        } else if (key == "agents") {
+            if (node.kind != PlanNode::Kind::Boolean) {
+                Fail(place, "expected true or false, found " + Described(node));
+            }
+            record.agents = node.boolean;
+        } else {
+            Fail(place, "unknown key; [record] has every and agents");
+        }
+    }
+    return record;
+}
+
 std::vector<std::string> PicturesIn(const PlanNode& node, const Place& place,
                                     const std::string& sourceName, Plan& plan)
 {
@@ -289,6 +310,11 @@ std::string HashOf(const Plan& plan)
         AddList(text, FactorName(SeasonFactor(season)), f.pictures[season]);
     }
     AddList(text, FactorName(Factor::Ration), f.ration);
+    // Only a plan that records says so: the plans made before [record] keep their hashes.
+    if (plan.record) {
+        text += "record=every:" + std::to_string(plan.record->every) +
+                ",agents:" + (plan.record->agents ? "1" : "0") + ';';
+    }
     return Hex(Fnv1a(text));
 }
 
@@ -338,7 +364,8 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
             if (node.kind != PlanNode::Kind::Table) {
                 Fail(place, key == "experiment" || key == "factors"
                                 ? "expected a table, found " + KindName(node.kind)
-                                : "unknown key; a plan has the tables [experiment] and [factors]");
+                                : "unknown key; a plan has the tables [experiment], [factors] "
+                                  "and [record]");
             }
             if (key == "experiment") {
                 ReadExperimentTable(node, plan);
@@ -346,8 +373,10 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
                 for (const auto& [factor, value] : node.members) {
                     ReadFactor(factor, value, sourceName, plan);
                 }
+            } else if (key == "record") {
+                plan.record = ReadRecordTable(node);
             } else {
-                Fail(place, "unknown table; a plan has [experiment] and [factors]");
+                Fail(place, "unknown table; a plan has [experiment], [factors] and [record]");
             }
         }
         CheckRunCount(plan);

@@ -3,6 +3,7 @@
 // line before any run starts. Plain data; safe to share read-only between threads.
 #pragma once
 
+#include "engine/SeriesRecorder.hpp"
 #include "world/Errors.hpp"
 #include "world/World.hpp"
 
@@ -50,6 +51,9 @@ struct Plan {
     // A run still going after this iteration is stopped and marked; none means no limit.
     std::optional<std::int32_t> maxIterations = DefaultMaxIterations;
     PlanFactors factors;
+    // What every run records besides its figures ([record]: every, agents); unset when the
+    // plan has no [record] table, and then no series is kept.
+    std::optional<RecordSettings> record;
     // Where each picture path is first named, for messages: "p.toml: line 9: factors.fall".
     std::map<std::string, std::string> pictureSources;
     // Hash of the plan's meaning (not its comments or layout): 16 hexadecimal digits.

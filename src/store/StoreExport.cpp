@@ -1,5 +1,6 @@
 #include "store/StoreExport.hpp"
 
+#include "experiments/SeriesColumns.hpp"
 #include "experiments/Summary.hpp"
 #include "export/AtomicFile.hpp"
 #include "store/RecordCsv.hpp"
@@ -86,6 +87,75 @@ void WriteRunsCsv(const StoreReader& store, const std::string& path)
     store.ForEachRun(
         [&file](const StoredRun& run) { file.Write(CsvFields(RecordColumns(), run.row) + '\n'); });
     file.Commit();
+}
+
+namespace {
+
+// Each run's point, replicate and factor values as CSV fields with a comma after them.
+std::map<std::pair<std::int64_t, std::int32_t>, std::string> RunKeyFields(const StoreReader& store)
+{
+    std::map<std::pair<std::int64_t, std::int32_t>, std::string> keys;
+    store.ForEachRun([&keys](const StoredRun& run) {
+        keys[{run.row.point, run.row.replicate}] = std::to_string(run.row.point) + ',' +
+                                                   std::to_string(run.row.replicate) + ',' +
+                                                   CsvFields(FactorColumns(), run.row) + ',';
+    });
+    return keys;
+}
+
+std::string RunKeyHeader()
+{
+    return "point,replicate," + CsvHeader(FactorColumns()) + ',';
+}
+
+void RequireObservations(const StoreReader& store, const std::string& path)
+{
+    if (!store.HasObservations()) {
+        throw InputError("cannot write " + path +
+                         ": the store keeps no series or agent records (its plan has no "
+                         "[record] table)");
+    }
+}
+
+// The rows of one table, each after its run's key fields.
+template <typename Row, typename ForEach, typename Append>
+void WriteObservationsCsv(const StoreReader& store, const std::string& path,
+                          const std::string& header, const ForEach& forEach, const Append& append)
+{
+    RequireObservations(store, path);
+    const auto keys = RunKeyFields(store);
+    AtomicFile file(path);
+    file.Write(header);
+    std::string line;
+    forEach([&](std::int64_t point, std::int32_t replicate, const Row& row) {
+        const auto key = keys.find({point, replicate});
+        line.clear();
+        append(line, key == keys.end() ? std::string() : key->second, row);
+        file.Write(line);
+    });
+    file.Commit();
+}
+
+} // namespace
+
+void WriteSeriesCsv(const StoreReader& store, const std::string& path)
+{
+    WriteObservationsCsv<SeriesRow>(
+        store, path, SeriesCsvHeader(RunKeyHeader()),
+        [&store](const auto& visit) { store.ForEachSeriesRow(visit); },
+        [](std::string& out, const std::string& key, const SeriesRow& row) {
+            AppendSeriesCsvLine(out, key, row);
+        });
+}
+
+void WriteAgentsCsv(const StoreReader& store, const std::string& path)
+{
+    WriteObservationsCsv<AgentRecord>(
+        store, path, AgentCsvHeader(RunKeyHeader()),
+        [&store](const auto& visit) { store.ForEachAgent(visit); },
+        [](std::string& out, const std::string& key, const AgentRecord& agent) {
+            AppendAgentCsvLine(out, key, agent);
+        });
 }
 
 void WriteSummaryCsv(const StoreReader& store, const std::string& path)

@@ -1,6 +1,7 @@
 // Exports of a run store, finished or partial: one tidy CSV row per run, one summary row per
-// point, and the series that the efficiency plot draws. Rows are streamed from the store, never
-// all held at once. Used by the command line on its main thread.
+// point, the series that the efficiency plot draws, and the runs' series rows and agent records
+// in long form (the run's point, replicate and factor values, then the row). Rows are streamed from
+// the store, never all held at once. Used by the command line on its main thread.
 #pragma once
 
 #include "experiments/Summary.hpp"
@@ -14,6 +15,9 @@ namespace morvale {
 // Header and rows as pandas and R read them; files are replaced whole or not at all.
 void WriteRunsCsv(const StoreReader& store, const std::string& path);
 void WriteSummaryCsv(const StoreReader& store, const std::string& path);
+// Throw InputError when the store keeps no series (its plan has no [record] table).
+void WriteSeriesCsv(const StoreReader& store, const std::string& path);
+void WriteAgentsCsv(const StoreReader& store, const std::string& path);
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store);
 
