@@ -87,6 +87,11 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports)
         WriteAgentsCsv(reader, exports.agentsCsv);
         WriteTableMetadata(reader, exports.agentsCsv, "experiment agents");
     }
+    if (!exports.seriesPlot.empty()) {
+        PlotSeries(SeriesBandsByPoint(reader),
+                   "Living agents and food against days (mean over replicates, 95% interval)",
+                   exports.seriesPlot);
+    }
     if (!exports.plot.empty()) {
         PlotEfficiency(EfficiencyByRation(reader), "Efficiency against ration (mean, 95% interval)",
                        exports.plot);
@@ -112,6 +117,11 @@ void AddExportOptions(CLI::App& command, StoreExports& exports)
         .add_option("--agents-csv", exports.agentsCsv,
                     "write every run's agent records here, one row per run and agent (plans "
                     "with [record] agents = true)")
+        ->type_name(FileValue);
+    command
+        .add_option("--series-plot", exports.seriesPlot,
+                    "draw living agents and food against days into this PNG, a line per point "
+                    "(plans with a [record] table)")
         ->type_name(FileValue);
 }
 

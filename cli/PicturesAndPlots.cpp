@@ -98,4 +98,10 @@ void PlotEfficiency(const std::vector<EfficiencySeries>& lines, const std::strin
     Functions().plotEfficiency(lines, title, path);
 }
 
+void PlotSeries(const std::vector<SeriesBand>& bands, const std::string& title,
+                const std::string& path)
+{
+    Functions().plotSeries(bands, title, path);
+}
+
 } // namespace morvale::cli

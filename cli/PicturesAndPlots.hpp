@@ -8,6 +8,7 @@
 #pragma once
 
 #include "plot/Plots.hpp"
+#include "plot/SeriesPlot.hpp"
 #include "world/Picture.hpp"
 #include "world/World.hpp"
 
@@ -16,12 +17,14 @@
 
 namespace morvale::cli {
 
-// As LoadPictureFile, PlotHistogramPng, PlotLandscapePng and PlotEfficiencyPng, with the same
-// errors; and a MorvaleError naming the module if it cannot be loaded.
+// As LoadPictureFile, PlotHistogramPng, PlotLandscapePng, PlotEfficiencyPng and PlotSeriesPng,
+// with the same errors; and a MorvaleError naming the module if it cannot be loaded.
 Picture LoadPicture(const std::string& path);
 void PlotHistogram(const StatsTable& histogram, const std::string& title, const std::string& path);
 void PlotLandscape(const Grid& grid, const std::string& title, const std::string& path);
 void PlotEfficiency(const std::vector<EfficiencySeries>& lines, const std::string& title,
                     const std::string& path);
+void PlotSeries(const std::vector<SeriesBand>& bands, const std::string& title,
+                const std::string& path);
 
 } // namespace morvale::cli

@@ -146,6 +146,41 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     return table;
 }
 
+// A store's series rows or agent records, through the export's CSV, as a DataFrame.
+py::object StoredTable(const py::object& store,
+                       void (*write)(const std::string& storePath, const std::string& csvPath))
+{
+    const py::module_ pandas = py::module_::import("pandas");
+    const py::object scratch =
+        py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
+    const std::string csv = scratch.attr("name").cast<std::string>() + "/table.csv";
+    const std::string storePath = PathText(store);
+    WithoutGil([&](drive::Watcher&) {
+        write(storePath, csv);
+        return 0;
+    });
+    // Picture paths stay strings (empty, not NaN); a missing season or death is NaN.
+    py::dict types;
+    for (const char* picture : {"fall", "winter", "spring", "summer"}) {
+        types[picture] = "str";
+    }
+    py::object table =
+        pandas.attr("read_csv")(csv, py::arg("dtype") = types, py::arg("keep_default_na") = false,
+                                py::arg("na_values") = py::make_tuple(""));
+    scratch.attr("cleanup")();
+    return table;
+}
+
+py::object ExperimentSeries(const py::object& store)
+{
+    return StoredTable(store, &drive::WriteStoredSeries);
+}
+
+py::object ExperimentAgents(const py::object& store)
+{
+    return StoredTable(store, &drive::WriteStoredAgents);
+}
+
 py::tuple Names(const NameList& list)
 {
     return py::tuple(py::cast(list.Names()));
@@ -255,4 +290,16 @@ PYBIND11_MODULE(morvale, module)
                "of the wrong type (in a plan dict too: a key that is not a str, a set) raises "
                "TypeError, a bad value (NaN, an infinity, an int beyond 64 bits, nesting deeper "
                "than a plan goes) ValueError naming its key.");
+
+    module.def(
+        "experiment_series", &ExperimentSeries, arg("store"),
+        "Every series row of a run store whose plan records ([record] every): a pandas "
+        "DataFrame with the columns of `morvale-cli export --series-csv` (the run's point, "
+        "replicate and factor values, then iteration, day, living, total_food, food_eaten, "
+        "deaths, season, mean_food_under_living). A store without series raises ValueError.");
+    module.def(
+        "experiment_agents", &ExperimentAgents, arg("store"),
+        "Every agent record of a run store whose plan records agents ([record] agents = true): "
+        "a pandas DataFrame with the columns of `morvale-cli export --agents-csv`. A store "
+        "without them raises ValueError.");
 }

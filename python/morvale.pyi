@@ -91,4 +91,14 @@ def experiment(
     jobs: int | None = None,
     fresh: bool = False,
 ) -> pandas.DataFrame:
-    """Runs a plan into its run store (resuming it) and returns every stored run."""
+    """Runs a plan into its run store (resuming it) and returns every stored run.
+
+    The runs' series rows and agent records, for a plan with a [record] table, stay in the
+    store: read them with experiment_series(store) and experiment_agents(store).
+    """
+
+def experiment_series(store: str | os.PathLike[str]) -> pandas.DataFrame:
+    """Every series row of a recording store, as `morvale-cli export --series-csv`."""
+
+def experiment_agents(store: str | os.PathLike[str]) -> pandas.DataFrame:
+    """Every agent record of a recording store, as `morvale-cli export --agents-csv`."""

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "plot/Plots.hpp"
+#include "plot/SeriesPlot.hpp"
 #include "world/Picture.hpp"
 #include "world/World.hpp"
 
@@ -23,6 +24,8 @@ struct FileFunctions {
     void (*plotLandscape)(const Grid& grid, const std::string& title, const std::string& path);
     void (*plotEfficiency)(const std::vector<EfficiencySeries>& lines, const std::string& title,
                            const std::string& path);
+    void (*plotSeries)(const std::vector<SeriesBand>& bands, const std::string& title,
+                       const std::string& path);
 };
 
 inline constexpr const char* FileFunctionsSymbol = "morvale_cli_file_functions";

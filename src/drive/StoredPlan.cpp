@@ -53,4 +53,16 @@ void WriteStoredRuns(const std::string& storePath, const std::string& csvPath)
     WriteRunsCsv(reader, csvPath);
 }
 
+void WriteStoredSeries(const std::string& storePath, const std::string& csvPath)
+{
+    const StoreReader reader(storePath);
+    WriteSeriesCsv(reader, csvPath);
+}
+
+void WriteStoredAgents(const std::string& storePath, const std::string& csvPath)
+{
+    const StoreReader reader(storePath);
+    WriteAgentsCsv(reader, csvPath);
+}
+
 } // namespace morvale::drive

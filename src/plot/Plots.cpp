@@ -1,5 +1,7 @@
 #include "plot/Plots.hpp"
 
+#include "plot/PlotPainting.hpp"
+
 #include "display/GridDisplay.hpp"
 #include "export/AtomicFile.hpp"
 #include "world/Errors.hpp"
@@ -33,113 +35,13 @@ namespace morvale {
 namespace {
 
 using namespace plot_layout;
+using namespace painting;
 
 QRect HistogramCell(std::int32_t ration, std::int32_t efficiency)
 {
     return QRect(HistogramLeft + (ration - 1) * HistogramCellPixels,
                  HistogramTop + (StatsSize - 1 - efficiency) * HistogramCellPixels,
                  HistogramCellPixels, HistogramCellPixels);
-}
-
-// QPainter needs a QGuiApplication to draw text. When the caller has none (the command line),
-// one lives for the duration of a single call, on the offscreen platform unless the user chose
-// another.
-class GuiSession {
-public:
-    explicit GuiSession(const std::string& path)
-    {
-        QCoreApplication* running = QCoreApplication::instance();
-        if (running != nullptr) {
-            if (qobject_cast<QGuiApplication*>(running) == nullptr) {
-                throw FileWriteError(path, "drawing text needs a QGuiApplication, and a "
-                                           "QCoreApplication is already running");
-            }
-            return;
-        }
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-        }
-        static int argc = 1;
-        static char name[] = "morvale-plot";
-        static char* argv[] = {name, nullptr};
-        // The platform's start-up notes (a missing XDG_RUNTIME_DIR for root, say) are noise to
-        // someone who asked for a picture; real failures still end in FileWriteError.
-        previousHandler_ = qInstallMessageHandler(&DropNotes);
-        owned_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    ~GuiSession()
-    {
-        if (owned_) {
-            owned_.reset();
-            qInstallMessageHandler(previousHandler_);
-        }
-    }
-    GuiSession(const GuiSession&) = delete;
-    GuiSession& operator=(const GuiSession&) = delete;
-
-private:
-    static void DropNotes(QtMsgType type, const QMessageLogContext& /*context*/,
-                          const QString& message)
-    {
-        if (type == QtCriticalMsg || type == QtFatalMsg) {
-            std::fputs(qPrintable(message + '\n'), stderr);
-        }
-    }
-
-    std::unique_ptr<QGuiApplication> owned_;
-    QtMessageHandler previousHandler_ = nullptr;
-};
-
-QColor ToQColor(Rgb colour)
-{
-    return QColor(colour.red, colour.green, colour.blue);
-}
-
-const QColor TextColour(32, 32, 32);
-const QColor FrameColour(64, 64, 64);
-
-QFont PlotFont(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-constexpr int TitleFontPixels = 20;
-constexpr int LabelFontPixels = 16;
-constexpr int TickFontPixels = 13;
-constexpr int TickLength = 5;
-
-void DrawTitle(QPainter& painter, const std::string& title, int width)
-{
-    painter.setFont(PlotFont(TitleFontPixels, true));
-    painter.setPen(TextColour);
-    const QRect area(10, 14, width - 20, 32);
-    const QString text = painter.fontMetrics().elidedText(QString::fromStdString(title),
-                                                          Qt::ElideRight, area.width());
-    painter.drawText(area, Qt::AlignCenter, text);
-}
-
-// A one-pixel frame just outside the rectangle, so it covers none of the drawn cells.
-void DrawFrameAround(QPainter& painter, const QRect& inside)
-{
-    painter.setPen(FrameColour);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(inside.adjusted(-1, -1, 0, 0));
-}
-
-void SavePng(const QImage& image, const std::string& path)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        throw FileWriteError(path, "the PNG could not be encoded");
-    }
-    WriteFileAtomically(
-        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // A perceptual ramp from dark violet through blue and green to yellow, dark for small counts
@@ -406,33 +308,10 @@ void PlotLandscapePng(const Grid& grid, const std::string& title, const std::str
 
 namespace {
 
+using namespace painting;
+
 constexpr int EfficiencyWidth = 1120;
 constexpr int EfficiencyHeight = 700;
-
-// Distinct hues for up to ten lines; more lines repeat them.
-constexpr std::array<Rgb, 10> LineColours{{
-    {31, 119, 180},
-    {255, 127, 14},
-    {44, 160, 44},
-    {214, 39, 40},
-    {148, 103, 189},
-    {140, 86, 75},
-    {227, 119, 194},
-    {127, 127, 127},
-    {188, 189, 34},
-    {23, 190, 207},
-}};
-
-struct Scale {
-    double low = 0;
-    double high = 1;
-    int from = 0; // pixel of `low`
-    int to = 1;   // pixel of `high`
-    int Map(double value) const
-    {
-        return from + static_cast<int>(std::lround((value - low) / (high - low) * (to - from)));
-    }
-};
 
 void DrawEfficiencyAxes(QPainter& painter, const QRect& plot, const Scale& x, const Scale& y)
 {

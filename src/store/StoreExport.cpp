@@ -1,5 +1,6 @@
 #include "store/StoreExport.hpp"
 
+#include "experiments/Catalog.hpp"
 #include "experiments/SeriesColumns.hpp"
 #include "experiments/Summary.hpp"
 #include "export/AtomicFile.hpp"
@@ -205,6 +206,83 @@ std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
         series.push_back(std::move(one));
     }
     return series;
+}
+
+namespace {
+
+// "landscape cone, ration 4": the factors that take more than one value in the plan.
+std::string VaryingFactorsLabel(const Plan& plan, const StoredRun& run)
+{
+    const PlanFactors& f = plan.factors;
+    const PlanPoint& p = run.row.values;
+    std::vector<std::pair<std::string, std::string>> parts;
+    const auto add = [&parts](bool varies, const char* name, std::string value) {
+        if (varies) {
+            parts.emplace_back(name, std::move(value));
+        }
+    };
+    add(f.landscape.size() > 1, "landscape", run.landscape);
+    add(f.move.size() > 1, "move", run.move);
+    add(f.population.size() > 1, "population", std::to_string(p.population));
+    add(f.patches.size() > 1, "patches", std::to_string(p.patches));
+    add(f.width.size() > 1, "width", std::to_string(p.width));
+    for (std::size_t season = 0; season < f.pictures.size(); ++season) {
+        add(f.pictures[season].size() > 1,
+            Seasons().Name(static_cast<std::int32_t>(season)).c_str(), p.pictures[season]);
+    }
+    add(f.ration.size() > 1, "ration", std::to_string(p.ration));
+    if (parts.empty()) {
+        parts = {{"landscape", run.landscape},
+                 {"move", run.move},
+                 {"population", std::to_string(p.population)},
+                 {"ration", std::to_string(p.ration)}};
+    }
+    std::string label;
+    for (const auto& [name, value] : parts) {
+        label += (label.empty() ? "" : ", ") + name + ' ' + value;
+    }
+    return label;
+}
+
+} // namespace
+
+std::vector<SeriesBand> SeriesBandsByPoint(const StoreReader& store)
+{
+    RequireObservations(store, "the series plot");
+    const Plan plan = ParsePlan(store.PlanText(), "the store's plan");
+    std::map<std::int64_t, std::string> labels;
+    std::map<std::pair<std::int64_t, std::int32_t>, ReplicateSeries> starts;
+    store.ForEachRun([&](const StoredRun& run) {
+        labels.try_emplace(run.row.point, VaryingFactorsLabel(plan, run));
+        starts[{run.row.point, run.row.replicate}] =
+            ReplicateSeries{run.row.values.population, run.row.outcome.beginFood, {}};
+    });
+    std::vector<SeriesBand> bands;
+    std::int64_t point = -1;
+    std::int32_t replicate = 0;
+    std::vector<ReplicateSeries> replicates;
+    const auto finishPoint = [&] {
+        if (point >= 0) {
+            bands.push_back(BandOverReplicates(labels[point], replicates));
+        }
+        replicates.clear();
+    };
+    // Rows come by point, replicate, iteration: one point's replicates at a time.
+    store.ForEachSeriesRow(
+        [&](std::int64_t rowPoint, std::int32_t rowReplicate, const SeriesRow& row) {
+            if (rowPoint != point) {
+                finishPoint();
+                point = rowPoint;
+                replicate = 0;
+            }
+            if (rowReplicate != replicate || replicates.empty()) {
+                replicates.push_back(starts[{rowPoint, rowReplicate}]);
+                replicate = rowReplicate;
+            }
+            replicates.back().rows.push_back(row);
+        });
+    finishPoint();
+    return bands;
 }
 
 } // namespace morvale

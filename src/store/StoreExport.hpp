@@ -4,6 +4,7 @@
 // the store, never all held at once. Used by the command line on its main thread.
 #pragma once
 
+#include "experiments/SeriesBands.hpp"
 #include "experiments/Summary.hpp"
 #include "store/StoreReader.hpp"
 
@@ -20,5 +21,9 @@ void WriteSeriesCsv(const StoreReader& store, const std::string& path);
 void WriteAgentsCsv(const StoreReader& store, const std::string& path);
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store);
+
+// One band per point over its replicates' series, labelled by the factors the plan varies (all
+// of a point's factors when it varies none). InputError when the store keeps no series.
+std::vector<SeriesBand> SeriesBandsByPoint(const StoreReader& store);
 
 } // namespace morvale

@@ -1,0 +1,82 @@
+// The pieces every PNG plot is drawn with: the QGuiApplication a call needs, the fonts, colours
+// and line hues, the title, a frame, an axis scale and the atomic PNG save. Internal to the plot
+// library; the same threading rule as its plots (see plot/Plots.hpp).
+#pragma once
+
+#include "world/Colour.hpp"
+
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace morvale::painting {
+
+// QPainter needs a QGuiApplication to draw text. When the caller has none (the command line),
+// one lives for the duration of a single call, on the offscreen platform unless the user chose
+// another.
+class GuiSession {
+public:
+    explicit GuiSession(const std::string& path);
+    ~GuiSession();
+    GuiSession(const GuiSession&) = delete;
+    GuiSession& operator=(const GuiSession&) = delete;
+
+private:
+    std::unique_ptr<QGuiApplication> owned_;
+    QtMessageHandler previousHandler_ = nullptr;
+};
+
+QColor ToQColor(Rgb colour);
+
+inline const QColor TextColour(32, 32, 32);
+inline const QColor FrameColour(64, 64, 64);
+
+QFont PlotFont(int pixelSize, bool bold = false);
+
+inline constexpr int TitleFontPixels = 20;
+inline constexpr int LabelFontPixels = 16;
+inline constexpr int TickFontPixels = 13;
+inline constexpr int TickLength = 5;
+
+void DrawTitle(QPainter& painter, const std::string& title, int width);
+
+// A one-pixel frame just outside the rectangle, so it covers none of the drawn cells.
+void DrawFrameAround(QPainter& painter, const QRect& inside);
+
+// Throws FileWriteError; the target is replaced whole or left as it was.
+void SavePng(const QImage& image, const std::string& path);
+
+// Distinct hues for up to ten lines; more lines repeat them.
+inline constexpr std::array<Rgb, 10> LineColours{{
+    {31, 119, 180},
+    {255, 127, 14},
+    {44, 160, 44},
+    {214, 39, 40},
+    {148, 103, 189},
+    {140, 86, 75},
+    {227, 119, 194},
+    {127, 127, 127},
+    {188, 189, 34},
+    {23, 190, 207},
+}};
+
+struct Scale {
+    double low = 0;
+    double high = 1;
+    int from = 0; // pixel of `low`
+    int to = 1;   // pixel of `high`
+    int Map(double value) const
+    {
+        return from + static_cast<int>(std::lround((value - low) / (high - low) * (to - from)));
+    }
+};
+
+} // namespace morvale::painting
