@@ -54,7 +54,7 @@ void SeriesRecorder::Begin(const World& world)
     rows_.clear();
     agents_.clear();
     startIteration_ = world.Iterations;
-    nextRowIteration_ = settings_.every > 0 ? startIteration_ + settings_.every : 0;
+    nextRowIteration_ = std::int64_t{startIteration_} + settings_.every;
     placed_ = std::min(world.Population, MaxAgents);
     beganRation_ = world.Ration;
     const auto season = SeasonOfLandscape(world.ResourceChoice);

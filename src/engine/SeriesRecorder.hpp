@@ -75,9 +75,9 @@ private:
     std::uint64_t runs_ = 0;
 
     std::int32_t startIteration_ = 0;
-    std::int32_t nextRowIteration_ = 0;
-    std::int32_t placed_ = 0;      // agents placed at the start
-    std::int32_t beganRation_ = 0; // the ration the run began with
+    std::int64_t nextRowIteration_ = 0; // wider than a counter: `every` may be near its limit
+    std::int32_t placed_ = 0;           // agents placed at the start
+    std::int32_t beganRation_ = 0;      // the ration the run began with
     std::int32_t season_ = -1;
     std::int32_t livingAtLastRow_ = 0;
     std::int64_t eaten_ = 0; // since the start: the ration times the meals
