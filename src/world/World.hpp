@@ -86,9 +86,6 @@ struct World {
     double RunsStartTime = 0;
     double RunsEndTime = 0;
     double RunsElapsed = 0;
-    // The food in the cells of the agents that starved, summed over the world's life: a cell
-    // that cannot feed its agent is emptied (see Starve), and series of total food count it.
-    std::int64_t FoodEmptiedByStarvation = 0;
 
     // Working variables of one step.
     std::int32_t CurrentAgent = 0;
@@ -114,10 +111,6 @@ struct World {
     // How the engine does its work: reference or fast forms, wide paths, tie-break tables.
     SearchPolicy Policy;
 
-    // Observes the run loop when set: rows of a series and agent records (engine/SeriesRecorder).
-    // Not owned; whoever sets it keeps it alive while the loop runs.
-    SeriesRecorder* Recorder = nullptr;
-
     // Random sources.
     IntegerGenerator Generator;
     UniformSource Uniform;
@@ -128,6 +121,13 @@ struct World {
     const Clock* WallClock = &DefaultClock();
     // While set (by a sweep), SeedFromClock reads this second instead of the clock.
     std::optional<std::int64_t> SeedSecondOverride;
+
+    // Last, so the fields the steps use keep their places: the food in the cells of the agents
+    // that starved, summed over the world's life (a cell that cannot feed its agent is emptied,
+    // see Starve; series of total food count it), and the observer of the run loop when set
+    // (engine/SeriesRecorder; not owned: whoever sets it keeps it alive while the loop runs).
+    std::int64_t FoodEmptiedByStarvation = 0;
+    SeriesRecorder* Recorder = nullptr;
 
     static const Clock& DefaultClock();
 
