@@ -1,12 +1,14 @@
 // Benchmarks of whole runs, the fixed work every run does before its first step, one agent
-// step for every move rule and the 20-million-step run, each in today's reference form beside
-// the fast one (without and with its AVX2 paths); the sweeps are in WorkloadBench.cpp. Run with:
+// step for every move rule and the 20-million-step run (also with a series recorder), each in
+// today's reference form beside the fast one (without and with its AVX2 paths); the sweeps are in
+// WorkloadBench.cpp. Run with:
 // build/release/bench/morvale_bench
 #include "BenchSupport.hpp"
 #include "engine/FastStep.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
+#include "engine/SeriesRecorder.hpp"
 #include "engine/TieBreaks.hpp"
 #include "experiments/QuietWindow.hpp"
 #include "landscapes/ResourceGenerators.hpp"
@@ -142,6 +144,46 @@ void BM_TwentyMillionSteps(benchmark::State& state)
 BENCHMARK(BM_TwentyMillionSteps)
     ->ArgsProduct({Forms})
     ->ArgName("form")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The 20-million-step run in the fast form with AVX2, observed by a series recorder. Arguments:
+// a row every this many iterations (0 with no agent records: no recorder at all, the run as
+// above), and agent records (1) or not (0).
+void BM_TwentyMillionStepsRecorded(benchmark::State& state)
+{
+    const auto every = static_cast<std::int32_t>(state.range(0));
+    const bool agents = state.range(1) != 0;
+    for (auto _ : state) {
+        HeadlessForm session(true, true);
+        session.host.SetCanvasSeen(false);
+        World& world = *session.world;
+        session.form.SelectItem(ComboBoxId::Resource, Cone);
+        world.Population = 50;
+        world.Ration = 0;
+        session.host.EveryPump([&world](TForm1&, int) {
+            if (world.Iterations > 400000) {
+                world.StopRequested = 1;
+            }
+        });
+        SeriesRecorder recorder(RecordSettings{every, agents});
+        if (every > 0 || agents) {
+            world.Recorder = &recorder;
+        }
+        session.form.ButtonStartClick();
+        benchmark::DoNotOptimize(world.TotalFood);
+        state.counters["rows"] = static_cast<double>(recorder.Rows().size());
+    }
+    state.counters["per_step"] =
+        benchmark::Counter(2e7 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TwentyMillionStepsRecorded)
+    ->Args({0, 0})
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Args({1, 0})
+    ->ArgNames({"every", "agents"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

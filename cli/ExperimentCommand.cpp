@@ -80,6 +80,19 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports)
         WriteSummaryCsv(reader, exports.summaryCsv);
         WriteTableMetadata(reader, exports.summaryCsv, "experiment summary");
     }
+    if (!exports.seriesCsv.empty()) {
+        WriteSeriesCsv(reader, exports.seriesCsv);
+        WriteTableMetadata(reader, exports.seriesCsv, "experiment series");
+    }
+    if (!exports.agentsCsv.empty()) {
+        WriteAgentsCsv(reader, exports.agentsCsv);
+        WriteTableMetadata(reader, exports.agentsCsv, "experiment agents");
+    }
+    if (!exports.seriesPlot.empty()) {
+        PlotSeries(SeriesBandsByPoint(reader),
+                   "Living agents and food against days (mean over replicates, 95% interval)",
+                   exports.seriesPlot);
+    }
     if (!exports.plot.empty()) {
         PlotEfficiency(EfficiencyByRation(reader), "Efficiency against ration (mean, 95% interval)",
                        exports.plot);
@@ -95,6 +108,21 @@ void AddExportOptions(CLI::App& command, StoreExports& exports)
                     "write one row per point (runs ended and capped; mean, sd, 95% interval) here")
         ->type_name(FileValue);
     command.add_option("--plot", exports.plot, "draw efficiency against ration into this PNG")
+        ->type_name(FileValue);
+    command
+        .add_option("--series-csv", exports.seriesCsv,
+                    "write every run's series here, one row per run and observation (plans "
+                    "with a [record] table)")
+        ->type_name(FileValue);
+    command
+        .add_option("--agents-csv", exports.agentsCsv,
+                    "write every run's agent records here, one row per run and agent (plans "
+                    "with [record] agents = true)")
+        ->type_name(FileValue);
+    command
+        .add_option("--series-plot", exports.seriesPlot,
+                    "draw living agents and food against days into this PNG, a line per point "
+                    "(plans with a [record] table)")
         ->type_name(FileValue);
 }
 
@@ -264,8 +292,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
                "again to resume.\n";
         return ExitInterrupted;
     }
-    if (!options.exports.csv.empty() || !options.exports.summaryCsv.empty() ||
-        !options.exports.plot.empty()) {
+    if (options.exports.Any()) {
         const StoreReader reader(storePath);
         WriteExports(reader, options.exports);
     }

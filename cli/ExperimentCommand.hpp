@@ -19,6 +19,15 @@ struct StoreExports {
     std::string csv;
     std::string summaryCsv;
     std::string plot;
+    std::string seriesCsv;  // the runs' series rows, long form
+    std::string agentsCsv;  // the runs' agent records, long form
+    std::string seriesPlot; // living agents and food against days, a line per point
+
+    bool Any() const
+    {
+        return !csv.empty() || !summaryCsv.empty() || !plot.empty() || !seriesCsv.empty() ||
+               !agentsCsv.empty() || !seriesPlot.empty();
+    }
 };
 
 struct ExperimentCliOptions {

@@ -103,4 +103,10 @@ void PlotBarChart(const BarChart& chart, const std::string& path)
     Functions().plotBarChart(chart, path);
 }
 
+void PlotSeries(const std::vector<SeriesBand>& bands, const std::string& title,
+                const std::string& path)
+{
+    Functions().plotSeries(bands, title, path);
+}
+
 } // namespace morvale::cli

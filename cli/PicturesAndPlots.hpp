@@ -9,6 +9,7 @@
 
 #include "plot/BarChartPng.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SeriesPlot.hpp"
 #include "world/Picture.hpp"
 #include "world/World.hpp"
 
@@ -17,7 +18,8 @@
 
 namespace morvale::cli {
 
-// As LoadPictureFile, PlotHistogramPng, PlotLandscapePng, PlotEfficiencyPng and PlotBarChartPng,
+// As LoadPictureFile, PlotHistogramPng, PlotLandscapePng, PlotEfficiencyPng, PlotBarChartPng and
+// PlotSeriesPng,
 // with the same errors; and a MorvaleError naming the module if it cannot be loaded.
 Picture LoadPicture(const std::string& path);
 void PlotHistogram(const StatsTable& histogram, const std::string& title, const std::string& path);
@@ -25,5 +27,7 @@ void PlotLandscape(const Grid& grid, const std::string& title, const std::string
 void PlotEfficiency(const std::vector<EfficiencySeries>& lines, const std::string& title,
                     const std::string& path);
 void PlotBarChart(const BarChart& chart, const std::string& path);
+void PlotSeries(const std::vector<SeriesBand>& bands, const std::string& title,
+                const std::string& path);
 
 } // namespace morvale::cli

@@ -4,6 +4,7 @@
 #include "Conversions.hpp"
 #include "PlanDict.hpp"
 #include "WithoutGil.hpp"
+#include "drive/Checks.hpp"
 #include "drive/Drivers.hpp"
 #include "drive/StoredPlan.hpp"
 #include "experiments/Catalog.hpp"
@@ -46,13 +47,21 @@ py::array_t<std::int32_t> Landscape(const py::object& name, const std::optional<
 py::dict Run(const py::object& landscape, const py::object& move, const py::int_& ration,
              const py::int_& population, const std::optional<py::int_>& seed,
              const std::optional<py::int_>& maxIterations, const py::int_& patches,
-             const py::int_& width, const std::optional<py::dict>& pictures, bool grid)
+             const py::int_& width, const std::optional<py::dict>& pictures, bool grid,
+             const std::optional<py::int_>& every, bool agents)
 {
     drive::RunRequest request;
     request.common = Common(landscape, move, seed, patches, width, pictures);
     request.ration = WholeNumber<std::int32_t>(ration, "ration");
     request.population = WholeNumber<std::int32_t>(population, "population");
     request.maxIterations = WholeNumber<std::int32_t>(maxIterations, "max_iterations");
+    if (every || agents) {
+        const std::optional<std::int64_t> rowEvery = WholeNumber<std::int64_t>(every, "every");
+        if (rowEvery) {
+            drive::CheckEvery(*rowEvery);
+        }
+        request.record = RecordSettings{static_cast<std::int32_t>(rowEvery.value_or(0)), agents};
+    }
     std::unique_ptr<Grid> finalGrid;
     const drive::RunOutcome outcome = WithoutGil([&](drive::Watcher& watcher) {
         return drive::RunOnce(request, &LoadPictureFile, &watcher, [&](const World& world) {
@@ -69,6 +78,12 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
     }
     if (finalGrid) {
         result["grid"] = SquareArray(*finalGrid);
+    }
+    if (every) {
+        result["series"] = SeriesTable(outcome.observed.series);
+    }
+    if (agents) {
+        result["agents"] = AgentTable(outcome.observed.agents);
     }
     return result;
 }
@@ -133,27 +148,46 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     return table;
 }
 
-// The summary of a store's points as `morvale-cli export --summary-csv` writes it. Only the
-// figure columns read an empty field as NaN (a point whose runs were all capped has no mean);
-// an empty picture path stays "".
-py::object Summary(const py::object& store)
+// A store's series rows or agent records, through the export's CSV, as a DataFrame.
+py::object StoredTable(const py::object& store,
+                       void (*write)(const std::string& storePath, const std::string& csvPath))
 {
-    const std::string storePath = PathText(store);
+    const py::module_ pandas = py::module_::import("pandas");
     const py::object scratch =
         py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
-    const std::string csv = scratch.attr("name").cast<std::string>() + "/summary.csv";
+    const std::string csv = scratch.attr("name").cast<std::string>() + "/table.csv";
+    const std::string storePath = PathText(store);
     WithoutGil([&](drive::Watcher&) {
-        drive::WriteStoredSummary(storePath, csv);
+        write(storePath, csv);
         return 0;
     });
-    py::dict missing;
-    for (const std::string& column : SummaryFigureColumns()) {
-        missing[py::str(column)] = py::make_tuple("");
+    // Picture paths stay strings (empty, not NaN); a missing season or death is NaN.
+    py::dict types;
+    for (const char* picture : {"fall", "winter", "spring", "summer"}) {
+        types[picture] = "str";
     }
-    py::object table = py::module_::import("pandas").attr("read_csv")(
-        csv, py::arg("keep_default_na") = false, py::arg("na_values") = missing);
+    py::object table =
+        pandas.attr("read_csv")(csv, py::arg("dtype") = types, py::arg("keep_default_na") = false,
+                                py::arg("na_values") = py::make_tuple(""));
     scratch.attr("cleanup")();
     return table;
+}
+
+py::object ExperimentSeries(const py::object& store)
+{
+    return StoredTable(store, &drive::WriteStoredSeries);
+}
+
+py::object ExperimentAgents(const py::object& store)
+{
+    return StoredTable(store, &drive::WriteStoredAgents);
+}
+
+// The summary of a store's points as `morvale-cli export --summary-csv` writes it: NaN figures
+// where every run of a point was capped, picture paths "" where a point has none.
+py::object Summary(const py::object& store)
+{
+    return StoredTable(store, &drive::WriteStoredSummary);
 }
 
 // The sensitivity analysis of a store, one row per measure and factor; intervals are NaN where
@@ -245,11 +279,16 @@ PYBIND11_MODULE(morvale, module)
                arg("ration") = 1, arg("population") = 10, arg("seed") = py::none(),
                arg("max_iterations") = py::none(), arg("patches") = 1, arg("width") = 15,
                arg("pictures") = py::none(), arg("grid").noconvert() = false,
+               arg("every") = py::none(), arg("agents").noconvert() = false,
                "One run from set-up to its statistics, as `morvale-cli run`: a dict with the "
                "command line's JSON keys (begin_food, present_food, efficiency, iterations, days, "
                "mean_survival, stddev_survival, max_food, min_food, seed). `max_iterations` stops "
                "the run after that iteration, as the Stop button would. With grid=True the final "
                "food grid comes too, under 'grid', as a 400 x 400 int32 array indexed [x, y]. "
+               "With `every` (iterations, 1 or more; 500 is a day) the run's series comes under "
+               "'series': a DataFrame with the columns of `run --series-csv`, a row every `every` "
+               "iterations and at the run's last. With agents=True one row per agent comes under "
+               "'agents', with the columns of `--agents-csv`. "
                "`move` left out is maximum-food, as on the command line.");
 
     py::class_<SweepResult>(module, "Sweep",
@@ -312,4 +351,15 @@ PYBIND11_MODULE(morvale, module)
                "factor, estimate, and low and high (the 95% bootstrap interval; NaN for a "
                "grid's shares). attrs holds the design and the outcome. A store whose points "
                "are not all run, a text outcome or a Latin hypercube raises ValueError.");
+    module.def(
+        "experiment_series", &ExperimentSeries, arg("store"),
+        "Every series row of a run store whose plan records ([record] every): a pandas "
+        "DataFrame with the columns of `morvale-cli export --series-csv` (the run's point, "
+        "replicate and factor values, then iteration, day, living, total_food, food_eaten, "
+        "deaths, season, mean_food_under_living). A store without series raises ValueError.");
+    module.def(
+        "experiment_agents", &ExperimentAgents, arg("store"),
+        "Every agent record of a run store whose plan records agents ([record] agents = true): "
+        "a pandas DataFrame with the columns of `morvale-cli export --agents-csv`. A store "
+        "without them raises ValueError.");
 }

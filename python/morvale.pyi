@@ -38,8 +38,18 @@ def run(
     width: int = 15,
     pictures: _Pictures | None = None,
     grid: bool = False,
+    every: int | None = None,
+    agents: bool = False,
 ) -> dict[str, Any]:
-    """One run, as `morvale-cli run`; with grid=True the final grid under 'grid'."""
+    """One run, as `morvale-cli run`; with grid=True the final grid under 'grid'.
+
+    With `every` (iterations, 1 or more; 500 is a day) the dict also holds 'series': a pandas
+    DataFrame (a list of tuples without pandas), one row every `every` iterations and at the
+    run's last, with the columns iteration, day, living, total_food, food_eaten, deaths,
+    season (fall .. summer, or None), mean_food_under_living. With agents=True it holds
+    'agents': one row per agent with agent, start_x, start_y, end_x, end_y, died_at (None for
+    an agent alive at the end), food_eaten, cells_moved.
+    """
 
 class Sweep:
     """The result of sweep(): the efficiency histogram and every run."""
@@ -81,7 +91,11 @@ def experiment(
     jobs: int | None = None,
     fresh: bool = False,
 ) -> pandas.DataFrame:
-    """Runs a plan into its run store (resuming it) and returns every stored run."""
+    """Runs a plan into its run store (resuming it) and returns every stored run.
+
+    The runs' series rows and agent records, for a plan with a [record] table, stay in the
+    store: read them with experiment_series(store) and experiment_agents(store).
+    """
 
 def summary(store: str | os.PathLike[str]) -> pandas.DataFrame:
     """One row per point of a run store, as `morvale-cli export --summary-csv`: n (runs that
@@ -90,3 +104,9 @@ def summary(store: str | os.PathLike[str]) -> pandas.DataFrame:
 
 def analyse(store: str | os.PathLike[str], outcome: str = "efficiency") -> pandas.DataFrame:
     """The sensitivity of a stored outcome to the factors of the store's design."""
+
+def experiment_series(store: str | os.PathLike[str]) -> pandas.DataFrame:
+    """Every series row of a recording store, as `morvale-cli export --series-csv`."""
+
+def experiment_agents(store: str | os.PathLike[str]) -> pandas.DataFrame:
+    """Every agent record of a recording store, as `morvale-cli export --agents-csv`."""

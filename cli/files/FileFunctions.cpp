@@ -7,6 +7,7 @@ extern "C" const morvale::cli::FileFunctions* morvale_cli_file_functions()
 {
     static constexpr morvale::cli::FileFunctions Functions{
         &morvale::ProgramVersion,   &morvale::LoadPictureFile,   &morvale::PlotHistogramPng,
-        &morvale::PlotLandscapePng, &morvale::PlotEfficiencyPng, &morvale::PlotBarChartPng};
+        &morvale::PlotLandscapePng, &morvale::PlotEfficiencyPng, &morvale::PlotBarChartPng,
+        &morvale::PlotSeriesPng};
     return &Functions;
 }

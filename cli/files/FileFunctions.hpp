@@ -7,6 +7,7 @@
 
 #include "plot/BarChartPng.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SeriesPlot.hpp"
 #include "world/Picture.hpp"
 #include "world/World.hpp"
 
@@ -25,6 +26,8 @@ struct FileFunctions {
     void (*plotEfficiency)(const std::vector<EfficiencySeries>& lines, const std::string& title,
                            const std::string& path);
     void (*plotBarChart)(const BarChart& chart, const std::string& path);
+    void (*plotSeries)(const std::vector<SeriesBand>& bands, const std::string& title,
+                       const std::string& path);
 };
 
 inline constexpr const char* FileFunctionsSymbol = "morvale_cli_file_functions";

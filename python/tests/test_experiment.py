@@ -36,6 +36,34 @@ def test_experiment_gives_the_command_lines_runs(cli, plan_file, tmp_path):
                                       .drop(columns=VARYING))
 
 
+def test_series_and_agents_of_a_recording_plan_are_the_exports(cli, tmp_path):
+    plan = dict(PLAN, record={"every": 2000, "agents": True})
+    store = tmp_path / "recorded.sqlite"
+    runs = morvale.experiment(plan, store=store, jobs=2)
+    series = morvale.experiment_series(store)
+    agents = morvale.experiment_agents(store)
+    cli("export", store, "--series-csv", tmp_path / "series.csv", "--agents-csv",
+        tmp_path / "agents.csv")
+    pictures = {season: str for season in ("fall", "winter", "spring", "summer")}
+    for frame, csv in ((series, "series.csv"), (agents, "agents.csv")):
+        pandas.testing.assert_frame_equal(
+            frame, pandas.read_csv(tmp_path / csv, dtype=pictures, keep_default_na=False,
+                                   na_values=[""]))
+    # Every run ends with its last row, and has one record per agent.
+    last = series.groupby(["point", "replicate"]).last().reset_index()
+    assert (last["iteration"].to_numpy() == runs["iterations"].to_numpy()).all()
+    assert (last["total_food"].to_numpy() == runs["present_food"].to_numpy()).all()
+    assert len(agents) == 10 * len(runs)
+    assert series["season"].isna().all()
+
+
+def test_a_store_without_series_says_so(tmp_path):
+    store = tmp_path / "plain.sqlite"
+    morvale.experiment(PLAN, store=store, jobs=1)
+    with pytest.raises(ValueError, match=r"\[record\]"):
+        morvale.experiment_series(store)
+
+
 def test_a_stored_experiment_resumes_and_fresh_starts_anew(tmp_path):
     store = tmp_path / "runs.sqlite"
     first = morvale.experiment(PLAN, store=store, jobs=2)

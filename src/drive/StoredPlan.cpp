@@ -72,4 +72,16 @@ StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string&
     return AnalyseStore(reader, outcome);
 }
 
+void WriteStoredSeries(const std::string& storePath, const std::string& csvPath)
+{
+    const StoreReader reader(storePath);
+    WriteSeriesCsv(reader, csvPath);
+}
+
+void WriteStoredAgents(const std::string& storePath, const std::string& csvPath)
+{
+    const StoreReader reader(storePath);
+    WriteAgentsCsv(reader, csvPath);
+}
+
 } // namespace morvale::drive

@@ -4,6 +4,7 @@
 #include "engine/FastStep.hpp"
 #include "engine/MoveRules.hpp"
 #include "engine/RunSetup.hpp"
+#include "engine/SeriesRecorder.hpp"
 #include "engine/Starvation.hpp"
 #include "engine/TieBreaks.hpp"
 #include "world/Int32.hpp"
@@ -124,6 +125,11 @@ bool KnownMoveRule(std::int32_t moveChoice)
 
 void RunLoop(World& world, WindowOps& window)
 {
+    // Taken once: a recorder set or cleared during the run sees none of it or all of it.
+    SeriesRecorder* const recorder = world.Recorder;
+    if (recorder != nullptr) {
+        recorder->Begin(world);
+    }
     const SearchPolicy& policy = world.Policy;
     if (policy.referenceForms) {
         RandomizeTieBreaks(world);
@@ -143,8 +149,7 @@ void RunLoop(World& world, WindowOps& window)
         BeginIteration(world);
         window.ProcessMessages();
         if (world.StopRequested != 0) {
-            world.LastRunWasLong = stepsThisRun > policy.stepsThatPayForWholeTable;
-            return;
+            break;
         }
         if (world.DisplayOn != 0) {
             ObeyDisplayControls(world, window, delayReader);
@@ -156,6 +161,9 @@ void RunLoop(World& world, WindowOps& window)
         }
         if (policy.referenceForms || !KnownMoveRule(world.MoveChoice)) {
             StepAgentsByReference(world, window);
+            if (recorder != nullptr) {
+                recorder->AfterIteration(world);
+            }
             continue;
         }
         // A long run compares tie-breaks all over the grid: draw them all at once.
@@ -169,8 +177,14 @@ void RunLoop(World& world, WindowOps& window)
         // Nobody sees the canvas of a command-line run or a sweep worker: skip drawing there.
         const bool draw = world.DisplayOn != 0 && window.CanvasSeen();
         StepAgentsFast(world, window, std::min(world.Population, MaxAgents), draw);
+        if (recorder != nullptr) {
+            recorder->AfterIteration(world);
+        }
     }
     world.LastRunWasLong = stepsThisRun > policy.stepsThatPayForWholeTable;
+    if (recorder != nullptr) {
+        recorder->End(world);
+    }
 }
 
 } // namespace morvale

@@ -11,7 +11,8 @@ namespace morvale {
 // The longest pause between two displayed iterations: ten seconds.
 inline constexpr std::int32_t MaxDelayMilliseconds = 10000;
 
-// Iterates until no agent lives or a stop is requested.
+// Iterates until no agent lives or a stop is requested. A recorder in World::Recorder sees the
+// run begin, every iteration end and the run end (engine/SeriesRecorder).
 void RunLoop(World& world, WindowOps& window);
 
 // One step of the current agent: eat or die, then move by the chosen rule.

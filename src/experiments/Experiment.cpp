@@ -47,6 +47,7 @@ FreshRunSettings PreparedExperiment::SettingsOf(std::int64_t run) const
     const auto replicate = static_cast<std::int32_t>(run % plan_.replicates + 1);
     settings.seed = ExperimentRunSeed(plan_.seed, settings.point, replicate);
     settings.maxIterations = plan_.maxIterations;
+    settings.record = plan_.record;
     for (std::size_t season = 0; season < settings.seasonGrids.size(); ++season) {
         const auto found = grids_.find(settings.point.pictures[season]);
         settings.seasonGrids[season] = found == grids_.end() ? nullptr : &found->second;
@@ -61,7 +62,7 @@ RunRecord PreparedExperiment::Compute(FreshRunner& runner, std::int64_t run) con
     row.point = run / plan_.replicates;
     row.replicate = static_cast<std::int32_t>(run % plan_.replicates + 1);
     row.values = settings.point;
-    row.outcome = runner.Run(settings);
+    row.outcome = runner.Run(settings, &row.observed);
     return row;
 }
 

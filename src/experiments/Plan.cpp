@@ -256,6 +256,27 @@ void ReadDesignTable(const PlanNode& table, Plan& plan)
     }
 }
 
+// [record]: a row every `every` iterations (0: none) and, with agents = true, agent records.
+RecordSettings ReadRecordTable(const PlanNode& table)
+{
+    RecordSettings record;
+    for (const auto& [key, node] : table.members) {
+        const Place place{"record." + key, node.line};
+        if (key == "every") {
+            record.every = static_cast<std::int32_t>(
+                IntegerIn(node, place, 0, std::numeric_limits<std::int32_t>::max()));
+        } else if (key == "agents") {
+            if (node.kind != PlanNode::Kind::Boolean) {
+                Fail(place, "expected true or false, found " + Described(node));
+            }
+            record.agents = node.boolean;
+        } else {
+            Fail(place, "unknown key; [record] has every and agents");
+        }
+    }
+    return record;
+}
+
 std::vector<std::string> PicturesIn(const PlanNode& node, const Place& place,
                                     const std::string& sourceName, Plan& plan)
 {
@@ -376,6 +397,11 @@ std::string HashOf(const Plan& plan)
     }
     AddList(text, FactorName(Factor::Ration), f.ration);
     text += DesignHashText(plan.design);
+    // Only a plan that records says so: the plans made before [record] keep their hashes.
+    if (plan.record) {
+        text += "record=every:" + std::to_string(plan.record->every) +
+                ",agents:" + (plan.record->agents ? "1" : "0") + ';';
+    }
     return Hex(Fnv1a(text));
 }
 
@@ -507,10 +533,11 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
         for (const auto& [key, node] : root.members) {
             const Place place{key, node.line};
             if (node.kind != PlanNode::Kind::Table) {
-                Fail(place, key == "experiment" || key == "factors" || key == "design"
+                Fail(place, key == "experiment" || key == "factors" || key == "design" ||
+                                        key == "record"
                                 ? "expected a table, found " + KindName(node.kind)
-                                : "unknown key; a plan has the tables [experiment], [factors] "
-                                  "and [design]");
+                                : "unknown key; a plan has the tables [experiment], [factors], "
+                                  "[design] and [record]");
             }
             if (key == "experiment") {
                 ReadExperimentTable(node, plan);
@@ -520,8 +547,11 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
                 }
             } else if (key == "design") {
                 ReadDesignTable(node, plan);
+            } else if (key == "record") {
+                plan.record = ReadRecordTable(node);
             } else {
-                Fail(place, "unknown table; a plan has [experiment], [factors] and [design]");
+                Fail(place,
+                     "unknown table; a plan has [experiment], [factors], [design] and [record]");
             }
         }
         if (plan.design.kind == DesignKind::FullGrid) {

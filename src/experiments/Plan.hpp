@@ -5,6 +5,7 @@
 #pragma once
 
 #include "experiments/Design.hpp"
+#include "engine/SeriesRecorder.hpp"
 #include "world/Errors.hpp"
 #include "world/World.hpp"
 
@@ -56,6 +57,9 @@ struct Plan {
     PlanDesign design;
     // The design's rows, drawn once when the plan is read; none for a grid.
     std::shared_ptr<const DesignTable> designTable;
+    // What every run records besides its figures ([record]: every, agents); unset when the
+    // plan has no [record] table, and then no series is kept.
+    std::optional<RecordSettings> record;
     // Where each picture path is first named, for messages: "p.toml: line 9: factors.fall".
     std::map<std::string, std::string> pictureSources;
     // Hash of the plan's meaning (not its comments or layout): 16 hexadecimal digits.

@@ -1,6 +1,8 @@
 #include "experiments/RecordPacking.hpp"
 
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 namespace morvale {
 
@@ -29,6 +31,7 @@ public:
         return {reinterpret_cast<const char*>(text.data()), text.size()};
     }
     bool AtEnd() const { return bytes_.empty(); }
+    std::size_t Left() const { return bytes_.size(); }
 
 private:
     std::span<const std::byte> Take(std::size_t count)
@@ -43,6 +46,58 @@ private:
 
     std::span<const std::byte> bytes_;
 };
+
+// Every field of a series row and an agent record, in one order for both ends.
+template <typename Visit> void FieldsOf(SeriesRow& row, const Visit& visit)
+{
+    visit(row.iteration);
+    visit(row.day);
+    visit(row.living);
+    visit(row.totalFood);
+    visit(row.foodEaten);
+    visit(row.deaths);
+    visit(row.season);
+    visit(row.meanFoodUnderLiving);
+}
+
+template <typename Visit> void FieldsOf(AgentRecord& agent, const Visit& visit)
+{
+    visit(agent.agent);
+    visit(agent.startX);
+    visit(agent.startY);
+    visit(agent.endX);
+    visit(agent.endY);
+    std::int32_t diedAt = agent.diedAt.value_or(-1);
+    std::uint8_t died = agent.diedAt.has_value() ? 1 : 0;
+    visit(died);
+    visit(diedAt);
+    agent.diedAt = died != 0 ? std::optional<std::int32_t>(diedAt) : std::nullopt;
+    visit(agent.foodEaten);
+    visit(agent.cellsMoved);
+}
+
+template <typename Item> void AppendItems(std::vector<std::byte>& bytes, std::vector<Item> items)
+{
+    Append(bytes, static_cast<std::uint64_t>(items.size()));
+    for (Item& item : items) {
+        FieldsOf(item, [&bytes](const auto& field) { Append(bytes, field); });
+    }
+}
+
+template <typename Item> std::vector<Item> TakeItems(Unpacker& unpack, std::size_t smallestItem)
+{
+    const auto count = unpack.Number<std::uint64_t>();
+    if (count > unpack.Left() / smallestItem) {
+        throw RecordValueError("a packed run record counts more rows than it holds");
+    }
+    std::vector<Item> items(static_cast<std::size_t>(count));
+    for (Item& item : items) {
+        FieldsOf(item, [&unpack](auto& field) {
+            field = unpack.Number<std::remove_cvref_t<decltype(field)>>();
+        });
+    }
+    return items;
+}
 
 } // namespace
 
@@ -61,6 +116,8 @@ std::vector<std::byte> PackRecord(const RunRecord& record)
             Append(bytes, std::get<double>(value));
         }
     }
+    AppendItems(bytes, record.observed.series);
+    AppendItems(bytes, record.observed.agents);
     return bytes;
 }
 
@@ -81,6 +138,10 @@ RunRecord UnpackRecord(std::span<const std::byte> bytes)
             break;
         }
     }
+    // Each row is 44 bytes at least, each agent 41: a count beyond what is left is refused before
+    // anything is allocated for it.
+    record.observed.series = TakeItems<SeriesRow>(unpack, 44);
+    record.observed.agents = TakeItems<AgentRecord>(unpack, 41);
     if (!unpack.AtEnd()) {
         throw RecordValueError("a packed run record runs on past its last column");
     }

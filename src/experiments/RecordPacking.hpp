@@ -1,6 +1,7 @@
-// A run record as bytes and back, column by column in RecordColumns' order: how finished runs
-// travel from MPI workers to their manager. Both ends are the same program on the same kind of
-// machine, so numbers travel in the machine's own byte order. Pure functions; any thread.
+// A run record as bytes and back, column by column in RecordColumns' order, then its series rows
+// and agent records field by field: how finished runs travel from MPI workers to their manager.
+// Both ends are the same program on the same kind of machine, so numbers travel in the machine's
+// own byte order. Pure functions; any thread.
 #pragma once
 
 #include "experiments/RecordColumns.hpp"

@@ -3,6 +3,7 @@
 #include "landscapes/ResourceGenerators.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace morvale {
 
@@ -56,6 +57,23 @@ void FillSpring(World& world, WindowOps& /*window*/)
 void FillSummer(World& world, WindowOps& /*window*/)
 {
     CopySeason(world, Season::Summer);
+}
+
+std::optional<std::size_t> SeasonOfLandscape(std::int32_t landscape)
+{
+    if (landscape < 0 || landscape >= static_cast<std::int32_t>(ResourceGeneratorCount)) {
+        return std::nullopt;
+    }
+    const ResourceGenerator generate =
+        ResourceGenerators[static_cast<std::size_t>(landscape)].generate;
+    const std::array<ResourceGenerator, SeasonCount> seasons{&FillFall, &FillWinter, &FillSpring,
+                                                             &FillSummer};
+    for (std::size_t season = 0; season < seasons.size(); ++season) {
+        if (seasons[season] == generate) {
+            return season;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace morvale

@@ -14,7 +14,7 @@ namespace morvale {
 
 namespace {
 
-using namespace plot_painting;
+using namespace painting;
 
 constexpr int ChartWidth = 1000;
 constexpr int ChartHeight = 640;

@@ -6,16 +6,16 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QString>
 
 #include <cstdio>
-#include <string_view>
 
-namespace morvale::plot_painting {
+namespace morvale::painting {
 
 namespace {
 
+// The platform's start-up notes (a missing XDG_RUNTIME_DIR for root, say) are noise to someone
+// who asked for a picture; real failures still end in FileWriteError.
 void DropNotes(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
@@ -41,8 +41,6 @@ GuiSession::GuiSession(const std::string& path)
     static int argc = 1;
     static char name[] = "morvale-plot";
     static char* argv[] = {name, nullptr};
-    // The platform's start-up notes (a missing XDG_RUNTIME_DIR for root, say) are noise to
-    // someone who asked for a picture; real failures still end in FileWriteError.
     previousHandler_ = qInstallMessageHandler(&DropNotes);
     owned_ = std::make_unique<QGuiApplication>(argc, argv);
 }
@@ -98,4 +96,4 @@ void SavePng(const QImage& image, const std::string& path)
         path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-} // namespace morvale::plot_painting
+} // namespace morvale::painting

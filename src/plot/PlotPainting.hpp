@@ -1,6 +1,6 @@
-// What every PNG plot shares: a QGuiApplication for the duration of a call when the caller has
-// none, the fonts, colours and title, and the writing of the image through the one file
-// writer. Owned by the plot library, for its own files; main thread (see Plots.hpp).
+// The pieces every PNG plot is drawn with: the QGuiApplication a call needs, the fonts, colours
+// and line hues, the title, a frame, an axis scale and the atomic PNG save. Internal to the plot
+// library; the same threading rule as its plots (see plot/Plots.hpp).
 #pragma once
 
 #include "world/Colour.hpp"
@@ -12,10 +12,12 @@
 #include <QPainter>
 #include <QRect>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
-namespace morvale::plot_painting {
+namespace morvale::painting {
 
 // QPainter needs a QGuiApplication to draw text. When the caller has none (the command line),
 // one lives for the duration of a single call, on the offscreen platform unless the user chose
@@ -39,17 +41,42 @@ inline const QColor FrameColour(64, 64, 64);
 
 QFont PlotFont(int pixelSize, bool bold = false);
 
-constexpr int TitleFontPixels = 20;
-constexpr int LabelFontPixels = 16;
-constexpr int TickFontPixels = 13;
-constexpr int TickLength = 5;
+inline constexpr int TitleFontPixels = 20;
+inline constexpr int LabelFontPixels = 16;
+inline constexpr int TickFontPixels = 13;
+inline constexpr int TickLength = 5;
 
 void DrawTitle(QPainter& painter, const std::string& title, int width);
 
 // A one-pixel frame just outside the rectangle, so it covers none of the drawn cells.
 void DrawFrameAround(QPainter& painter, const QRect& inside);
 
-// Encodes the image and writes it whole (FileWriteError otherwise).
+// Throws FileWriteError; the target is replaced whole or left as it was.
 void SavePng(const QImage& image, const std::string& path);
 
-} // namespace morvale::plot_painting
+// Distinct hues for up to ten lines; more lines repeat them.
+inline constexpr std::array<Rgb, 10> LineColours{{
+    {31, 119, 180},
+    {255, 127, 14},
+    {44, 160, 44},
+    {214, 39, 40},
+    {148, 103, 189},
+    {140, 86, 75},
+    {227, 119, 194},
+    {127, 127, 127},
+    {188, 189, 34},
+    {23, 190, 207},
+}};
+
+struct Scale {
+    double low = 0;
+    double high = 1;
+    int from = 0; // pixel of `low`
+    int to = 1;   // pixel of `high`
+    int Map(double value) const
+    {
+        return from + static_cast<int>(std::lround((value - low) / (high - low) * (to - from)));
+    }
+};
+
+} // namespace morvale::painting

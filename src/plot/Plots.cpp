@@ -38,7 +38,7 @@ namespace morvale {
 namespace {
 
 using namespace plot_layout;
-using namespace plot_painting;
+using namespace painting;
 
 QRect HistogramCell(std::int32_t ration, std::int32_t efficiency)
 {
@@ -311,33 +311,10 @@ void PlotLandscapePng(const Grid& grid, const std::string& title, const std::str
 
 namespace {
 
+using namespace painting;
+
 constexpr int EfficiencyWidth = 1120;
 constexpr int EfficiencyHeight = 700;
-
-// Distinct hues for up to ten lines; more lines repeat them.
-constexpr std::array<Rgb, 10> LineColours{{
-    {31, 119, 180},
-    {255, 127, 14},
-    {44, 160, 44},
-    {214, 39, 40},
-    {148, 103, 189},
-    {140, 86, 75},
-    {227, 119, 194},
-    {127, 127, 127},
-    {188, 189, 34},
-    {23, 190, 207},
-}};
-
-struct Scale {
-    double low = 0;
-    double high = 1;
-    int from = 0; // pixel of `low`
-    int to = 1;   // pixel of `high`
-    int Map(double value) const
-    {
-        return from + static_cast<int>(std::lround((value - low) / (high - low) * (to - from)));
-    }
-};
 
 void DrawEfficiencyAxes(QPainter& painter, const QRect& plot, const Scale& x, const Scale& y)
 {

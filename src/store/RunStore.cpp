@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -105,13 +106,22 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
                 Fail(db_, step, path_, "write");
             }
         }
+        if (plan.record) {
+            Execute(CreateObservationTablesSql());
+        }
         Commit();
-        const int prepared = sqlite3_prepare_v2(db_, InsertRunSql().c_str(), -1, &insert_, nullptr);
-        if (prepared != SQLITE_OK) {
-            Fail(db_, prepared, path_, "write");
+        insert_ = Prepare(InsertRunSql());
+        if (plan.record) {
+            insertSeries_ = Prepare(InsertSeriesRowSql());
+            insertAgent_ = Prepare(InsertAgentSql());
+            deleteSeries_ = Prepare(DeleteSeriesSql());
+            deleteAgents_ = Prepare(DeleteAgentsSql());
         }
     } catch (...) {
-        sqlite3_finalize(insert_);
+        for (sqlite3_stmt* statement :
+             {insert_, insertSeries_, insertAgent_, deleteSeries_, deleteAgents_}) {
+            sqlite3_finalize(statement);
+        }
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
@@ -125,8 +135,22 @@ RunStore::~RunStore()
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
-    sqlite3_finalize(insert_);
+    for (sqlite3_stmt* statement :
+         {insert_, insertSeries_, insertAgent_, deleteSeries_, deleteAgents_}) {
+        sqlite3_finalize(statement);
+    }
     sqlite3_close(db_);
+}
+
+sqlite3_stmt* RunStore::Prepare(const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    const int prepared = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+    if (prepared != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        Fail(db_, prepared, path_, "write");
+    }
+    return statement;
 }
 
 void RunStore::Execute(const std::string& sql)
@@ -183,10 +207,79 @@ void RunStore::Write(const RunRecord& row)
     if (code != SQLITE_DONE) {
         Fail(db_, code, path_, "write to");
     }
+    if (insertSeries_ != nullptr) {
+        WriteObservations(row);
+    }
     ++waiting_;
     if (waiting_ >= RowsPerCommit ||
         std::chrono::steady_clock::now() - lastCommit_ >= CommitInterval) {
         Commit();
+    }
+}
+
+namespace {
+
+// Binds the parameters in order: integers, doubles, or an empty optional as NULL.
+class Binder {
+public:
+    explicit Binder(sqlite3_stmt* statement) : statement_(statement) {}
+    void operator()(std::int64_t value) { sqlite3_bind_int64(statement_, ++next_, value); }
+    void operator()(double value) { sqlite3_bind_double(statement_, ++next_, value); }
+    void operator()(std::optional<std::int32_t> value)
+    {
+        ++next_;
+        value ? sqlite3_bind_int64(statement_, next_, *value)
+              : sqlite3_bind_null(statement_, next_);
+    }
+
+private:
+    sqlite3_stmt* statement_;
+    int next_ = 0;
+};
+
+} // namespace
+
+void RunStore::WriteObservations(const RunRecord& row)
+{
+    const auto step = [this](sqlite3_stmt* statement) {
+        const int code = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (code != SQLITE_DONE) {
+            Fail(db_, code, path_, "write to");
+        }
+    };
+    // A run made again (one that failed before) leaves no rows of its first try behind.
+    for (sqlite3_stmt* statement : {deleteSeries_, deleteAgents_}) {
+        Binder bind(statement);
+        bind(row.point);
+        bind(std::int64_t{row.replicate});
+        step(statement);
+    }
+    for (const SeriesRow& series : row.observed.series) {
+        Binder bind(insertSeries_);
+        bind(row.point);
+        bind(std::int64_t{row.replicate});
+        for (const std::int64_t value :
+             {std::int64_t{series.iteration}, std::int64_t{series.day}, std::int64_t{series.living},
+              series.totalFood, series.foodEaten, std::int64_t{series.deaths},
+              std::int64_t{series.season}}) {
+            bind(value);
+        }
+        bind(series.meanFoodUnderLiving);
+        step(insertSeries_);
+    }
+    for (const AgentRecord& agent : row.observed.agents) {
+        Binder bind(insertAgent_);
+        bind(row.point);
+        bind(std::int64_t{row.replicate});
+        for (const std::int64_t value :
+             {agent.agent, agent.startX, agent.startY, agent.endX, agent.endY}) {
+            bind(value);
+        }
+        bind(agent.diedAt);
+        bind(agent.foodEaten);
+        bind(agent.cellsMoved);
+        step(insertAgent_);
     }
 }
 

@@ -1,5 +1,7 @@
 // The run store: one SQLite file per experiment, holding the plan (its text and hash, the
-// program's version, start and end times, host, workers) and one row per finished run. Rows are
+// program's version, start and end times, host, workers) and one row per finished run, with its
+// series rows and agent records when the plan records them (in the same transaction as the run's
+// row, so a kill keeps both or neither). Rows are
 // committed in small transactions (WAL), so a killed experiment loses about a second of work at
 // most, and a resumed one reads which runs are done. One writer at a time (StoreLock), any
 // number of readers meanwhile, who see the committed runs. An adapter outside the engine's
@@ -66,6 +68,8 @@ public:
 
 private:
     void Write(const RunRecord& row);
+    void WriteObservations(const RunRecord& row);
+    sqlite3_stmt* Prepare(const std::string& sql);
     void Execute(const std::string& sql);
     void Begin();
 
@@ -73,6 +77,11 @@ private:
     std::optional<StoreLock> lock_; // let go after the database is closed
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    // Set when the plan records: the series and agents tables' statements.
+    sqlite3_stmt* insertSeries_ = nullptr;
+    sqlite3_stmt* insertAgent_ = nullptr;
+    sqlite3_stmt* deleteSeries_ = nullptr;
+    sqlite3_stmt* deleteAgents_ = nullptr;
     std::int64_t runCount_ = 0;
     std::int32_t replicates_ = 1;
     int waiting_ = 0;

@@ -1,5 +1,7 @@
 #include "store/StoreExport.hpp"
 
+#include "experiments/Catalog.hpp"
+#include "experiments/SeriesColumns.hpp"
 #include "experiments/Summary.hpp"
 #include "export/AtomicFile.hpp"
 #include "store/RecordCsv.hpp"
@@ -75,6 +77,75 @@ void WriteRunsCsv(const StoreReader& store, const std::string& path)
     file.Commit();
 }
 
+namespace {
+
+// Each run's point, replicate and factor values as CSV fields with a comma after them.
+std::map<std::pair<std::int64_t, std::int32_t>, std::string> RunKeyFields(const StoreReader& store)
+{
+    std::map<std::pair<std::int64_t, std::int32_t>, std::string> keys;
+    store.ForEachRun([&keys](const StoredRun& run) {
+        keys[{run.row.point, run.row.replicate}] = std::to_string(run.row.point) + ',' +
+                                                   std::to_string(run.row.replicate) + ',' +
+                                                   CsvFields(FactorColumns(), run.row) + ',';
+    });
+    return keys;
+}
+
+std::string RunKeyHeader()
+{
+    return "point,replicate," + CsvHeader(FactorColumns()) + ',';
+}
+
+void RequireObservations(const StoreReader& store, const std::string& path)
+{
+    if (!store.HasObservations()) {
+        throw InputError("cannot write " + path +
+                         ": the store keeps no series or agent records (its plan has no "
+                         "[record] table)");
+    }
+}
+
+// The rows of one table, each after its run's key fields.
+template <typename Row, typename ForEach, typename Append>
+void WriteObservationsCsv(const StoreReader& store, const std::string& path,
+                          const std::string& header, const ForEach& forEach, const Append& append)
+{
+    RequireObservations(store, path);
+    const auto keys = RunKeyFields(store);
+    AtomicFile file(path);
+    file.Write(header);
+    std::string line;
+    forEach([&](std::int64_t point, std::int32_t replicate, const Row& row) {
+        const auto key = keys.find({point, replicate});
+        line.clear();
+        append(line, key == keys.end() ? std::string() : key->second, row);
+        file.Write(line);
+    });
+    file.Commit();
+}
+
+} // namespace
+
+void WriteSeriesCsv(const StoreReader& store, const std::string& path)
+{
+    WriteObservationsCsv<SeriesRow>(
+        store, path, SeriesCsvHeader(RunKeyHeader()),
+        [&store](const auto& visit) { store.ForEachSeriesRow(visit); },
+        [](std::string& out, const std::string& key, const SeriesRow& row) {
+            AppendSeriesCsvLine(out, key, row);
+        });
+}
+
+void WriteAgentsCsv(const StoreReader& store, const std::string& path)
+{
+    WriteObservationsCsv<AgentRecord>(
+        store, path, AgentCsvHeader(RunKeyHeader()),
+        [&store](const auto& visit) { store.ForEachAgent(visit); },
+        [](std::string& out, const std::string& key, const AgentRecord& agent) {
+            AppendAgentCsvLine(out, key, agent);
+        });
+}
+
 void WriteSummaryCsv(const StoreReader& store, const std::string& path)
 {
     AtomicFile file(path);
@@ -146,6 +217,83 @@ std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
         series.push_back(std::move(one));
     }
     return series;
+}
+
+namespace {
+
+// "landscape cone, ration 4": the factors that take more than one value in the plan.
+std::string VaryingFactorsLabel(const Plan& plan, const StoredRun& run)
+{
+    const PlanFactors& f = plan.factors;
+    const PlanPoint& p = run.row.values;
+    std::vector<std::pair<std::string, std::string>> parts;
+    const auto add = [&parts](bool varies, const char* name, std::string value) {
+        if (varies) {
+            parts.emplace_back(name, std::move(value));
+        }
+    };
+    add(f.landscape.size() > 1, "landscape", run.landscape);
+    add(f.move.size() > 1, "move", run.move);
+    add(f.population.size() > 1, "population", std::to_string(p.population));
+    add(f.patches.size() > 1, "patches", std::to_string(p.patches));
+    add(f.width.size() > 1, "width", std::to_string(p.width));
+    for (std::size_t season = 0; season < f.pictures.size(); ++season) {
+        add(f.pictures[season].size() > 1,
+            Seasons().Name(static_cast<std::int32_t>(season)).c_str(), p.pictures[season]);
+    }
+    add(f.ration.size() > 1, "ration", std::to_string(p.ration));
+    if (parts.empty()) {
+        parts = {{"landscape", run.landscape},
+                 {"move", run.move},
+                 {"population", std::to_string(p.population)},
+                 {"ration", std::to_string(p.ration)}};
+    }
+    std::string label;
+    for (const auto& [name, value] : parts) {
+        label += (label.empty() ? "" : ", ") + name + ' ' + value;
+    }
+    return label;
+}
+
+} // namespace
+
+std::vector<SeriesBand> SeriesBandsByPoint(const StoreReader& store)
+{
+    RequireObservations(store, "the series plot");
+    const Plan plan = ParsePlan(store.PlanText(), "the store's plan");
+    std::map<std::int64_t, std::string> labels;
+    std::map<std::pair<std::int64_t, std::int32_t>, ReplicateSeries> starts;
+    store.ForEachRun([&](const StoredRun& run) {
+        labels.try_emplace(run.row.point, VaryingFactorsLabel(plan, run));
+        starts[{run.row.point, run.row.replicate}] =
+            ReplicateSeries{run.row.values.population, run.row.outcome.beginFood, {}};
+    });
+    std::vector<SeriesBand> bands;
+    std::int64_t point = -1;
+    std::int32_t replicate = 0;
+    std::vector<ReplicateSeries> replicates;
+    const auto finishPoint = [&] {
+        if (point >= 0) {
+            bands.push_back(BandOverReplicates(labels[point], replicates));
+        }
+        replicates.clear();
+    };
+    // Rows come by point, replicate, iteration: one point's replicates at a time.
+    store.ForEachSeriesRow(
+        [&](std::int64_t rowPoint, std::int32_t rowReplicate, const SeriesRow& row) {
+            if (rowPoint != point) {
+                finishPoint();
+                point = rowPoint;
+                replicate = 0;
+            }
+            if (rowReplicate != replicate || replicates.empty()) {
+                replicates.push_back(starts[{rowPoint, rowReplicate}]);
+                replicate = rowReplicate;
+            }
+            replicates.back().rows.push_back(row);
+        });
+    finishPoint();
+    return bands;
 }
 
 } // namespace morvale

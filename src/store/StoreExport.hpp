@@ -1,10 +1,12 @@
 // Exports of a run store, finished or partial: one tidy CSV row per run, one summary row per
-// point, and the series that the efficiency plot draws. Rows are streamed from the store, never
-// all held at once. Summaries are over the runs that ended; runs capped at max_iterations are
-// counted beside them (experiments/Summary.hpp says why). Used by the command line and the
-// Python module on the thread that opened the reader.
+// point, the series that the efficiency plot draws, and the runs' series rows and agent records
+// in long form (the run's point, replicate and factor values, then the row). Rows are streamed
+// from the store, never all held at once. Summaries are over the runs that ended; runs capped at
+// max_iterations are counted beside them (experiments/Summary.hpp says why). Used by the command
+// line and the Python module on the thread that opened the reader.
 #pragma once
 
+#include "experiments/SeriesBands.hpp"
 #include "experiments/Summary.hpp"
 #include "store/StoreReader.hpp"
 
@@ -18,11 +20,18 @@ void WriteRunsCsv(const StoreReader& store, const std::string& path);
 // The summary: point, factors, n (runs that ended), failed, the figures of efficiency and of
 // survival over the runs that ended (SummaryFigureColumns; empty where no run ended), n_capped.
 void WriteSummaryCsv(const StoreReader& store, const std::string& path);
+// Throw InputError when the store keeps no series (its plan has no [record] table).
+void WriteSeriesCsv(const StoreReader& store, const std::string& path);
+void WriteAgentsCsv(const StoreReader& store, const std::string& path);
 
 // The summary's figure columns, which are empty for a point without a run that ended:
 // efficiency_mean, efficiency_sd, efficiency_ci_low, efficiency_ci_high, and so on for survival.
 const std::vector<std::string>& SummaryFigureColumns();
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store);
+
+// One band per point over its replicates' series, labelled by the factors the plan varies (all
+// of a point's factors when it varies none). InputError when the store keeps no series.
+std::vector<SeriesBand> SeriesBandsByPoint(const StoreReader& store);
 
 } // namespace morvale

@@ -4,6 +4,9 @@
 #include "store/Sqlite.hpp"
 #include "store/StoreSchema.hpp"
 
+#include <limits>
+#include <optional>
+
 namespace morvale {
 
 using namespace sqlite;
@@ -68,6 +71,78 @@ private:
     sqlite3_stmt* statement_;
     const std::string& path_;
 };
+
+// The columns of an observation row, each an integer (or NULL where it may be), or the one real.
+class ObservationReader {
+public:
+    ObservationReader(sqlite3_stmt* statement, const char* table, const std::string& path)
+        : statement_(statement), table_(table), path_(path)
+    {
+    }
+
+    std::int64_t Integer(int index) const
+    {
+        if (sqlite3_column_type(statement_, index) != SQLITE_INTEGER) {
+            Damaged(index);
+        }
+        return sqlite3_column_int64(statement_, index);
+    }
+    std::int32_t Int32(int index) const
+    {
+        const std::int64_t value = Integer(index);
+        if (value < std::numeric_limits<std::int32_t>::min() ||
+            value > std::numeric_limits<std::int32_t>::max()) {
+            Damaged(index);
+        }
+        return static_cast<std::int32_t>(value);
+    }
+    std::optional<std::int32_t> OptionalInt32(int index) const
+    {
+        if (sqlite3_column_type(statement_, index) == SQLITE_NULL) {
+            return std::nullopt;
+        }
+        return Int32(index);
+    }
+    double Real(int index) const
+    {
+        const int type = sqlite3_column_type(statement_, index);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+            Damaged(index);
+        }
+        return sqlite3_column_double(statement_, index);
+    }
+
+private:
+    [[noreturn]] void Damaged(int index) const
+    {
+        throw StoreError("the store " + path_ + " cannot be used: its table '" + table_ +
+                         "' at point " + std::to_string(sqlite3_column_int64(statement_, 0)) +
+                         ", replicate " + std::to_string(sqlite3_column_int64(statement_, 1)) +
+                         ": the column '" + sqlite3_column_name(statement_, index) +
+                         "' holds a value of the wrong type or size (damaged)");
+    }
+
+    sqlite3_stmt* statement_;
+    const char* table_;
+    const std::string& path_;
+};
+
+// Steps through `sql`'s rows, handing each to `visit` with a reader of its columns.
+template <typename Visit>
+void ForEachObservation(sqlite3* db, const std::string& sql, const char* table,
+                        const std::string& path, const Visit& visit)
+{
+    const Statement select(db, sql.c_str(), path);
+    sqlite3_stmt* s = select.Get();
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+        const ObservationReader read(s, table, path);
+        visit(read.Integer(0), read.Int32(1), read);
+    }
+    if (code != SQLITE_DONE) {
+        Fail(db, code, path, "read");
+    }
+}
 
 } // namespace
 
@@ -137,6 +212,55 @@ void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit)
     if (code != SQLITE_DONE) {
         Fail(db_, code, path_, "read");
     }
+}
+
+bool StoreReader::HasObservations() const
+{
+    return HasObservationTables(db_, path_);
+}
+
+void StoreReader::ForEachSeriesRow(
+    const std::function<void(std::int64_t, std::int32_t, const SeriesRow&)>& visit) const
+{
+    if (!HasObservations()) {
+        return;
+    }
+    ForEachObservation(
+        db_, SelectSeriesSql(), "series", path_,
+        [&visit](std::int64_t point, std::int32_t replicate, const ObservationReader& read) {
+            SeriesRow row;
+            row.iteration = read.Int32(2);
+            row.day = read.Int32(3);
+            row.living = read.Int32(4);
+            row.totalFood = read.Integer(5);
+            row.foodEaten = read.Integer(6);
+            row.deaths = read.Int32(7);
+            row.season = read.Int32(8);
+            row.meanFoodUnderLiving = read.Real(9);
+            visit(point, replicate, row);
+        });
+}
+
+void StoreReader::ForEachAgent(
+    const std::function<void(std::int64_t, std::int32_t, const AgentRecord&)>& visit) const
+{
+    if (!HasObservations()) {
+        return;
+    }
+    ForEachObservation(
+        db_, SelectAgentsSql(), "agents", path_,
+        [&visit](std::int64_t point, std::int32_t replicate, const ObservationReader& read) {
+            AgentRecord agent;
+            agent.agent = read.Int32(2);
+            agent.startX = read.Int32(3);
+            agent.startY = read.Int32(4);
+            agent.endX = read.Int32(5);
+            agent.endY = read.Int32(6);
+            agent.diedAt = read.OptionalInt32(7);
+            agent.foodEaten = read.Integer(8);
+            agent.cellsMoved = read.Integer(9);
+            visit(point, replicate, agent);
+        });
 }
 
 } // namespace morvale

@@ -1,6 +1,7 @@
 // Reading a run store, finished, partial or being written right now, without changing its rows
 // and without the writer's lock: the plan it was made by and every committed run, streamed in
-// (point, replicate) order. Used by the exports; one reader per thread.
+// (point, replicate) order, and the runs' series rows and agent records when its plan recorded
+// them. Used by the exports; one reader per thread.
 #pragma once
 
 #include "store/RunStore.hpp"
@@ -37,6 +38,15 @@ public:
     std::optional<StoreShard> HeldShard() const;
     // Every row in (point, replicate) order, one at a time.
     void ForEachRun(const std::function<void(const StoredRun&)>& visit) const;
+
+    // Whether the store has series and agents tables (its plan records).
+    bool HasObservations() const;
+    // Every series row (agent record) in (point, replicate, iteration (agent)) order, with its
+    // run's point and replicate; none in a store without the tables.
+    void ForEachSeriesRow(const std::function<void(std::int64_t point, std::int32_t replicate,
+                                                   const SeriesRow&)>& visit) const;
+    void ForEachAgent(const std::function<void(std::int64_t point, std::int32_t replicate,
+                                               const AgentRecord&)>& visit) const;
 
 private:
     std::string path_;

@@ -1,5 +1,6 @@
 #include "store/StoreSchema.hpp"
 
+#include "experiments/SeriesColumns.hpp"
 #include "store/Sqlite.hpp"
 
 #include <filesystem>
@@ -90,6 +91,45 @@ std::string FolderOf(const std::string& path)
     return parent.empty() ? "." : parent.string();
 }
 
+template <std::size_t N>
+std::string ObservationTable(const char* table, const std::array<std::string_view, N>& columns,
+                             std::string_view realColumn, std::string_view nullableColumn,
+                             std::string_view keyColumn)
+{
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(table) +
+                      " (\n    point INTEGER NOT NULL,\n    replicate INTEGER NOT NULL,\n";
+    for (const std::string_view column : columns) {
+        sql += "    " + std::string(column) + (column == realColumn ? " REAL" : " INTEGER") +
+               (column == nullableColumn ? "" : " NOT NULL") + ",\n";
+    }
+    return sql + "    PRIMARY KEY (point, replicate, " + std::string(keyColumn) +
+           ")) WITHOUT ROWID;\n";
+}
+
+template <std::size_t N>
+std::string InsertInto(const char* table, const std::array<std::string_view, N>& columns)
+{
+    std::string names = "point, replicate";
+    std::string parameters = "?,?";
+    for (const std::string_view column : columns) {
+        names += ", " + std::string(column);
+        parameters += ",?";
+    }
+    return "INSERT OR REPLACE INTO " + std::string(table) + " (" + names + ") VALUES (" +
+           parameters + ")";
+}
+
+template <std::size_t N>
+std::string SelectFrom(const char* table, const std::array<std::string_view, N>& columns)
+{
+    std::string names = "point, replicate";
+    for (const std::string_view column : columns) {
+        names += ", " + std::string(column);
+    }
+    return "SELECT " + names + " FROM " + std::string(table) + " ORDER BY point, replicate, " +
+           std::string(columns.front());
+}
+
 } // namespace
 
 bool FolderWritable(const std::string& path)
@@ -98,6 +138,55 @@ bool FolderWritable(const std::string& path)
     const std::string folder = FolderOf(path);
     std::error_code error;
     return !std::filesystem::is_directory(folder, error) || ::access(folder.c_str(), W_OK) == 0;
+}
+
+const std::string& CreateObservationTablesSql()
+{
+    static const std::string sql =
+        ObservationTable("series", SeriesColumnNames, "mean_food_under_living", "", "iteration") +
+        ObservationTable("agents", AgentColumnNames, "", "died_at", "agent");
+    return sql;
+}
+
+const std::string& InsertSeriesRowSql()
+{
+    static const std::string sql = InsertInto("series", SeriesColumnNames);
+    return sql;
+}
+
+const std::string& InsertAgentSql()
+{
+    static const std::string sql = InsertInto("agents", AgentColumnNames);
+    return sql;
+}
+
+const std::string& DeleteSeriesSql()
+{
+    static const std::string sql = "DELETE FROM series WHERE point = ? AND replicate = ?";
+    return sql;
+}
+
+const std::string& DeleteAgentsSql()
+{
+    static const std::string sql = "DELETE FROM agents WHERE point = ? AND replicate = ?";
+    return sql;
+}
+
+const std::string& SelectSeriesSql()
+{
+    static const std::string sql = SelectFrom("series", SeriesColumnNames);
+    return sql;
+}
+
+const std::string& SelectAgentsSql()
+{
+    static const std::string sql = SelectFrom("agents", AgentColumnNames);
+    return sql;
+}
+
+bool HasObservationTables(sqlite3* db, const std::string& path)
+{
+    return !ColumnsOf(db, "series", path).empty() && !ColumnsOf(db, "agents", path).empty();
 }
 
 const char* SqlType(ColumnKind kind)
@@ -192,6 +281,14 @@ void CheckStoreLayout(sqlite3* db, const std::string& path)
         runs.emplace_back(column.name);
     }
     CheckTable(db, "runs", runs, path);
+    if (!ColumnsOf(db, "series", path).empty() || !ColumnsOf(db, "agents", path).empty()) {
+        std::vector<std::string> series{"point", "replicate"};
+        series.insert(series.end(), SeriesColumnNames.begin(), SeriesColumnNames.end());
+        CheckTable(db, "series", series, path);
+        std::vector<std::string> agents{"point", "replicate"};
+        agents.insert(agents.end(), AgentColumnNames.begin(), AgentColumnNames.end());
+        CheckTable(db, "agents", agents, path);
+    }
     if (QueryInteger(db, "SELECT count(*) FROM experiment WHERE id = 1", path) != 1) {
         Refuse(path, "it holds no plan (damaged)");
     }

@@ -15,6 +15,9 @@ namespace morvale::sqlite {
 
 // The layout a store is written in (PRAGMA user_version). A store of a later layout is refused.
 // A column added to or taken from the record changes the layout: the version goes up with it.
+// The series and agents tables do not: a store gets them when its plan records (older stores
+// and plans without [record] have none, which reads as no series), and a program that knows
+// nothing of them reads the rest of the store as before.
 inline constexpr int StoreLayoutVersion = 1;
 
 // "INTEGER", "TEXT" or "REAL".
@@ -28,6 +31,21 @@ const std::string& SelectRunsSql();
 
 // Adds or replaces one run: the columns named in RecordColumns' order, one parameter each.
 const std::string& InsertRunSql();
+
+// The series and agents tables, keyed by the run (point, replicate) and the row's iteration or
+// the agent; made if missing. Their columns are SeriesColumnNames and AgentColumnNames.
+const std::string& CreateObservationTablesSql();
+// One row: point, replicate, then the row's columns in their order, one parameter each.
+const std::string& InsertSeriesRowSql();
+const std::string& InsertAgentSql();
+// A run's rows in both tables, before they are written again: point, replicate.
+const std::string& DeleteSeriesSql();
+const std::string& DeleteAgentsSql();
+// Every run's rows, by point, replicate and iteration or agent (point, replicate first).
+const std::string& SelectSeriesSql();
+const std::string& SelectAgentsSql();
+// Whether the store has the series and agents tables.
+bool HasObservationTables(sqlite3* db, const std::string& path);
 
 enum class StoreAccess {
     Read,  // an export: the file must exist

@@ -17,6 +17,8 @@
 
 namespace morvale {
 
+class SeriesRecorder;
+
 inline constexpr std::int32_t GridSize = 400;
 inline constexpr std::int32_t MaxAgents = 50;
 inline constexpr std::int32_t StatsSize = 100;
@@ -119,6 +121,13 @@ struct World {
     const Clock* WallClock = &DefaultClock();
     // While set (by a sweep), SeedFromClock reads this second instead of the clock.
     std::optional<std::int64_t> SeedSecondOverride;
+
+    // Last, so the fields the steps use keep their places: the food in the cells of the agents
+    // that starved, summed over the world's life (a cell that cannot feed its agent is emptied,
+    // see Starve; series of total food count it), and the observer of the run loop when set
+    // (engine/SeriesRecorder; not owned: whoever sets it keeps it alive while the loop runs).
+    std::int64_t FoodEmptiedByStarvation = 0;
+    SeriesRecorder* Recorder = nullptr;
 
     static const Clock& DefaultClock();
 

@@ -187,6 +187,61 @@ TEST(ExperimentCommand, ExportOfTheStoreGivesTheTablesOfTheExperiment)
     }
 }
 
+// Each run's series in the store is the series `run` gives with the row's settings and seed.
+TEST(ExperimentCommand, ARecordingPlansSeriesAreThoseOfRunAndExportAndPlotThem)
+{
+    const TemporaryFolder folder;
+    const std::string plan = WritePlan(folder, "plan.toml",
+                                       "[experiment]\nseed = 5\nreplicates = 2\n"
+                                       "max_iterations = 3000\n[factors]\n"
+                                       "landscape = ['cone', 'funnel']\nration = [8, 60]\n"
+                                       "[record]\nevery = 300\nagents = true\n");
+    const std::string runs = folder.File("runs.csv");
+    const std::string series = folder.File("series.csv");
+    const std::string agents = folder.File("agents.csv");
+    const std::string picture = folder.File("series.png");
+    const Outcome experiment =
+        RunCli({"experiment", plan, "--quiet", "--jobs", "2", "--csv", runs, "--series-csv", series,
+                "--agents-csv", agents, "--series-plot", picture});
+    ASSERT_EQ(experiment.exitCode, 0) << experiment.err;
+    EXPECT_GT(std::filesystem::file_size(picture), 1000U);
+    const std::vector<CsvRow> runRows = ReadCsv(runs);
+    ASSERT_EQ(runRows.size(), 8U);
+    EXPECT_EQ(ReadCsv(agents).size(), 8U * 10U);
+    std::map<std::pair<std::string, std::string>, std::vector<CsvRow>> stored;
+    for (CsvRow row : ReadCsv(series)) {
+        const std::pair key{row.at("point"), row.at("replicate")};
+        stored[key].push_back(row);
+    }
+    for (const CsvRow& run : runRows) {
+        const std::string single = folder.File("single.csv");
+        const Outcome repeated = RunCli(
+            {"run", "--landscape", run.at("landscape"), "--ration", run.at("ration"), "--seed",
+             run.at("seed"), "--max-iterations", "3000", "--series-csv", single, "--every", "300"});
+        ASSERT_EQ(repeated.exitCode, 0) << repeated.err;
+        const std::vector<CsvRow> own = ReadCsv(single);
+        const std::vector<CsvRow>& kept = stored[{run.at("point"), run.at("replicate")}];
+        ASSERT_EQ(kept.size(), own.size()) << "point " << run.at("point");
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            for (const auto& [column, value] : own[i]) {
+                EXPECT_EQ(kept[i].at(column), value)
+                    << column << " of point " << run.at("point") << " row " << i;
+            }
+        }
+        EXPECT_EQ(own.back().at("iteration"), run.at("iterations"));
+    }
+
+    // A plan without [record] keeps no series: asking for them says so and writes nothing.
+    const std::string plain =
+        WritePlan(folder, "plain.toml", "[factors]\nlandscape = 'cone'\nration = 60\n");
+    ASSERT_EQ(RunCli({"experiment", plain, "--quiet"}).exitCode, 0);
+    const Outcome refused =
+        RunCli({"export", folder.File("plain.sqlite"), "--series-csv", folder.File("no.csv")});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_THAT(refused.err, HasSubstr("[record]"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("no.csv")));
+}
+
 TEST(ExperimentCommand, ABadPlanOrStoreIsAnErrorBeforeAnyRun)
 {
     const TemporaryFolder folder;

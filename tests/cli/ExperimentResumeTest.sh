@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # An experiment killed with SIGKILL, or stopped with Ctrl-C (SIGINT), and then resumed holds
-# exactly the rows of an uninterrupted one. Usage: ExperimentResumeTest.sh <morvale-cli>
+# exactly the rows of an uninterrupted one, its runs' series and agent records too. Usage: ExperimentResumeTest.sh <morvale-cli>
 set -euo pipefail
 cli=$1
 work=$(mktemp -d)
@@ -16,13 +16,24 @@ landscape = ["cone", "funnel", "sine"]
 move = ["maximum-food", "random"]
 ration = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32]
 population = 10
+[record]
+every = 700
+agents = true
 PLAN
 
 # Every column but the wall time (the last one).
 rows() { cut -d, -f1-24 "$1"; }
 
+# The run rows, series rows and agent records of one store, as <name>.csv, -series.csv, -agents.csv.
+observations() { echo --series-csv "$work/$1-series.csv" --agents-csv "$work/$1-agents.csv"; }
+same_observations() {
+    cmp "$work/whole-series.csv" "$work/$1-series.csv"
+    cmp "$work/whole-agents.csv" "$work/$1-agents.csv"
+}
+
+# shellcheck disable=SC2046 # the file options are split on purpose
 "$cli" experiment "$work/plan.toml" --store "$work/whole.sqlite" --jobs 2 --quiet \
-    --csv "$work/whole.csv" >/dev/null
+    --csv "$work/whole.csv" $(observations whole) >/dev/null
 
 # SIGKILL once some runs are committed and before the last: the write-ahead log grows with every
 # commit (its first pages hold the tables and the plan), so the kill waits until it passes a
@@ -45,8 +56,9 @@ for attempt in 1 2 3 4 5 6; do
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     left_lock=$([[ -e $work/killed.sqlite.lock ]] && echo yes || echo no)
+    # shellcheck disable=SC2046
     resumed=$("$cli" experiment "$work/plan.toml" --store "$work/killed.sqlite" --jobs 2 \
-        --quiet --csv "$work/killed.csv")
+        --quiet --csv "$work/killed.csv" $(observations killed))
     echo "after SIGKILL at try $attempt (log past $threshold bytes): $resumed"
     if grep -Eq ' [1-9][0-9]* computed, [1-9][0-9]* reused' <<<"$resumed"; then
         # Killed mid-experiment, the writer left its lock file; the resume took it over.
@@ -67,6 +79,7 @@ for attempt in 1 2 3 4 5 6; do
     fi
 done
 cmp <(rows "$work/whole.csv") <(rows "$work/killed.csv")
+same_observations killed
 
 # SIGINT: runs in flight are stored, exit code 130, a hint how to resume. Sent, like the kill,
 # once the log shows committed runs; a try where the experiment finished first is made again.
@@ -95,8 +108,11 @@ if [[ $code -ne 130 ]] || ! grep -q "Run the same command again to resume" "$wor
     cat "$work/stopped.out" "$work/stopped.err" >&2
     exit 1
 fi
+# shellcheck disable=SC2046
 resumed=$("$cli" experiment "$work/plan.toml" --store "$work/stopped.sqlite" --quiet \
-    --csv "$work/stopped.csv")
+    --csv "$work/stopped.csv" $(observations stopped))
 echo "after SIGINT: $resumed"
 cmp <(rows "$work/whole.csv") <(rows "$work/stopped.csv")
+same_observations stopped
+[[ $(wc -l <"$work/whole-series.csv") -gt 481 ]] # the header, a row per run and more
 echo "killed and interrupted experiments resume to the rows of an uninterrupted one"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # An experiment over three MPI ranks (a manager and two workers) stores the same rows, byte for
-# byte but the wall times, as one thread. Usage: MpiExperimentTest.sh <mpiexec> <morvale-cli>
+# byte but the wall times, as one thread, and the same series and agent records as one thread
+# and as two. Usage: MpiExperimentTest.sh <mpiexec> <morvale-cli>
 set -euo pipefail
 mpiexec=$1
 cli=$2
@@ -17,17 +18,27 @@ landscape = ["cone", "random", "noisy-sine"]
 move = ["maximum-food", "daily-in-out-max"]
 ration = [2, 6, 20, 50]
 population = [1, 10]
+[record]
+every = 250
+agents = true
 PLAN
 
+observations() { echo --series-csv "$work/$1-series.csv" --agents-csv "$work/$1-agents.csv"; }
+
+# shellcheck disable=SC2046 # the file options are split on purpose
 "$cli" experiment "$work/plan.toml" --store "$work/threads.sqlite" --jobs 1 --quiet \
-    --csv "$work/threads.csv" >/dev/null
+    --csv "$work/threads.csv" $(observations threads) >/dev/null
+# shellcheck disable=SC2046
+"$cli" experiment "$work/plan.toml" --store "$work/two.sqlite" --jobs 2 --quiet \
+    $(observations two) >/dev/null
 
 launcher=("$mpiexec" --oversubscribe -np 3)
 if [[ $(id -u) -eq 0 ]]; then
     launcher+=(--allow-run-as-root)
 fi
+# shellcheck disable=SC2046
 "${launcher[@]}" "$cli" experiment "$work/plan.toml" --store "$work/ranks.sqlite" --quiet \
-    --csv "$work/ranks.csv" >"$work/ranks.out"
+    --csv "$work/ranks.csv" $(observations ranks) >"$work/ranks.out"
 
 # Every column but the wall time, found by its name.
 wall=$(head -1 "$work/threads.csv" | tr ',' '\n' | grep -nx wall_seconds | cut -d: -f1)
@@ -35,6 +46,11 @@ cmp <(cut -d, --complement -f"$wall" "$work/threads.csv") \
     <(cut -d, --complement -f"$wall" "$work/ranks.csv")
 grep -q "144 computed, 0 reused" "$work/ranks.out"
 echo "3 ranks and 1 thread agree on $(($(wc -l <"$work/ranks.csv") - 1)) runs"
+for table in series agents; do
+    cmp "$work/threads-$table.csv" "$work/two-$table.csv"
+    cmp "$work/threads-$table.csv" "$work/ranks-$table.csv"
+done
+echo "1 thread, 2 threads and 3 ranks agree on $(($(wc -l <"$work/ranks-series.csv") - 1)) series rows"
 
 # Bad input ends every rank with exit code 2: a plan every rank reads, and a store that only the
 # manager opens (the workers hear that it could not start).
