@@ -1,10 +1,13 @@
 // A displayed run in the real window: Cone, maximum food, ration 1, population 10, delay 0,
-// fixed seed, with every pump and repaint that a user's run makes. Needs a display: run it as
+// fixed seed, with every pump and repaint that a user's run makes; /1 with the Series view
+// open (recording a row every 50 iterations and drawing them), /0 without it. Needs a
+// display: run it as
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/morvale_displayed_run_bench
 #include "sound/SoundPlayer.hpp"
 #include "ui/Form.hpp"
 #include "ui/qt/MainWindow.hpp"
 #include "ui/qt/QtHost.hpp"
+#include "ui/qt/SeriesWindow.hpp"
 #include "world/World.hpp"
 
 #include <QApplication>
@@ -28,6 +31,9 @@ void BM_DisplayedRunCone(benchmark::State& state)
     window.show();
     QApplication::processEvents();
     form.SelectItem(ComboBoxId::Resource, Cone);
+    if (state.range(0) != 0) {
+        window.OpenSeriesView();
+    }
     std::int64_t iterations = 0;
     for (auto _ : state) {
         form.ButtonStartClick();
@@ -36,8 +42,18 @@ void BM_DisplayedRunCone(benchmark::State& state)
     state.counters["iterations_per_second"] =
         benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
     state.counters["iterations"] = world->Iterations;
+    if (state.range(0) != 0) {
+        state.counters["series_rows"] =
+            static_cast<double>(window.SeriesView()->Recorder().Rows().size());
+    }
 }
-BENCHMARK(BM_DisplayedRunCone)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DisplayedRunCone)
+    ->ArgName("series")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 } // namespace
 } // namespace morvale::bench
