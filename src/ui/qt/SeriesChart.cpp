@@ -160,6 +160,43 @@ void DrawLegend(QPainter& painter, const std::vector<Panel>& panels,
     }
 }
 
+AxisTicks DayTicks(const std::vector<SeriesRow>& rows)
+{
+    // A run's first rows come within a tenth of a day.
+    const double lastDay = rows.empty() ? 1.0 : std::max(DayOf(rows.back()), 0.1);
+    return RoundTicks(0, lastDay, MaxDayTicks);
+}
+
+// The population from 0, so that its fall reads as a share; food over the range it covers,
+// since a run eats a small part of a large stock.
+std::vector<Panel> MakePanels(const std::vector<SeriesRow>& rows, QSize size)
+{
+    double mostLiving = 1;
+    double leastFood = 0;
+    double mostFood = 1;
+    if (!rows.empty()) {
+        const auto [fewest, most] = std::minmax_element(
+            rows.begin(), rows.end(),
+            [](const SeriesRow& a, const SeriesRow& b) { return a.totalFood < b.totalFood; });
+        leastFood = static_cast<double>(fewest->totalFood);
+        mostFood = static_cast<double>(most->totalFood);
+        for (const SeriesRow& row : rows) {
+            mostLiving = std::max(mostLiving, static_cast<double>(row.living));
+        }
+    }
+    const int plotWidth = size.width() - LeftMargin - RightMargin;
+    const int panelHeight = (size.height() - TopMargin - BottomMargin - PanelGap) / 2;
+    return {
+        {QRect(LeftMargin, TopMargin, plotWidth, panelHeight),
+         RoundTicks(0, mostLiving, MaxValueTicks), LivingColour, QStringLiteral("Living agents"),
+         [](const SeriesRow& row) { return static_cast<double>(row.living); }},
+        {QRect(LeftMargin, TopMargin + panelHeight + PanelGap, plotWidth, panelHeight),
+         RoundTicks(leastFood, mostFood, MaxValueTicks), FoodColour,
+         QStringLiteral("Food on the grid"),
+         [](const SeriesRow& row) { return static_cast<double>(row.totalFood); }},
+    };
+}
+
 } // namespace
 
 SeriesChart::SeriesChart(QWidget* parent) : QWidget(parent)
@@ -188,38 +225,8 @@ void SeriesChart::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const int plotWidth = width() - LeftMargin - RightMargin;
-    const int panelHeight = (height() - TopMargin - BottomMargin - PanelGap) / 2;
-    double lastDay = rows_.empty() ? 1.0 : DayOf(rows_.back());
-    lastDay = std::max(lastDay, 0.1);
-    const AxisTicks days = RoundTicks(0, lastDay, MaxDayTicks);
-
-    const auto living = [](const SeriesRow& row) { return static_cast<double>(row.living); };
-    const auto food = [](const SeriesRow& row) { return static_cast<double>(row.totalFood); };
-    double mostLiving = 1;
-    double leastFood = 0;
-    double mostFood = 1;
-    if (!rows_.empty()) {
-        const auto [fewest, most] = std::minmax_element(
-            rows_.begin(), rows_.end(),
-            [](const SeriesRow& a, const SeriesRow& b) { return a.totalFood < b.totalFood; });
-        leastFood = static_cast<double>(fewest->totalFood);
-        mostFood = static_cast<double>(most->totalFood);
-        for (const SeriesRow& row : rows_) {
-            mostLiving = std::max(mostLiving, static_cast<double>(row.living));
-        }
-    }
-    // The population from 0, so that its fall reads as a share; food over the range it covers,
-    // since a run eats a small part of a large stock.
-    const std::vector<Panel> panels{
-        {QRect(LeftMargin, TopMargin, plotWidth, panelHeight),
-         RoundTicks(0, mostLiving, MaxValueTicks), LivingColour, QStringLiteral("Living agents"),
-         living},
-        {QRect(LeftMargin, TopMargin + panelHeight + PanelGap, plotWidth, panelHeight),
-         RoundTicks(leastFood, mostFood, MaxValueTicks), FoodColour,
-         QStringLiteral("Food on the grid"), food},
-    };
-
+    const AxisTicks days = DayTicks(rows_);
+    const std::vector<Panel> panels = MakePanels(rows_, size());
     for (std::size_t i = 0; i < panels.size(); ++i) {
         DrawGrid(painter, panels[i], days, i + 1 == panels.size());
         if (!rows_.empty()) {
