@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -125,6 +126,22 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                      "stop the run after this iteration, as the Stop button would")
         ->check(CLI::NonNegativeNumber);
     runCommand->add_option("--save-resource", run.saveResource, "write the final food grid here")
+        ->type_name(FileValue);
+    CLI::Option* seriesCsv =
+        runCommand
+            ->add_option("--series-csv", run.seriesCsv,
+                         "write the run's series here: living agents, food, meals and deaths "
+                         "every --every iterations and at the run's last")
+            ->type_name(FileValue);
+    runCommand
+        ->add_option("--every", run.every,
+                     "iterations between two rows of --series-csv (default 500, a day)")
+        ->check(CLI::Range(1, std::numeric_limits<std::int32_t>::max()))
+        ->needs(seriesCsv);
+    runCommand
+        ->add_option("--agents-csv", run.agentsCsv,
+                     "write one row per agent here: start and end cell, death, food eaten, "
+                     "cells moved")
         ->type_name(FileValue);
     runCommand->add_flag("--json", run.json, "print one JSON object");
     runCommand->add_flag("--state-hash", run.stateHash, "also print a hash of the final world");

@@ -10,6 +10,7 @@
 #include "engine/StateHash.hpp"
 #include "experiments/Catalog.hpp"
 #include "experiments/RunRecord.hpp"
+#include "experiments/SeriesColumns.hpp"
 #include "export/GridTextFile.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
@@ -64,6 +65,10 @@ void RunCommand(const RunOptions& options, std::ostream& out)
     request.ration = options.ration;
     request.population = options.population;
     request.maxIterations = options.maxIterations;
+    if (!options.seriesCsv.empty() || !options.agentsCsv.empty()) {
+        request.record = RecordSettings{options.seriesCsv.empty() ? 0 : options.every,
+                                        !options.agentsCsv.empty()};
+    }
     std::string stateHash;
     const drive::RunOutcome outcome =
         drive::RunOnce(request, &LoadPicture, nullptr, [&](const World& world) {
@@ -74,6 +79,20 @@ void RunCommand(const RunOptions& options, std::ostream& out)
                 stateHash = StateHashText(world);
             }
         });
+    if (!options.seriesCsv.empty()) {
+        std::string table = SeriesCsvHeader();
+        for (const SeriesRow& row : outcome.observed.series) {
+            AppendSeriesCsvLine(table, {}, row);
+        }
+        WriteFileAtomically(options.seriesCsv, table);
+    }
+    if (!options.agentsCsv.empty()) {
+        std::string table = AgentCsvHeader();
+        for (const AgentRecord& agent : outcome.observed.agents) {
+            AppendAgentCsvLine(table, {}, agent);
+        }
+        WriteFileAtomically(options.agentsCsv, table);
+    }
     nlohmann::ordered_json result;
     result["version"] = ProgramVersion();
     for (const auto& [name, value] : drive::RunOutcomeFields(outcome)) {

@@ -23,6 +23,9 @@ struct RunOptions {
     std::string saveResource;
     bool json = false;
     bool stateHash = false;
+    std::string seriesCsv; // the run's series, a row every `every` iterations and at its last
+    std::string agentsCsv; // one row per agent
+    std::int32_t every = 500;
 };
 
 struct LandscapeOptions {

@@ -2,6 +2,7 @@
 
 #include "experiments/Catalog.hpp"
 #include "experiments/RecordColumns.hpp"
+#include "experiments/SeriesColumns.hpp"
 #include "world/Errors.hpp"
 
 #include <array>
@@ -31,6 +32,22 @@ py::object PythonValue(const ColumnValue& value)
         return py::int_(*integer);
     }
     return py::float_(std::get<double>(value));
+}
+
+// A pandas DataFrame of the records (dicts or tuples) with these columns, or the records
+// themselves when pandas is not there.
+py::object FrameOf(const py::list& records, const py::list& headers)
+{
+    py::module_ pandas;
+    try {
+        pandas = py::module_::import("pandas");
+    } catch (py::error_already_set& error) {
+        if (!error.matches(PyExc_ImportError)) {
+            throw;
+        }
+        return records;
+    }
+    return pandas.attr("DataFrame").attr("from_records")(records, py::arg("columns") = headers);
 }
 
 } // namespace
@@ -72,20 +89,48 @@ py::object RunTable(const std::vector<RunRecord>& rows)
         }
         records.append(record);
     }
-    py::module_ pandas;
-    try {
-        pandas = py::module_::import("pandas");
-    } catch (py::error_already_set& error) {
-        if (!error.matches(PyExc_ImportError)) {
-            throw;
-        }
-        return records;
-    }
     py::list headers;
     for (const ViewColumn& column : columns) {
         headers.append(py::str(std::string(column.header)));
     }
-    return pandas.attr("DataFrame").attr("from_records")(records, py::arg("columns") = headers);
+    return FrameOf(records, headers);
+}
+
+namespace {
+
+template <std::size_t N> py::list HeadersOf(const std::array<std::string_view, N>& names)
+{
+    py::list headers;
+    for (const std::string_view name : names) {
+        headers.append(py::str(std::string(name)));
+    }
+    return headers;
+}
+
+} // namespace
+
+py::object SeriesTable(const std::vector<SeriesRow>& rows)
+{
+    py::list records;
+    for (const SeriesRow& row : rows) {
+        records.append(py::make_tuple(
+            row.iteration, row.day, row.living, row.totalFood, row.foodEaten, row.deaths,
+            row.season < 0 ? py::object(py::none()) : py::object(py::str(SeasonText(row.season))),
+            row.meanFoodUnderLiving));
+    }
+    return FrameOf(records, HeadersOf(SeriesColumnNames));
+}
+
+py::object AgentTable(const std::vector<AgentRecord>& agents)
+{
+    py::list records;
+    for (const AgentRecord& agent : agents) {
+        records.append(py::make_tuple(
+            agent.agent, agent.startX, agent.startY, agent.endX, agent.endY,
+            agent.diedAt ? py::object(py::int_(*agent.diedAt)) : py::object(py::none()),
+            agent.foodEaten, agent.cellsMoved));
+    }
+    return FrameOf(records, HeadersOf(AgentColumnNames));
 }
 
 } // namespace morvale::python

@@ -78,4 +78,10 @@ template <typename Table> py::array_t<std::int32_t> SquareArray(const Table& tab
 // when pandas is there.
 py::object RunTable(const std::vector<RunRecord>& rows);
 
+// A run's series rows and agent records with the columns of `run --series-csv` and
+// `--agents-csv` (a season or death that is not there is None); DataFrames when pandas is there,
+// else lists of tuples.
+py::object SeriesTable(const std::vector<SeriesRow>& rows);
+py::object AgentTable(const std::vector<AgentRecord>& agents);
+
 } // namespace morvale::python

@@ -4,6 +4,7 @@
 #include "Conversions.hpp"
 #include "PlanDict.hpp"
 #include "WithoutGil.hpp"
+#include "drive/Checks.hpp"
 #include "drive/Drivers.hpp"
 #include "drive/StoredPlan.hpp"
 #include "experiments/Catalog.hpp"
@@ -44,13 +45,21 @@ py::array_t<std::int32_t> Landscape(const py::object& name, const std::optional<
 py::dict Run(const py::object& landscape, const py::object& move, const py::int_& ration,
              const py::int_& population, const std::optional<py::int_>& seed,
              const std::optional<py::int_>& maxIterations, const py::int_& patches,
-             const py::int_& width, const std::optional<py::dict>& pictures, bool grid)
+             const py::int_& width, const std::optional<py::dict>& pictures, bool grid,
+             const std::optional<py::int_>& every, bool agents)
 {
     drive::RunRequest request;
     request.common = Common(landscape, move, seed, patches, width, pictures);
     request.ration = WholeNumber<std::int32_t>(ration, "ration");
     request.population = WholeNumber<std::int32_t>(population, "population");
     request.maxIterations = WholeNumber<std::int32_t>(maxIterations, "max_iterations");
+    if (every || agents) {
+        const std::optional<std::int64_t> rowEvery = WholeNumber<std::int64_t>(every, "every");
+        if (rowEvery) {
+            drive::CheckEvery(*rowEvery);
+        }
+        request.record = RecordSettings{static_cast<std::int32_t>(rowEvery.value_or(0)), agents};
+    }
     std::unique_ptr<Grid> finalGrid;
     const drive::RunOutcome outcome = WithoutGil([&](drive::Watcher& watcher) {
         return drive::RunOnce(request, &LoadPictureFile, &watcher, [&](const World& world) {
@@ -67,6 +76,12 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
     }
     if (finalGrid) {
         result["grid"] = SquareArray(*finalGrid);
+    }
+    if (every) {
+        result["series"] = SeriesTable(outcome.observed.series);
+    }
+    if (agents) {
+        result["agents"] = AgentTable(outcome.observed.agents);
     }
     return result;
 }
@@ -185,11 +200,16 @@ PYBIND11_MODULE(morvale, module)
                arg("ration") = 1, arg("population") = 10, arg("seed") = py::none(),
                arg("max_iterations") = py::none(), arg("patches") = 1, arg("width") = 15,
                arg("pictures") = py::none(), arg("grid").noconvert() = false,
+               arg("every") = py::none(), arg("agents").noconvert() = false,
                "One run from set-up to its statistics, as `morvale-cli run`: a dict with the "
                "command line's JSON keys (begin_food, present_food, efficiency, iterations, days, "
                "mean_survival, stddev_survival, max_food, min_food, seed). `max_iterations` stops "
                "the run after that iteration, as the Stop button would. With grid=True the final "
                "food grid comes too, under 'grid', as a 400 x 400 int32 array indexed [x, y]. "
+               "With `every` (iterations, 1 or more; 500 is a day) the run's series comes under "
+               "'series': a DataFrame with the columns of `run --series-csv`, a row every `every` "
+               "iterations and at the run's last. With agents=True one row per agent comes under "
+               "'agents', with the columns of `--agents-csv`. "
                "`move` left out is maximum-food, as on the command line.");
 
     py::class_<SweepResult>(module, "Sweep",

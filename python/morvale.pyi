@@ -38,8 +38,18 @@ def run(
     width: int = 15,
     pictures: _Pictures | None = None,
     grid: bool = False,
+    every: int | None = None,
+    agents: bool = False,
 ) -> dict[str, Any]:
-    """One run, as `morvale-cli run`; with grid=True the final grid under 'grid'."""
+    """One run, as `morvale-cli run`; with grid=True the final grid under 'grid'.
+
+    With `every` (iterations, 1 or more; 500 is a day) the dict also holds 'series': a pandas
+    DataFrame (a list of tuples without pandas), one row every `every` iterations and at the
+    run's last, with the columns iteration, day, living, total_food, food_eaten, deaths,
+    season (fall .. summer, or None), mean_food_under_living. With agents=True it holds
+    'agents': one row per agent with agent, start_x, start_y, end_x, end_y, died_at (None for
+    an agent alive at the end), food_eaten, cells_moved.
+    """
 
 class Sweep:
     """The result of sweep(): the efficiency histogram and every run."""

@@ -181,3 +181,22 @@ def test_season_pictures_reach_their_own_season(cli, tmp_path):
     assert array.any()
     numpy.testing.assert_array_equal(array, numpy.array(read_grid(saved)))
     assert not morvale.landscape("spring", pictures={"winter": picture}).any()
+
+
+def test_run_series_and_agents_are_the_command_lines_tables(cli, tmp_path):
+    arguments = dict(landscape="sine", ration=3, population=12, seed=7)
+    series_csv, agents_csv = tmp_path / "series.csv", tmp_path / "agents.csv"
+    cli("run", *cli_arguments(arguments), "--series-csv", series_csv, "--every", 700,
+        "--agents-csv", agents_csv)
+    result = morvale.run(**arguments, every=700, agents=True)
+    # The CSV leaves a landscape's missing season empty; the frame holds None.
+    assert result["series"]["season"].isna().all()
+    pandas.testing.assert_frame_equal(result["series"].drop(columns="season"),
+                                      pandas.read_csv(series_csv).drop(columns="season"),
+                                      check_dtype=False)
+    pandas.testing.assert_frame_equal(result["agents"], pandas.read_csv(agents_csv),
+                                      check_dtype=False)
+    assert result["series"]["iteration"].iloc[-1] == result["iterations"]
+    without = morvale.run(**arguments)
+    assert {key: result[key] for key in without} == without
+    assert "series" not in without and "agents" not in without

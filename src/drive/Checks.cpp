@@ -4,6 +4,7 @@
 #include "world/World.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -37,6 +38,15 @@ void CheckMaxIterations(std::int64_t maxIterations)
 {
     if (maxIterations < 0) {
         throw InputError("max_iterations must not be negative");
+    }
+}
+
+void CheckEvery(std::int64_t every)
+{
+    if (every < 1 || every > std::numeric_limits<std::int32_t>::max()) {
+        throw InputError("every must be from 1 to " +
+                         std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                         " iterations, not " + std::to_string(every));
     }
 }
 

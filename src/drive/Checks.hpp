@@ -16,6 +16,8 @@ inline constexpr int MostJobs = 1024;
 void CheckPopulation(std::int64_t population);
 void CheckJobs(std::int64_t jobs);
 void CheckMaxIterations(std::int64_t maxIterations);
+// A series' row interval, in iterations, when a series is asked for: 1 or more.
+void CheckEvery(std::int64_t every);
 
 // The worker threads for `jobs` (checked), or one per core when it is not given.
 int Workers(std::optional<int> jobs);

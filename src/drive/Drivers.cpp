@@ -110,12 +110,18 @@ RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watch
     }
     settings.keepErrors = false;
     settings.everySeason = true;
+    settings.record = request.record;
+    if (request.record && request.record->every != 0) {
+        CheckEvery(request.record->every);
+    }
     FreshRunner runner;
-    RunFigures figures = runner.Run(settings);
+    RunOutcome outcome;
+    outcome.figures = runner.Run(settings, &outcome.observed);
+    outcome.seed = settings.seed;
     if (inspect) {
         inspect(runner.LastWorld());
     }
-    return {figures, settings.seed};
+    return outcome;
 }
 
 SweepOutcome SequentialSweep(const SweepRequest& request, const PictureLoader& loader,

@@ -40,11 +40,14 @@ struct RunRequest {
     std::int32_t ration = 1;
     std::int32_t population = 10;
     std::optional<std::int32_t> maxIterations;
+    // Series rows and agent records to keep; unset: none.
+    std::optional<RecordSettings> record;
 };
 
 struct RunOutcome {
     RunFigures figures;
-    std::int64_t seed = 0; // the second the run's seeds came from
+    std::int64_t seed = 0;    // the second the run's seeds came from
+    RunObservations observed; // as `record` asked
 };
 
 // A run's figures by name, in the order the command line's JSON and Python's dict give them

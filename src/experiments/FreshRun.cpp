@@ -62,7 +62,7 @@ FreshRunner::FreshRunner() : world_(MakeWorld()), window_(std::make_unique<Quiet
 
 FreshRunner::~FreshRunner() = default;
 
-RunFigures FreshRunner::Run(const FreshRunSettings& settings)
+RunFigures FreshRunner::Run(const FreshRunSettings& settings, RunObservations* observed)
 {
     const auto started = std::chrono::steady_clock::now();
     World& world = *world_;
@@ -80,6 +80,10 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings)
             window.StopWhen(nullptr, {});
         }
     } unhook{*window_};
+    if (settings.record) {
+        recorder_ = SeriesRecorder(*settings.record);
+        world.Recorder = &recorder_;
+    }
 
     std::string failure;
     try {
@@ -102,6 +106,10 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings)
     // Only the iteration bound counts: a run stopped when asked (Ctrl-C) did not hit it.
     figures.hitMaxIterations = world.StopRequested != 0 && settings.maxIterations &&
                                world.Iterations > *settings.maxIterations;
+    if (settings.record && observed != nullptr) {
+        observed->series = recorder_.Rows();
+        observed->agents = recorder_.Agents();
+    }
     figures.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return figures;

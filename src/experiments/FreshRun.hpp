@@ -5,6 +5,7 @@
 // settings and seed repeats it. One FreshRunner per worker thread or process; single-threaded.
 #pragma once
 
+#include "engine/SeriesRecorder.hpp"
 #include "experiments/Plan.hpp"
 #include "experiments/RunRecord.hpp"
 #include "landscapes/Seasons.hpp"
@@ -39,6 +40,9 @@ struct FreshRunSettings {
     // How the engine does the run (reference or fast forms, wide paths); the world is renewed
     // for every run, so it takes the policy from here.
     SearchPolicy policy;
+    // What to observe during the run (series rows, agent records); unset: nothing, and the loop
+    // runs without a recorder.
+    std::optional<RecordSettings> record;
 };
 
 // Replaces the world with a newly made one in the same storage.
@@ -58,8 +62,10 @@ public:
     FreshRunner(const FreshRunner&) = delete;
     FreshRunner& operator=(const FreshRunner&) = delete;
 
-    // The run's figures, its seed, whether it hit the bound and its wall time.
-    RunFigures Run(const FreshRunSettings& settings);
+    // The run's figures, its seed, whether it hit the bound and its wall time. With
+    // `settings.record` set and `observed` given, what the recorder saw goes there (replacing
+    // what it held).
+    RunFigures Run(const FreshRunSettings& settings, RunObservations* observed = nullptr);
 
     // The world as the last run left it (to save its grid or hash its state).
     const World& LastWorld() const { return *world_; }
@@ -67,6 +73,7 @@ public:
 private:
     std::unique_ptr<World> world_;
     std::unique_ptr<QuietWindow> window_;
+    SeriesRecorder recorder_;
 };
 
 } // namespace morvale

@@ -1,14 +1,16 @@
 // The record of one finished run, the same for the window's sweep, the independent sweep and an
 // experiment: which run it was, its settings and seed, and the figures it produced, measured from
-// the world by MeasureRun (never read back from the form's text fields). Plain data; a record
-// belongs to whoever holds it.
+// the world by MeasureRun (never read back from the form's text fields), and what was observed
+// during it when a series was asked for. Plain data; a record belongs to whoever holds it.
 #pragma once
 
+#include "engine/SeriesRecorder.hpp"
 #include "experiments/Plan.hpp"
 #include "world/World.hpp"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace morvale {
 
@@ -29,6 +31,14 @@ struct RunFigures {
     double wallSeconds = 0;
 };
 
+// What a run's recorder saw: its series rows and agent records; empty when none was asked for.
+struct RunObservations {
+    std::vector<SeriesRow> series;
+    std::vector<AgentRecord> agents;
+
+    bool operator==(const RunObservations&) const = default;
+};
+
 struct RunRecord {
     // The point of an experiment's plan; for a ration sweep, the ration less one.
     std::int64_t point = 0;
@@ -37,6 +47,7 @@ struct RunRecord {
     // The run's settings; a sweep fills the ration and what it was given.
     PlanPoint values;
     RunFigures outcome;
+    RunObservations observed;
 };
 
 // The figures of the run that has just ended in a world of its own. When survival's standard

@@ -135,6 +135,75 @@ TEST(CommandLine, SaveOptionsWriteTheGridFiles)
     EXPECT_EQ(histogram.substr(0, 4), "1 0 ");
 }
 
+// Lines of a CSV file split into fields (no quoting in a series table).
+std::vector<std::vector<std::string>> CsvLines(const std::string& text)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream fieldsIn(line);
+        for (std::string field; std::getline(fieldsIn, field, ',');) {
+            fields.push_back(field);
+        }
+        if (!line.empty() && line.back() == ',') {
+            fields.emplace_back();
+        }
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+TEST(CommandLine, SeriesAndAgentTablesEndAsTheRunEndsAndLeaveItsFiguresAlone)
+{
+    const TemporaryFolder folder;
+    const std::string series = folder.File("series.csv");
+    const std::string agents = folder.File("agents.csv");
+    const std::vector<std::string> run{"run", "--landscape",  "sine", "--ration", "3", "--seed",
+                                       "7",   "--population", "12",   "--json"};
+    std::vector<std::string> recorded = run;
+    recorded.insert(recorded.end(),
+                    {"--series-csv", series, "--every", "1000", "--agents-csv", agents});
+
+    const Outcome plain = RunCli(run);
+    const Outcome withSeries = RunCli(recorded);
+
+    ASSERT_EQ(withSeries.exitCode, 0) << withSeries.err;
+    EXPECT_EQ(withSeries.out, plain.out);
+    const nlohmann::json figures = withSeries.Json();
+    const auto rows = CsvLines(ReadBytes(series));
+    ASSERT_GE(rows.size(), 3U);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"iteration", "day", "living", "total_food", "food_eaten",
+                                        "deaths", "season", "mean_food_under_living"}));
+    EXPECT_EQ(rows[1][0], "1000");
+    EXPECT_EQ(rows.back()[0], std::to_string(figures["iterations"].get<int>()));
+    EXPECT_EQ(rows.back()[1], std::to_string(figures["days"].get<int>()));
+    EXPECT_EQ(rows.back()[2], "0");
+    EXPECT_EQ(rows.back()[3], std::to_string(figures["present_food"].get<int>()));
+    std::int64_t eaten = 0;
+    std::int64_t deaths = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        eaten += std::stoll(rows[i][4]);
+        deaths += std::stoll(rows[i][5]);
+    }
+    EXPECT_EQ(deaths, 12);
+    // Every meal is a ration; the rest of what the grid lost was left by the starved.
+    EXPECT_EQ(eaten % 3, 0);
+    EXPECT_LE(eaten, figures["begin_food"].get<std::int64_t>() -
+                         figures["present_food"].get<std::int64_t>());
+
+    const auto agentRows = CsvLines(ReadBytes(agents));
+    ASSERT_EQ(agentRows.size(), 13U);
+    std::int64_t eatenByAgents = 0;
+    for (std::size_t i = 1; i < agentRows.size(); ++i) {
+        ASSERT_EQ(agentRows[i].size(), 8U) << i;
+        EXPECT_FALSE(agentRows[i][5].empty()) << "every agent died, agent " << i - 1;
+        eatenByAgents += std::stoll(agentRows[i][6]);
+    }
+    EXPECT_EQ(eatenByAgents, eaten);
+}
+
 TEST(CommandLine, VersionNamesTheProgramAndItsVersion)
 {
     const Outcome outcome = RunCli({"--version"});
@@ -286,6 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{
             "LandscapeCommandUnknownLandscape", {"landscape", "--landscape", "meadow"}, "meadow"},
         BadArgumentsCase{"UnknownOption", {"run", "--colour", "red"}, "--colour"},
+        BadArgumentsCase{"EveryZero", {"run", "--series-csv", "series.csv", "--every", "0"}, "0"},
+        BadArgumentsCase{"EveryWithoutSeries", {"run", "--every", "5"}, "--series-csv"},
         BadArgumentsCase{"UnknownSubcommand", {"walk"}, "walk"}),
     RowName());
 
