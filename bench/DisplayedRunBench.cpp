@@ -1,10 +1,14 @@
 // A displayed run in the real window: Cone, maximum food, ration 1, population 10, delay 0,
-// fixed seed, with every pump and repaint that a user's run makes. Needs a display: run it as
+// fixed seed, with every pump and repaint that a user's run makes. recorder:1 attaches a series
+// recorder (a row every 50 iterations, as the Series view's), view:1 opens the Series view,
+// which attaches its own and draws its rows. Needs a display: run it as
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/morvale_displayed_run_bench
+#include "engine/SeriesRecorder.hpp"
 #include "sound/SoundPlayer.hpp"
 #include "ui/Form.hpp"
 #include "ui/qt/MainWindow.hpp"
 #include "ui/qt/QtHost.hpp"
+#include "ui/qt/SeriesWindow.hpp"
 #include "world/World.hpp"
 
 #include <QApplication>
@@ -28,6 +32,12 @@ void BM_DisplayedRunCone(benchmark::State& state)
     window.show();
     QApplication::processEvents();
     form.SelectItem(ComboBoxId::Resource, Cone);
+    SeriesRecorder recorder(RecordSettings{SeriesWindow::RowEvery, false});
+    if (state.range(1) != 0) {
+        window.OpenSeriesView();
+    } else if (state.range(0) != 0) {
+        world->Recorder = &recorder;
+    }
     std::int64_t iterations = 0;
     for (auto _ : state) {
         form.ButtonStartClick();
@@ -36,8 +46,19 @@ void BM_DisplayedRunCone(benchmark::State& state)
     state.counters["iterations_per_second"] =
         benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
     state.counters["iterations"] = world->Iterations;
+    if (world->Recorder != nullptr) {
+        state.counters["series_rows"] = static_cast<double>(world->Recorder->Rows().size());
+    }
+    world->Recorder = nullptr;
 }
-BENCHMARK(BM_DisplayedRunCone)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DisplayedRunCone)
+    ->ArgNames({"recorder", "view"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 } // namespace
 } // namespace morvale::bench

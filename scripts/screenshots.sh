@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the window on a virtual screen: at start, with the landscape list open, during
-# a run on the Cone landscape and after Stop. Builds nothing.
+# a run on the Cone landscape and after Stop, after a sweep, and the Series view below the
+# window during a run. Builds nothing.
 # Usage: scripts/screenshots.sh <path of the built morvale> <output folder>
 # Needs xvfb-run (xvfb, xauth), xdotool and imagemagick's import.
 set -euo pipefail
@@ -90,3 +91,19 @@ type_into 736 443 1       # Increment on ... occurrences
 click 675 404             # Multiple Runs: Start
 sleep 8
 shot 6-after-sweep
+
+# The Series view, opened by its button, below the window; a run at full speed, paused on its
+# way (a fast machine may have ended it by then, which shows the whole run instead).
+type_into 652 89 0        # no delay
+type_into 28 540 1        # ration
+type_into 356 540 10      # population
+click 792 516             # Series
+series=$(xdotool search --name "^Morvale: Series\$" | head -n 1)
+xdotool mousemove --window "$window" 491 40 click 1 sleep 0.08 mousemove --window "$window" 571 40 click 1
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+top=$Y
+left=$X
+eval "$(xdotool getwindowgeometry --shell "$series")"
+import -window root -crop "${WIDTH}x$((Y + HEIGHT - top))+$left+$top" +repage "$out/7-series-view.png"
+echo "$out/7-series-view.png"

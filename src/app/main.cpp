@@ -83,11 +83,13 @@ int Usage(const QString& unknown)
     }
     std::cout
         << "Morvale: a small foraging society on a landscape of food, in a window.\n"
-           "Usage: morvale [--mute] [--seed S]\n"
+           "Usage: morvale [--mute] [--seed S] [--series]\n"
            "\n"
            "Options:\n"
            "  --mute      play no sounds\n"
            "  --seed S    every clock-seeded draw reads S seconds (a sweep's run k: S + k - 1)\n"
+           "  --series    open the Series view (living agents and food by day) beside the\n"
+           "              window; the Series button and F2 open it too\n"
            "  --version   print the program's version and the git commit it was built from\n"
            "  --help      print this help\n"
            "\n"
@@ -121,6 +123,7 @@ int main(int argc, char** argv)
     // QApplication has taken its own options out already.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     std::optional<morvale::FixedClock> seedClock;
+    bool openSeries = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
@@ -135,6 +138,8 @@ int main(int argc, char** argv)
             }
             seedClock.emplace(seed);
             ++i;
+        } else if (argument == QStringLiteral("--series")) {
+            openSeries = true;
         } else if (argument != QStringLiteral("--mute")) {
             return Usage(argument);
         }
@@ -152,6 +157,9 @@ int main(int argc, char** argv)
         morvale::MainWindow window(form, host);
         host.Attach(window);
         window.show();
+        if (openSeries) {
+            window.OpenSeriesView();
+        }
         QApplication::exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Morvale"), QString::fromUtf8(error.what()));

@@ -3,6 +3,7 @@
 #include "ui/qt/AppIcon.hpp"
 #include "ui/qt/CanvasWidget.hpp"
 #include "ui/qt/QtColour.hpp"
+#include "ui/qt/SeriesWindow.hpp"
 #include "ui/qt/WidgetFonts.hpp"
 
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -37,6 +39,11 @@ constexpr int TickInterval = 10;
 constexpr int TrackBarPageStep = 2;
 constexpr int ResourceItemsShown = 11;
 constexpr int MoveItemsShown = 8;
+// The Series button: in the display buttons' column over Clear Screen, as wide as it, where
+// the layout leaves the room free.
+constexpr ControlSpec SeriesButton{"ButtonSeries", ControlKind::Button, "", 752, 504, 81, 25,
+                                   "Series",       ControlFont,         {}};
+const QKeySequence SeriesShortcut(Qt::Key_F2);
 
 QString ToQString(std::string_view text)
 {
@@ -129,6 +136,7 @@ MainWindow::MainWindow(TForm1& form, Host& host) : form_(form), host_(host)
     canvas_ = new CanvasWidget(form_.ClientCanvas(), this);
     canvas_->move(0, 0);
     Build();
+    AddSeriesOpeners();
 
     canvasTimer_.setSingleShot(true);
     canvasTimer_.setInterval(FrameMilliseconds);
@@ -138,6 +146,8 @@ MainWindow::MainWindow(TForm1& form, Host& host) : form_(form), host_(host)
     resize(MainForm.clientWidth, MainForm.clientHeight);
     move(MainForm.left, MainForm.top);
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::Build()
 {
@@ -305,6 +315,31 @@ QWidget* MainWindow::AddComboBox(const ControlSpec& entry, QWidget* parent)
     return comboBox;
 }
 
+void MainWindow::AddSeriesOpeners()
+{
+    const QString caption = ToQString(SeriesButton.caption);
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(ToQString(SeriesButton.name));
+    button->setFont(FittedFont(SeriesButton.font, caption, SeriesButton.width - ButtonPadding));
+    button->setGeometry(SeriesButton.left, SeriesButton.top, SeriesButton.width,
+                        SeriesButton.height);
+    button->setToolTip(QStringLiteral("Living agents and food by day, in a window of its own (%1)")
+                           .arg(SeriesShortcut.toString(QKeySequence::NativeText)));
+    // Clicking it must not take the keyboard from the field the user was typing in.
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this] { OpenSeriesView(); });
+    auto* shortcut = new QShortcut(SeriesShortcut, this);
+    connect(shortcut, &QShortcut::activated, this, [this] { OpenSeriesView(); });
+}
+
+void MainWindow::OpenSeriesView()
+{
+    if (!seriesView_) {
+        seriesView_ = std::make_unique<SeriesWindow>(form_.GetWorld());
+    }
+    seriesView_->Open(*this);
+}
+
 void MainWindow::Forward(const std::function<void()>& input)
 {
     try {
@@ -402,6 +437,10 @@ void MainWindow::showEvent(QShowEvent* event)
 // then ends because the last window has closed.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The program ends with this window, not with the last of its windows.
+    if (seriesView_) {
+        seriesView_->close();
+    }
     Forward([this] { form_.Close(); });
     event->accept();
 }

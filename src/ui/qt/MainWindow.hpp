@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,12 @@ class QSlider;
 namespace morvale {
 
 class CanvasWidget;
+class SeriesWindow;
 
 class MainWindow final : public QWidget {
 public:
     MainWindow(TForm1& form, Host& host);
+    ~MainWindow() override;
 
     TForm1& Form() { return form_; }
 
@@ -37,6 +40,12 @@ public:
     void ShowCanvasSoon();
     // Paints the changes of the canvas before returning.
     void ShowCanvasNow();
+
+    // Opens the Series view (made at its first opening) or brings it to the front. The Series
+    // button and F2 come here; so does main() for --series.
+    void OpenSeriesView();
+    // The Series view once opened; null before.
+    SeriesWindow* SeriesView() { return seriesView_.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,6 +69,9 @@ private:
     QWidget* AddEdit(const ControlSpec& entry, QWidget* parent);
     QWidget* AddTrackBar(const ControlSpec& entry, QWidget* parent);
     QWidget* AddComboBox(const ControlSpec& entry, QWidget* parent);
+    // The Series button and shortcut: the window's own, not the form's, so outside the layout
+    // table, in room the layout leaves free.
+    void AddSeriesOpeners();
     void MirrorEdits();
     void MirrorPanels();
 
@@ -75,6 +87,7 @@ private:
     std::vector<PanelView> panels_;
     std::vector<QComboBox*> comboBoxes_;
     QTimer canvasTimer_;
+    std::unique_ptr<SeriesWindow> seriesView_;
     bool shown_ = false;
 };
 
