@@ -533,11 +533,11 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
         for (const auto& [key, node] : root.members) {
             const Place place{key, node.line};
             if (node.kind != PlanNode::Kind::Table) {
-                Fail(place, key == "experiment" || key == "factors" || key == "design" ||
-                                        key == "record"
-                                ? "expected a table, found " + KindName(node.kind)
-                                : "unknown key; a plan has the tables [experiment], [factors], "
-                                  "[design] and [record]");
+                Fail(place,
+                     key == "experiment" || key == "factors" || key == "design" || key == "record"
+                         ? "expected a table, found " + KindName(node.kind)
+                         : "unknown key; a plan has the tables [experiment], [factors], "
+                           "[design] and [record]");
             }
             if (key == "experiment") {
                 ReadExperimentTable(node, plan);

@@ -4,8 +4,8 @@
 // Plain data; safe to share read-only between threads.
 #pragma once
 
-#include "experiments/Design.hpp"
 #include "engine/SeriesRecorder.hpp"
+#include "experiments/Design.hpp"
 #include "world/Errors.hpp"
 #include "world/World.hpp"
 
