@@ -148,9 +148,11 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     return table;
 }
 
-// A store's series rows or agent records, through the export's CSV, as a DataFrame.
+// A store's summary, series rows or agent records, through the export's CSV, as a DataFrame;
+// `missing` says which empty fields are NaN (all of them, or a dict of columns).
 py::object StoredTable(const py::object& store,
-                       void (*write)(const std::string& storePath, const std::string& csvPath))
+                       void (*write)(const std::string& storePath, const std::string& csvPath),
+                       const py::object& missing)
 {
     const py::module_ pandas = py::module_::import("pandas");
     const py::object scratch =
@@ -161,33 +163,37 @@ py::object StoredTable(const py::object& store,
         write(storePath, csv);
         return 0;
     });
-    // Picture paths stay strings (empty, not NaN); a missing season or death is NaN.
+    // Picture paths stay strings.
     py::dict types;
     for (const char* picture : {"fall", "winter", "spring", "summer"}) {
         types[picture] = "str";
     }
     py::object table =
         pandas.attr("read_csv")(csv, py::arg("dtype") = types, py::arg("keep_default_na") = false,
-                                py::arg("na_values") = py::make_tuple(""));
+                                py::arg("na_values") = missing);
     scratch.attr("cleanup")();
     return table;
 }
 
 py::object ExperimentSeries(const py::object& store)
 {
-    return StoredTable(store, &drive::WriteStoredSeries);
+    return StoredTable(store, &drive::WriteStoredSeries, py::make_tuple(""));
 }
 
 py::object ExperimentAgents(const py::object& store)
 {
-    return StoredTable(store, &drive::WriteStoredAgents);
+    return StoredTable(store, &drive::WriteStoredAgents, py::make_tuple(""));
 }
 
 // The summary of a store's points as `morvale-cli export --summary-csv` writes it: NaN figures
 // where every run of a point was capped, picture paths "" where a point has none.
 py::object Summary(const py::object& store)
 {
-    return StoredTable(store, &drive::WriteStoredSummary);
+    py::dict figures;
+    for (const std::string& column : SummaryFigureColumns()) {
+        figures[py::str(column)] = py::make_tuple("");
+    }
+    return StoredTable(store, &drive::WriteStoredSummary, figures);
 }
 
 // The sensitivity analysis of a store, one row per measure and factor; intervals are NaN where

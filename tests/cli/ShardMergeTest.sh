@@ -149,17 +149,17 @@ refused "--shard 4/3: the shard I must be a whole number from 1 to N (3)" \
 
 # Any other table keyed by a run's point and replicate travels with the run and is compared.
 for i in 1 2 3; do
-    sqlite3 plan-shard-$i-of-3.sqlite "CREATE TABLE series (point INTEGER NOT NULL,
+    sqlite3 plan-shard-$i-of-3.sqlite "CREATE TABLE extras (point INTEGER NOT NULL,
         replicate INTEGER NOT NULL, step INTEGER NOT NULL, food INTEGER NOT NULL,
         PRIMARY KEY (point, replicate, step)) WITHOUT ROWID;
-        INSERT INTO series SELECT point, replicate, s.step, efficiency * s.step
+        INSERT INTO extras SELECT point, replicate, s.step, efficiency * s.step
         FROM runs, (SELECT 1 AS step UNION ALL SELECT 2) AS s;"
 done
-"$cli" merge series.sqlite plan-shard-1-of-3.sqlite plan-shard-2-of-3.sqlite \
+"$cli" merge extras.sqlite plan-shard-1-of-3.sqlite plan-shard-2-of-3.sqlite \
     plan-shard-3-of-3.sqlite >/dev/null
-[[ $(sqlite3 series.sqlite 'SELECT count(*) FROM series JOIN runs USING (point, replicate)
-    WHERE food = efficiency * step') == $((2 * total)) ]] || fail "the series rows did not travel"
+[[ $(sqlite3 extras.sqlite 'SELECT count(*) FROM extras JOIN runs USING (point, replicate)
+    WHERE food = efficiency * step') == $((2 * total)) ]] || fail "the extra rows did not travel"
 cp plan-shard-1-of-3.sqlite changed.sqlite
-sqlite3 changed.sqlite 'UPDATE series SET food = food + 1 WHERE step = 2'
-refused "the rows of the table 'series'" merge bad.sqlite plan-shard-1-of-3.sqlite changed.sqlite
+sqlite3 changed.sqlite 'UPDATE extras SET food = food + 1 WHERE step = 2'
+refused "the rows of the table 'extras'" merge bad.sqlite plan-shard-1-of-3.sqlite changed.sqlite
 echo "three shards, one killed and resumed, merge to the rows of the whole plan"
