@@ -53,8 +53,10 @@ void SeriesRecorder::Begin(const World& world)
     ++runs_;
     rows_.clear();
     agents_.clear();
+    every_ = settings_.every;
+    running_ = true;
     startIteration_ = world.Iterations;
-    nextRowIteration_ = std::int64_t{startIteration_} + settings_.every;
+    nextRowIteration_ = std::int64_t{startIteration_} + every_;
     placed_ = std::min(world.Population, MaxAgents);
     beganRation_ = world.Ration;
     const auto season = SeasonOfLandscape(world.ResourceChoice);
@@ -104,9 +106,9 @@ void SeriesRecorder::AfterIteration(const World& world)
     if (settings_.agents) {
         FollowAgents(world);
     }
-    if (settings_.every > 0 && world.Iterations == nextRowIteration_) {
+    if (every_ > 0 && world.Iterations == nextRowIteration_) {
         WriteRow(world);
-        nextRowIteration_ += settings_.every;
+        nextRowIteration_ += every_;
     }
 }
 
@@ -159,7 +161,8 @@ void SeriesRecorder::WriteRow(const World& world)
 
 void SeriesRecorder::End(const World& world)
 {
-    if (settings_.every > 0 &&
+    running_ = false;
+    if (every_ > 0 &&
         (rows_.empty() || rows_.back().iteration != world.Iterations - startIteration_)) {
         WriteRow(world);
     }
@@ -168,6 +171,36 @@ void SeriesRecorder::End(const World& world)
         if (agent.alive == 0) {
             record.diedAt = agent.deathIteration - startIteration_;
         }
+    }
+}
+
+void SeriesRecorder::HalveRows()
+{
+    if (rows_.size() < 2 || every_ > std::numeric_limits<std::int32_t>::max() / 2) {
+        return;
+    }
+    std::vector<SeriesRow> kept;
+    kept.reserve(rows_.size() / 2 + 1);
+    for (std::size_t i = 1; i < rows_.size(); i += 2) {
+        SeriesRow row = rows_[i];
+        row.foodEaten += rows_[i - 1].foodEaten;
+        row.deaths += rows_[i - 1].deaths;
+        kept.push_back(row);
+    }
+    if (rows_.size() % 2 != 0) {
+        const SeriesRow& last = rows_.back();
+        if (running_) {
+            // Its meals and deaths go into the next row, as if it had never been written.
+            eatenAtLastRow_ -= last.foodEaten;
+            livingAtLastRow_ += last.deaths;
+        } else {
+            kept.push_back(last);
+        }
+    }
+    rows_ = std::move(kept);
+    if (running_) {
+        every_ *= 2;
+        nextRowIteration_ = std::int64_t{startIteration_} + rows_.back().iteration + every_;
     }
 }
 

@@ -57,6 +57,11 @@ public:
     // completes the agent records.
     void End(const World& world);
 
+    // Halves the rows a running view holds: each pair of rows becomes its later row, with both
+    // rows' meals and deaths, and rows come at twice the spacing from now on (until the next
+    // run, which starts at the asked spacing again). An ended run's last row stays its last.
+    // A window calls it to keep a run that never ends within a bounded number of rows.
+    void HalveRows();
     const RecordSettings& Settings() const { return settings_; }
     const std::vector<SeriesRow>& Rows() const { return rows_; }
     // Complete after End.
@@ -74,6 +79,8 @@ private:
     std::vector<AgentRecord> agents_;
     std::uint64_t runs_ = 0;
 
+    std::int32_t every_ = 0; // the spacing of this run's rows: the asked one, doubled by HalveRows
+    bool running_ = false;
     std::int32_t startIteration_ = 0;
     std::int64_t nextRowIteration_ = 0; // wider than a counter: `every` may be near its limit
     std::int32_t placed_ = 0;           // agents placed at the start

@@ -329,5 +329,65 @@ TEST(SeriesRecorder, EachRunBeginsAfresh)
     EXPECT_EQ(run.recorder.Agents().size(), 3U);
 }
 
+// A window halves the rows of a run that goes on: the rows left are rows the run would have
+// written at the wider spacing, with the meals and deaths of every iteration since the row before,
+// and the next run starts at the asked spacing again.
+TEST(SeriesRecorder, HalvedRowsAreTheRowsOfTheWiderSpacing)
+{
+    RecordedRun run(RecordSettings{5, false});
+    run.world->ResourceChoice = ConeLandscape;
+    run.world->Population = 10;
+    run.world->Ration = 3;
+    run.stopAt = 200;
+    run.Run();
+    const std::vector<SeriesRow> full = run.recorder.Rows();
+    ASSERT_GT(full.size(), 12U);
+
+    const auto sumAfterEachIteration = run.window.onPump;
+    run.window.onPump = [&run, sumAfterEachIteration](int pump) {
+        sumAfterEachIteration(pump);
+        // Four rows (5 to 20) at the 23rd, then three (10 to 30) at the 33rd.
+        if (run.world->Iterations == 23 || run.world->Iterations == 33) {
+            run.recorder.HalveRows();
+        }
+    };
+    run.Run();
+    const std::vector<SeriesRow>& halved = run.recorder.Rows();
+    ASSERT_EQ(halved.front().iteration, 20);
+    ASSERT_EQ(halved[1].iteration, 40);
+    ASSERT_EQ(halved.back().iteration, full.back().iteration);
+
+    std::int32_t previous = 0;
+    for (const SeriesRow& row : halved) {
+        const auto same = std::find_if(full.begin(), full.end(), [&row](const SeriesRow& r) {
+            return r.iteration == row.iteration;
+        });
+        ASSERT_NE(same, full.end()) << row.iteration;
+        std::int64_t eaten = 0;
+        std::int32_t deaths = 0;
+        for (const SeriesRow& r : full) {
+            if (r.iteration > previous && r.iteration <= row.iteration) {
+                eaten += r.foodEaten;
+                deaths += r.deaths;
+            }
+        }
+        EXPECT_EQ(row.foodEaten, eaten) << row.iteration;
+        EXPECT_EQ(row.deaths, deaths) << row.iteration;
+        EXPECT_EQ(row.totalFood, same->totalFood) << row.iteration;
+        EXPECT_EQ(row.living, same->living) << row.iteration;
+        previous = row.iteration;
+    }
+
+    // Halved once the run has ended, its last row stays its last.
+    const SeriesRow last = halved.back();
+    run.recorder.HalveRows();
+    EXPECT_EQ(run.recorder.Rows().back().iteration, last.iteration);
+    EXPECT_EQ(run.recorder.Rows().back().totalFood, last.totalFood);
+
+    run.window.onPump = sumAfterEachIteration;
+    run.Run();
+    EXPECT_EQ(run.recorder.Rows(), full);
+}
+
 } // namespace
 } // namespace morvale

@@ -100,6 +100,11 @@ void SeriesWindow::Detach()
 
 void SeriesWindow::TakeNewRows()
 {
+    // A run that never ends (no agent starves at ration 0) would fill memory: past MostRows the
+    // rows are halved, and the chart, holding more than the recorder, starts again from them.
+    if (recorder_.Rows().size() > MostRows) {
+        recorder_.HalveRows();
+    }
     const std::vector<SeriesRow>& rows = recorder_.Rows();
     if (recorder_.Runs() != runsSeen_ || rows.size() < chart_->Rows().size()) {
         runsSeen_ = recorder_.Runs();

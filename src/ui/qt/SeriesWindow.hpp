@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace morvale {
@@ -21,6 +22,9 @@ class SeriesWindow final : public QWidget {
 public:
     // A row every 50 iterations: ten a day, smooth at any speed the window runs.
     static constexpr std::int32_t RowEvery = 50;
+    // The most rows the view keeps of one run (a run at ration 0 never ends): past it the rows
+    // are halved and come at twice the spacing.
+    static constexpr std::size_t MostRows = 4096;
     static constexpr int RefreshMilliseconds = 200;
 
     explicit SeriesWindow(World& world);
