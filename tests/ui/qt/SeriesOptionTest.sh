@@ -12,41 +12,54 @@ fi
 
 fail() { echo "$0: $*" >&2; exit 1; }
 
-# Starts the program with the given options, waits for its main window, and prints the
-# geometry of the main window and of the Series view ("none" when it is not shown).
-windows_of() {
-    MORVALE_MUTE=1 "$binary" "$@" &
-    local pid=$!
-    local main=""
-    for _ in $(seq 100); do
-        main=$(xdotool search --onlyvisible --name "^ Morvale 7\$" 2>/dev/null | head -n 1 || true)
-        [[ -n "$main" ]] && break
+# A visible window whose name matches, waited for up to a minute: its id, or nothing.
+window_named() {
+    local id=""
+    for _ in $(seq 600); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [[ -n "$id" ]] && break
         sleep 0.1
     done
-    [[ -n "$main" ]] || { kill "$pid"; fail "the main window did not appear ($*)"; }
-    sleep 1
-    local series
-    series=$(xdotool search --onlyvisible --name "^Morvale: Series\$" 2>/dev/null | head -n 1 || true)
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    echo "main $X $Y $WIDTH $HEIGHT"
-    if [[ -n "$series" ]]; then
-        eval "$(xdotool getwindowgeometry --shell "$series")"
-        echo "series $X $Y $WIDTH $HEIGHT"
-    else
-        echo "series none"
-    fi
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
+    echo "$id"
 }
 
-mapfile -t with < <(windows_of --series)
-read -r _ mainX mainY mainWidth mainHeight <<<"${with[0]}"
-read -r _ seriesX seriesY seriesWidth seriesHeight <<<"${with[1]}"
-[[ "$seriesX" != none ]] || fail "morvale --series showed no Series view"
-(( seriesY >= mainY + mainHeight )) ||
-    fail "the Series view ($seriesX,$seriesY ${seriesWidth}x$seriesHeight) covers the main window ($mainX,$mainY ${mainWidth}x$mainHeight)"
-(( seriesHeight >= 260 )) || fail "the Series view is only $seriesHeight pixels high"
+geometry_of() {
+    # shellcheck disable=SC2034 # the geometry also sets SCREEN and WINDOW
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
 
-mapfile -t without < <(windows_of)
-[[ "${without[1]}" == "series none" ]] || fail "morvale without --series showed a Series view"
+# `morvale --series`: the Series view appears, and settles below the main window, clear of it.
+MORVALE_MUTE=1 "$binary" --series &
+pid=$!
+main=$(window_named "^ Morvale 7\$")
+[[ -n "$main" ]] || { kill "$pid"; fail "the main window did not appear (--series)"; }
+series=$(window_named "^Morvale: Series\$")
+[[ -n "$series" ]] || { kill "$pid"; fail "morvale --series showed no Series view"; }
+placed=no
+for _ in $(seq 600); do
+    read -r mainX mainY mainWidth mainHeight <<<"$(geometry_of "$main")"
+    read -r seriesX seriesY seriesWidth seriesHeight <<<"$(geometry_of "$series")"
+    if (( seriesY >= mainY + mainHeight && seriesHeight >= 260 )); then
+        placed=yes
+        break
+    fi
+    sleep 0.1
+done
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+[[ $placed == yes ]] ||
+    fail "the Series view ($seriesX,$seriesY ${seriesWidth}x$seriesHeight) is not below the main window ($mainX,$mainY ${mainWidth}x$mainHeight) or under 260 pixels high"
+
+# Without the option only the main window opens (the view would open with it, at start).
+MORVALE_MUTE=1 "$binary" &
+pid=$!
+main=$(window_named "^ Morvale 7\$")
+[[ -n "$main" ]] || { kill "$pid"; fail "the main window did not appear"; }
+sleep 1
+shown=$(xdotool search --onlyvisible --name "^Morvale: Series\$" 2>/dev/null | head -n 1 || true)
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+[[ -z "$shown" ]] || fail "morvale without --series showed a Series view"
 echo "morvale --series: Series view at $seriesX,$seriesY ${seriesWidth}x$seriesHeight below the window"
