@@ -89,13 +89,10 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports)
         WriteTableMetadata(reader, exports.agentsCsv, "experiment agents");
     }
     if (!exports.seriesPlot.empty()) {
-        PlotSeries(SeriesBandsByPoint(reader),
-                   "Living agents and food against days (mean over replicates, 95% interval)",
-                   exports.seriesPlot);
+        PlotSeries(SeriesBandsByPoint(reader), SeriesPlotTitle, exports.seriesPlot);
     }
     if (!exports.plot.empty()) {
-        PlotEfficiency(EfficiencyByRation(reader), "Efficiency against ration (mean, 95% interval)",
-                       exports.plot);
+        PlotEfficiency(EfficiencyByRation(reader), EfficiencyPlotTitle, exports.plot);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ExperimentProgress.hpp"
 
+#include "drive/StoreFollower.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -13,19 +15,6 @@ constexpr auto LineInterval = std::chrono::seconds(10);
 constexpr int BarCells = 30;
 
 } // namespace
-
-std::string ClockText(double seconds)
-{
-    const auto total = static_cast<long long>(std::max(0.0, std::round(seconds)));
-    char text[32];
-    if (total >= 3600) {
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
-                      total % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
-    }
-    return text;
-}
 
 std::string ExperimentProgressDisplay::Describe(const ExperimentProgress& progress,
                                                 double elapsedSeconds, bool bar)
@@ -46,8 +35,8 @@ std::string ExperimentProgressDisplay::Describe(const ExperimentProgress& progre
     char rateText[32];
     std::snprintf(rateText, sizeof rateText, "%.1f", rate);
     text += std::to_string(done) + "/" + std::to_string(progress.total) + " runs, " + rateText +
-            " runs/s, elapsed " + ClockText(elapsedSeconds) + ", left " +
-            (rate > 0 ? ClockText(static_cast<double>(left) / rate) : std::string("?"));
+            " runs/s, elapsed " + drive::ClockText(elapsedSeconds) + ", left " +
+            (rate > 0 ? drive::ClockText(static_cast<double>(left) / rate) : std::string("?"));
     if (progress.failed > 0) {
         text += ", " + std::to_string(progress.failed) + " failed";
     }

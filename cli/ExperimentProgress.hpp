@@ -37,7 +37,4 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
-// "1:02:03" or "2:03".
-std::string ClockText(double seconds);
-
 } // namespace morvale::cli

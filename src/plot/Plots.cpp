@@ -1,5 +1,6 @@
 #include "plot/Plots.hpp"
 
+#include "plot/PlotImages.hpp"
 #include "plot/PlotPainting.hpp"
 
 #include "display/GridDisplay.hpp"
@@ -509,10 +510,8 @@ EfficiencyMark MarkEfficiencyPoint(const EfficiencySeries::Point& point)
     return mark;
 }
 
-void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::string& title,
-                       const std::string& path)
+QImage EfficiencyPlotImage(const std::vector<EfficiencySeries>& lines, const std::string& title)
 {
-    const GuiSession session(path);
     Scale x{0, 1, 0, 1};
     Scale y{0, 100, 0, 1};
     bool first = true;
@@ -555,7 +554,14 @@ void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::st
         DrawLegend(painter, lines, QRect(plot.right() + 20, plot.top(), 390, plot.height()));
         DrawTitle(painter, title, EfficiencyWidth);
     }
-    SavePng(image, path);
+    return image;
+}
+
+void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::string& title,
+                       const std::string& path)
+{
+    const GuiSession session(path);
+    SavePng(EfficiencyPlotImage(lines, title), path);
 }
 
 } // namespace morvale

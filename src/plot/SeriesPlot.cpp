@@ -1,5 +1,6 @@
 #include "plot/SeriesPlot.hpp"
 
+#include "plot/PlotImages.hpp"
 #include "plot/PlotPainting.hpp"
 
 #include <QPen>
@@ -129,10 +130,8 @@ void DrawLegend(QPainter& painter, const std::vector<SeriesBand>& bands, const Q
 
 } // namespace
 
-void PlotSeriesPng(const std::vector<SeriesBand>& bands, const std::string& title,
-                   const std::string& path)
+QImage SeriesPlotImage(const std::vector<SeriesBand>& bands, const std::string& title)
 {
-    const GuiSession session(path);
     Scale x{0, 1, 0, 1};
     Scale living{0, 1, 0, 1};
     Scale food{0, 1, 0, 1};
@@ -169,7 +168,14 @@ void PlotSeriesPng(const std::vector<SeriesBand>& bands, const std::string& titl
         DrawLegend(painter, bands, QRect(top.right() + 20, top.top(), 390, bottom.bottom()));
         DrawTitle(painter, title, SeriesPlotWidth);
     }
-    SavePng(image, path);
+    return image;
+}
+
+void PlotSeriesPng(const std::vector<SeriesBand>& bands, const std::string& title,
+                   const std::string& path)
+{
+    const GuiSession session(path);
+    SavePng(SeriesPlotImage(bands, title), path);
 }
 
 } // namespace morvale

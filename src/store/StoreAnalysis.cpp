@@ -10,15 +10,6 @@ namespace morvale {
 
 namespace {
 
-// The store keeps the plan's text; JSON plans open with a brace, which no TOML plan can.
-std::string PlanSourceName(const std::string& text)
-{
-    const auto first = std::find_if(text.begin(), text.end(), [](char c) {
-        return c != ' ' && c != '\n' && c != '\r' && c != '\t';
-    });
-    return first != text.end() && *first == '{' ? "stored plan.json" : "stored plan.toml";
-}
-
 std::size_t NumericOutcome(const std::string& name)
 {
     const std::optional<std::size_t> outcome = OutcomeIndex(name);
@@ -58,8 +49,7 @@ std::string NumericOutcomeNames()
 StoreAnalysis AnalyseStore(const StoreReader& store, const std::string& outcome)
 {
     const std::size_t outcomeIndex = NumericOutcome(outcome);
-    const std::string planText = store.PlanText();
-    const Plan plan = ParsePlan(planText, PlanSourceName(planText));
+    const Plan plan = store.ParsedPlan();
     const auto points = static_cast<std::size_t>(PointCount(plan));
     std::vector<double> sums(points, 0.0);
     std::vector<std::int64_t> counts(points, 0);

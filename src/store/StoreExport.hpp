@@ -29,9 +29,14 @@ void WriteAgentsCsv(const StoreReader& store, const std::string& path);
 const std::vector<std::string>& SummaryFigureColumns();
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store);
+// The title every front end puts on the efficiency plot of a store.
+inline constexpr const char* EfficiencyPlotTitle = "Efficiency against ration (mean, 95% interval)";
 
 // One band per point over its replicates' series, labelled by the factors the plan varies (all
 // of a point's factors when it varies none). InputError when the store keeps no series.
 std::vector<SeriesBand> SeriesBandsByPoint(const StoreReader& store);
+// The title every front end puts on the series plot of a store.
+inline constexpr const char* SeriesPlotTitle =
+    "Living agents and food against days (mean over replicates, 95% interval)";
 
 } // namespace morvale

@@ -4,6 +4,7 @@
 #include "store/Sqlite.hpp"
 #include "store/StoreSchema.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -180,6 +181,18 @@ std::string StoreReader::PlanText() const
     return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
 }
 
+Plan StoreReader::ParsedPlan() const
+{
+    // The store keeps the plan's text alone; JSON plans open with a brace, which no TOML plan
+    // can, and ParsePlan tells them apart by the source's name.
+    const std::string text = PlanText();
+    const auto first = std::find_if(text.begin(), text.end(), [](char c) {
+        return c != ' ' && c != '\n' && c != '\r' && c != '\t';
+    });
+    return ParsePlan(text, first != text.end() && *first == '{' ? "stored plan.json"
+                                                                : "stored plan.toml");
+}
+
 std::string StoreReader::PlanHash() const
 {
     const Statement read(db_, "SELECT plan_hash FROM experiment WHERE id = 1", path_);
@@ -197,20 +210,63 @@ std::optional<StoreShard> StoreReader::HeldShard() const
     return ReadShard(db_, path_);
 }
 
+namespace {
+
+StoredRun ReadStoredRun(sqlite3_stmt* statement, const std::string& path)
+{
+    StoredRun stored;
+    stored.row = RowReader(statement, path).Read();
+    stored.landscape = LandscapeName(stored.row.values.landscape);
+    stored.move = MoveName(stored.row.values.move);
+    return stored;
+}
+
+} // namespace
+
 void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit) const
 {
     const Statement select(db_, SelectRunsSql().c_str(), path_);
     sqlite3_stmt* s = select.Get();
     int code = SQLITE_ROW;
     while ((code = sqlite3_step(s)) == SQLITE_ROW) {
-        StoredRun stored;
-        stored.row = RowReader(s, path_).Read();
-        stored.landscape = LandscapeName(stored.row.values.landscape);
-        stored.move = MoveName(stored.row.values.move);
-        visit(stored);
+        visit(ReadStoredRun(s, path_));
     }
     if (code != SQLITE_DONE) {
         Fail(db_, code, path_, "read");
+    }
+}
+
+std::vector<RunKey> StoreReader::RunKeys() const
+{
+    const Statement select(db_, SelectRunKeysSql().c_str(), path_);
+    sqlite3_stmt* s = select.Get();
+    std::vector<RunKey> keys;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+        keys.push_back(
+            {sqlite3_column_int64(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2) != 0});
+    }
+    if (code != SQLITE_DONE) {
+        Fail(db_, code, path_, "read");
+    }
+    return keys;
+}
+
+void StoreReader::ForEachRunOf(const std::vector<RunKey>& runs,
+                               const std::function<void(const StoredRun&)>& visit) const
+{
+    const Statement select(db_, SelectRunSql().c_str(), path_);
+    sqlite3_stmt* s = select.Get();
+    for (const RunKey& run : runs) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, run.point);
+        sqlite3_bind_int(s, 2, run.replicate);
+        const int code = sqlite3_step(s);
+        if (code == SQLITE_ROW) {
+            visit(ReadStoredRun(s, path_));
+        } else if (code != SQLITE_DONE) {
+            Fail(db_, code, path_, "read");
+        }
     }
 }
 

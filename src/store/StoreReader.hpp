@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -19,6 +20,14 @@ struct StoredRun {
     RunRecord row;
     std::string landscape;
     std::string move;
+};
+
+// Which run a row is, and whether it failed: what a reader that follows a growing store
+// compares with what it has read already.
+struct RunKey {
+    std::int64_t point = 0;
+    std::int32_t replicate = 1;
+    bool failed = false;
 };
 
 // A store opened for reading only (export): the plan's text and every row, streamed. Each
@@ -32,12 +41,21 @@ public:
 
     std::string PlanText() const;
     std::string PlanHash() const;
+    // The plan parsed from its text, TOML or JSON. Throws PlanError.
+    Plan ParsedPlan() const;
     // The version of the program that made the store.
     std::string ProgramVersion() const;
     // The slice of the plan the store holds (`experiment --shard`); none for the whole plan.
     std::optional<StoreShard> HeldShard() const;
     // Every row in (point, replicate) order, one at a time.
     void ForEachRun(const std::function<void(const StoredRun&)>& visit) const;
+
+    // Every row's key, in no particular order: a pass over the key alone, much cheaper than
+    // reading the rows.
+    std::vector<RunKey> RunKeys() const;
+    // The rows of these runs, in the order given; a run the store lacks is skipped.
+    void ForEachRunOf(const std::vector<RunKey>& runs,
+                      const std::function<void(const StoredRun&)>& visit) const;
 
     // Whether the store has series and agents tables (its plan records).
     bool HasObservations() const;

@@ -215,6 +215,19 @@ const std::string& SelectRunsSql()
     return sql;
 }
 
+const std::string& SelectRunKeysSql()
+{
+    static const std::string sql = "SELECT point, replicate, error <> '' FROM runs";
+    return sql;
+}
+
+const std::string& SelectRunSql()
+{
+    static const std::string sql =
+        "SELECT " + ColumnNames() + " FROM runs WHERE point = ? AND replicate = ?";
+    return sql;
+}
+
 const std::string& InsertRunSql()
 {
     static const std::string sql = [] {

@@ -29,6 +29,11 @@ const std::string& CreateTablesSql();
 // Every run's columns, named one by one in RecordColumns' order, in (point, replicate) order.
 const std::string& SelectRunsSql();
 
+// Every run's key and whether it failed (its error is not empty): point, replicate, failed.
+const std::string& SelectRunKeysSql();
+// One run's columns as SelectRunsSql names them; parameters point, replicate.
+const std::string& SelectRunSql();
+
 // Adds or replaces one run: the columns named in RecordColumns' order, one parameter each.
 const std::string& InsertRunSql();
 

@@ -1,5 +1,6 @@
 #include "ui/qt/MainWindow.hpp"
 
+#include "ui/RunSettings.hpp"
 #include "ui/qt/AppIcon.hpp"
 #include "ui/qt/CanvasWidget.hpp"
 #include "ui/qt/QtColour.hpp"
@@ -147,7 +148,13 @@ MainWindow::MainWindow(TForm1& form, Host& host) : form_(form), host_(host)
     move(MainForm.left, MainForm.top);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The world outlives the window: it must not keep reading a clock that goes with it.
+    if (runClock_ && form_.GetWorld().SeedClock == &*runClock_) {
+        form_.GetWorld().SeedClock = clockBeforeRun_;
+    }
+}
 
 void MainWindow::Build()
 {
@@ -338,6 +345,20 @@ void MainWindow::OpenSeriesView()
         seriesView_ = std::make_unique<SeriesWindow>(form_.GetWorld());
     }
     seriesView_->Open(*this);
+}
+
+void MainWindow::OpenRun(const PlanPoint& point, std::int64_t seed)
+{
+    SetFormToPoint(form_, point);
+    World& world = form_.GetWorld();
+    if (!runClock_) {
+        clockBeforeRun_ = world.SeedClock;
+    }
+    runClock_.emplace(seed);
+    world.SeedClock = &*runClock_;
+    MirrorForm();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::Forward(const std::function<void()>& input)

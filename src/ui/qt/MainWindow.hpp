@@ -6,12 +6,15 @@
 #include "ui/Form.hpp"
 #include "ui/Host.hpp"
 #include "ui/Layout.hpp"
+#include "world/Clock.hpp"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,12 @@ public:
     // Opens the Series view (made at its first opening) or brings it to the front. The Series
     // button and F2 come here; so does main() for --series.
     void OpenSeriesView();
+    // A stored run (the lab's double-click): its settings into the controls and its seed into
+    // the clock every clock-seeded draw reads, so that Start repeats it (the same end figures
+    // and state) until the program ends or another run is opened. Throws InputError for a run
+    // the window cannot hold (RunSettings.hpp).
+    void OpenRun(const PlanPoint& point, std::int64_t seed);
+
     // The Series view once opened; null before.
     SeriesWindow* SeriesView() { return seriesView_.get(); }
 
@@ -88,6 +97,9 @@ private:
     std::vector<QComboBox*> comboBoxes_;
     QTimer canvasTimer_;
     std::unique_ptr<SeriesWindow> seriesView_;
+    // The opened run's seed; the world reads it from here once a run is opened.
+    std::optional<FixedClock> runClock_;
+    const Clock* clockBeforeRun_ = nullptr;
     bool shown_ = false;
 };
 

@@ -1,0 +1,71 @@
+// Following a run store while it grows, for a window that shows it: each look reads only the
+// runs that are new (or rewritten, a failed run that a resume ran again) since the last look,
+// with the plan's run count and the plots' data made by the same code as the exports. Any store
+// works: finished, partial, or being written right now by this or another process. Owned by one
+// front end; Look may run on a worker thread, one look at a time.
+#pragma once
+
+#include "experiments/SeriesBands.hpp"
+#include "experiments/Summary.hpp"
+#include "store/StoreReader.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace morvale::drive {
+
+struct StoreLook {
+    // The runs new or rewritten since the last look, in (point, replicate) order at the first
+    // look and in no particular order after it.
+    std::vector<StoredRun> runs;
+    std::int64_t stored = 0;  // rows the store holds now
+    std::int64_t planned = 0; // runs of its plan (of its slice, for a shard's store)
+    bool hasSeries = false;
+    // The plots' data, made again whenever a look found new runs; empty otherwise.
+    std::vector<EfficiencySeries> efficiency;
+    std::vector<SeriesBand> series;
+};
+
+class StoreFollower {
+public:
+    explicit StoreFollower(std::string path);
+
+    // What the store holds now that the last look did not see. Throws StoreError (PlanError for
+    // a plan the store's text no longer parses as).
+    StoreLook Look();
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::vector<RunKey> NewKeys(const StoreReader& reader);
+
+    std::string path_;
+    // Every run read so far, and whether it had failed (a resume may store it again).
+    std::map<std::pair<std::int64_t, std::int32_t>, bool> known_;
+    std::optional<std::int64_t> planned_;
+};
+
+// The pace of a store that grows, from the rows it held at recent looks: runs per second over
+// the last half minute, and the time left at that pace. Plain arithmetic; one owner.
+class StorePace {
+public:
+    // A look `seconds` after any fixed moment found `stored` rows.
+    void Add(double seconds, std::int64_t stored);
+    // None before two looks, or when no run came during the window (a finished or paused
+    // store).
+    std::optional<double> RunsPerSecond() const;
+    std::optional<double> SecondsLeft(std::int64_t planned) const;
+
+private:
+    std::deque<std::pair<double, std::int64_t>> looks_;
+};
+
+// "1:02:03" or "2:03": a time on a progress line.
+std::string ClockText(double seconds);
+
+} // namespace morvale::drive
