@@ -291,7 +291,12 @@ void LabResultsView::Show(const drive::StoreLook& look)
     hasSeries_ = look.hasSeries;
     pace_.Add(SecondsNow(), look.stored);
     if (!look.runs.empty()) {
+        const bool first = runs_->rowCount() == 0;
         runs_->AddRuns(look.runs);
+        if (first) {
+            // Qt measures the first thousand rows, not all of a large store.
+            table_->resizeColumnsToContents();
+        }
         AddFilterValues(look.runs);
         efficiencyImage_ = EfficiencyPlotImage(look.efficiency, EfficiencyPlotTitle);
         efficiencyLabel_->SetImage(efficiencyImage_);
