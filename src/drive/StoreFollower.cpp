@@ -4,6 +4,7 @@
 #include "store/StoreExport.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,15 @@ namespace {
 // Long enough to smooth the commits of a writer (a second apart), short enough to follow a
 // change of pace.
 constexpr double PaceWindowSeconds = 30;
+
+// The most of its time a follower spends making the plots' data.
+constexpr double PlotShare = 0.05;
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::int64_t PlannedRuns(const StoreReader& reader)
 {
@@ -26,7 +36,11 @@ std::int64_t PlannedRuns(const StoreReader& reader)
 
 } // namespace
 
-StoreFollower::StoreFollower(std::string path) : path_(std::move(path)) {}
+StoreFollower::StoreFollower(std::string path, std::function<double()> secondsNow)
+    : path_(std::move(path)),
+      secondsNow_(secondsNow ? std::move(secondsNow) : std::function<double()>(SteadySeconds))
+{
+}
 
 std::vector<RunKey> StoreFollower::NewKeys(const StoreReader& reader)
 {
@@ -43,6 +57,7 @@ std::vector<RunKey> StoreFollower::NewKeys(const StoreReader& reader)
 
 StoreLook StoreFollower::Look()
 {
+    const double started = secondsNow_();
     // A reader of its own for each look: a store being written is read as its last commit left
     // it, and no connection is held open between looks.
     const StoreReader reader(path_);
@@ -63,11 +78,15 @@ StoreLook StoreFollower::Look()
         reader.ForEachRunOf(NewKeys(reader), keep);
     }
     look.stored = static_cast<std::int64_t>(known_.size());
-    if (!look.runs.empty()) {
+    plotsOwed_ = plotsOwed_ || !look.runs.empty();
+    if (plotsOwed_ && started >= plotsNotBefore_) {
         look.efficiency = EfficiencyByRation(reader);
         if (look.hasSeries) {
             look.series = SeriesBandsByPoint(reader);
         }
+        look.plotsMade = true;
+        plotsOwed_ = false;
+        plotsNotBefore_ = started + (secondsNow_() - started) / PlotShare;
     }
     return look;
 }

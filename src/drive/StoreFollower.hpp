@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,14 +27,21 @@ struct StoreLook {
     std::int64_t stored = 0;  // rows the store holds now
     std::int64_t planned = 0; // runs of its plan (of its slice, for a shard's store)
     bool hasSeries = false;
-    // The plots' data, made again whenever a look found new runs; empty otherwise.
+    // The plots' data, made again when runs came since they were last made, unless that was
+    // too recent (see StoreFollower); empty when plotsMade is false.
+    bool plotsMade = false;
     std::vector<EfficiencySeries> efficiency;
     std::vector<SeriesBand> series;
 };
 
+// The plots' data is made from the whole store, which costs more as it grows; made at every
+// look, it would take a share of the machine from the experiment being watched. So after
+// making it in t seconds a follower waits 20 t before making it again (5% of the time at most),
+// and the runs that came meanwhile are in the next plots.
 class StoreFollower {
 public:
-    explicit StoreFollower(std::string path);
+    // `secondsNow` reads a clock that only goes forward (a steady clock's seconds by default).
+    explicit StoreFollower(std::string path, std::function<double()> secondsNow = {});
 
     // What the store holds now that the last look did not see. Throws StoreError (PlanError for
     // a plan the store's text no longer parses as).
@@ -48,6 +56,9 @@ private:
     // Every run read so far, and whether it had failed (a resume may store it again).
     std::map<std::pair<std::int64_t, std::int32_t>, bool> known_;
     std::optional<std::int64_t> planned_;
+    std::function<double()> secondsNow_;
+    bool plotsOwed_ = false;    // runs came since the plots' data was last made
+    double plotsNotBefore_ = 0; // on secondsNow_'s clock
 };
 
 // The pace of a store that grows, from the rows it held at recent looks: runs per second over

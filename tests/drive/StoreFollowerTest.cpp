@@ -56,7 +56,8 @@ TEST(StoreFollower, EachLookBringsOnlyWhatTheWriterCommittedSinceTheLastOne)
     store.Record(Row(0, 1, "Division by zero"));
     store.Commit();
 
-    drive::StoreFollower follower(path);
+    // A clock that stands still: making the plots takes no time, so no look defers them.
+    drive::StoreFollower follower(path, [] { return 0.0; });
     const drive::StoreLook first = follower.Look();
     EXPECT_EQ(KeysOf(first), (Keys{{0, 1}, {1, 2}}));
     EXPECT_EQ(first.stored, 2);
@@ -69,6 +70,7 @@ TEST(StoreFollower, EachLookBringsOnlyWhatTheWriterCommittedSinceTheLastOne)
 
     const drive::StoreLook nothingNew = follower.Look();
     EXPECT_TRUE(nothingNew.runs.empty());
+    EXPECT_FALSE(nothingNew.plotsMade);
     EXPECT_TRUE(nothingNew.efficiency.empty());
     EXPECT_EQ(nothingNew.stored, 2);
 
@@ -86,7 +88,43 @@ TEST(StoreFollower, EachLookBringsOnlyWhatTheWriterCommittedSinceTheLastOne)
         EXPECT_EQ(run.row.outcome.error, "");
         EXPECT_EQ(run.landscape, "cone");
     }
+    EXPECT_TRUE(later.plotsMade);
     EXPECT_EQ(later.efficiency.at(0).points.size(), 2U);
+}
+
+TEST(StoreFollower, PlotsMadeAMomentAgoWaitTwentyTimesAsLongAndThenShowTheRunsThatCame)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("store.sqlite");
+    RunStore store(path, ParsePlan(PlanText, "p.toml"), PlanText, 1);
+    store.Record(Row(0, 1));
+    store.Commit();
+    // Every reading of the clock is a second later: the first plots take a second.
+    double seconds = 0;
+    drive::StoreFollower follower(path, [&seconds] { return seconds++; });
+    ASSERT_TRUE(follower.Look().plotsMade);
+
+    store.Record(Row(1, 1));
+    store.Commit();
+    const drive::StoreLook deferred = follower.Look();
+    EXPECT_EQ(KeysOf(deferred), (Keys{{1, 1}}));
+    EXPECT_FALSE(deferred.plotsMade);
+    EXPECT_TRUE(deferred.efficiency.empty());
+
+    // Looks at seconds 3, 4, ...: the plots are due at second 20 (made at 0 in a second), and
+    // then hold the run that came without them.
+    int looks = 0;
+    drive::StoreLook due;
+    while (!due.plotsMade && looks < 30) {
+        due = follower.Look();
+        ++looks;
+        EXPECT_TRUE(due.runs.empty());
+    }
+    EXPECT_EQ(looks, 18);
+    ASSERT_TRUE(due.plotsMade);
+    ASSERT_EQ(due.efficiency.size(), 1U);
+    EXPECT_EQ(due.efficiency[0].points.size(), 2U);
+    EXPECT_FALSE(follower.Look().plotsMade);
 }
 
 TEST(StoreFollower, AStoreThatIsNotThereYetFailsEachLookUntilItIsMade)

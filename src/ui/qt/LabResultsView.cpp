@@ -298,6 +298,8 @@ void LabResultsView::Show(const drive::StoreLook& look)
             table_->resizeColumnsToContents();
         }
         AddFilterValues(look.runs);
+    }
+    if (look.plotsMade) {
         efficiencyImage_ = EfficiencyPlotImage(look.efficiency, EfficiencyPlotTitle);
         efficiencyLabel_->SetImage(efficiencyImage_);
         if (look.hasSeries) {
