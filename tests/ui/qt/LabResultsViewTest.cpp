@@ -177,6 +177,30 @@ TEST_F(LabResultsViewTest, ACappedRunShowsAsCappedAndARunThatEndedDoesNot)
     }
 }
 
+TEST_F(LabResultsViewTest, AFailedRunStoredAgainByAResumeReplacesItsRow)
+{
+    RunRecord failed = HandRow(1, 1);
+    failed.outcome.error = "Division by zero";
+    store.Record(failed);
+    Write({{0, 1}});
+    view.Follow(path);
+    view.LookNow();
+    ASSERT_EQ(view.Runs().rowCount(), 2);
+    const auto errorOfPoint1 = [this] {
+        for (int row = 0; row < view.Runs().rowCount(); ++row) {
+            if (view.Runs().Run(row).row.point == 1) {
+                return LabRunsModel::CellText(view.Runs().Run(row), Column("error"));
+            }
+        }
+        return QStringLiteral("missing");
+    };
+    EXPECT_EQ(errorOfPoint1(), "Division by zero");
+    Write({{1, 1}});
+    view.LookNow();
+    EXPECT_EQ(view.Runs().rowCount(), 2);
+    EXPECT_EQ(errorOfPoint1(), "");
+}
+
 TEST_F(LabResultsViewTest, AStoreMadeAfterTheViewFollowsItIsShownOnceItIsThere)
 {
     const std::string later = folder.File("later.sqlite");
