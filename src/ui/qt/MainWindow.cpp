@@ -3,6 +3,7 @@
 #include "ui/qt/AppIcon.hpp"
 #include "ui/qt/CanvasWidget.hpp"
 #include "ui/qt/QtColour.hpp"
+#include "ui/qt/LabWindow.hpp"
 #include "ui/qt/SeriesWindow.hpp"
 #include "ui/qt/WidgetFonts.hpp"
 
@@ -44,6 +45,11 @@ constexpr int MoveItemsShown = 8;
 constexpr ControlSpec SeriesButton{"ButtonSeries", ControlKind::Button, "", 752, 504, 81, 25,
                                    "Series",       ControlFont,         {}};
 const QKeySequence SeriesShortcut(Qt::Key_F2);
+// The Lab button: right of the Patches group, level with its last row, in the free strip
+// between that group and the multiple-runs group.
+constexpr ControlSpec LabButton{"ButtonLab", ControlKind::Button, "", 584, 464, 42, 25,
+                                "Lab",       ControlFont,         {}};
+const QKeySequence LabShortcut(Qt::Key_F3);
 
 QString ToQString(std::string_view text)
 {
@@ -137,6 +143,7 @@ MainWindow::MainWindow(TForm1& form, Host& host) : form_(form), host_(host)
     canvas_->move(0, 0);
     Build();
     AddSeriesOpeners();
+    AddLabOpeners();
 
     canvasTimer_.setSingleShot(true);
     canvasTimer_.setInterval(FrameMilliseconds);
@@ -332,6 +339,32 @@ void MainWindow::AddSeriesOpeners()
     connect(shortcut, &QShortcut::activated, this, [this] { OpenSeriesView(); });
 }
 
+void MainWindow::AddLabOpeners()
+{
+    const QString caption = ToQString(LabButton.caption);
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(ToQString(LabButton.name));
+    button->setFont(FittedFont(LabButton.font, caption, LabButton.width - ButtonPadding));
+    button->setGeometry(LabButton.left, LabButton.top, LabButton.width, LabButton.height);
+    button->setToolTip(
+        QStringLiteral("The experiment lab: plan, run, pause and resume experiments (%1)")
+            .arg(LabShortcut.toString(QKeySequence::NativeText)));
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this] { OpenLabWindow(); });
+    auto* shortcut = new QShortcut(LabShortcut, this);
+    connect(shortcut, &QShortcut::activated, this, [this] { OpenLabWindow(); });
+}
+
+void MainWindow::OpenLabWindow()
+{
+    if (!lab_) {
+        lab_ = std::make_unique<LabWindow>();
+    }
+    lab_->show();
+    lab_->raise();
+    lab_->activateWindow();
+}
+
 void MainWindow::OpenSeriesView()
 {
     if (!seriesView_) {
@@ -437,7 +470,12 @@ void MainWindow::showEvent(QShowEvent* event)
 // then ends because the last window has closed.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The program ends with this window, not with the last of its windows.
+    // The program ends with this window, not with the last of its windows. A lab that is
+    // running asks first, and keeps both open unless it is told to stop.
+    if (lab_ && lab_->isVisible() && !lab_->close()) {
+        event->ignore();
+        return;
+    }
     if (seriesView_) {
         seriesView_->close();
     }

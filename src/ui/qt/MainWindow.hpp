@@ -23,6 +23,7 @@ class QSlider;
 namespace morvale {
 
 class CanvasWidget;
+class LabWindow;
 class SeriesWindow;
 
 class MainWindow final : public QWidget {
@@ -46,6 +47,11 @@ public:
     void OpenSeriesView();
     // The Series view once opened; null before.
     SeriesWindow* SeriesView() { return seriesView_.get(); }
+    // Opens the experiment lab (made at its first opening) or brings it to the front. The Lab
+    // button and F3 come here; so does main() for --lab.
+    void OpenLabWindow();
+    // The lab once opened; null before.
+    LabWindow* Lab() { return lab_.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,9 +75,10 @@ private:
     QWidget* AddEdit(const ControlSpec& entry, QWidget* parent);
     QWidget* AddTrackBar(const ControlSpec& entry, QWidget* parent);
     QWidget* AddComboBox(const ControlSpec& entry, QWidget* parent);
-    // The Series button and shortcut: the window's own, not the form's, so outside the layout
-    // table, in room the layout leaves free.
+    // The Series and Lab buttons and their shortcuts: the window's own, not the form's, so
+    // outside the layout table, in room the layout leaves free.
     void AddSeriesOpeners();
+    void AddLabOpeners();
     void MirrorEdits();
     void MirrorPanels();
 
@@ -88,6 +95,7 @@ private:
     std::vector<QComboBox*> comboBoxes_;
     QTimer canvasTimer_;
     std::unique_ptr<SeriesWindow> seriesView_;
+    std::unique_ptr<LabWindow> lab_;
     bool shown_ = false;
 };
 
