@@ -56,9 +56,10 @@ std::string TomlNumber(const std::string& text)
         start = 1;
         --digits;
     }
-    const bool number = digits > 0 && digits <= 18 &&
-                        std::all_of(value.begin() + static_cast<std::ptrdiff_t>(start), value.end(),
-                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    const bool number =
+        digits > 0 && digits <= 18 &&
+        std::all_of(value.begin() + static_cast<std::ptrdiff_t>(start), value.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     return number ? value : TomlString(value);
 }
 
@@ -142,7 +143,8 @@ std::string SeasonLine(const PlanDraft& draft, Factor factor)
 const std::vector<FieldLine>& FieldLines()
 {
     static const std::vector<FieldLine> lines{
-        {DraftField::Seed, "experiment", [](const PlanDraft& d) { return "seed = " + TomlNumber(d.seed); }},
+        {DraftField::Seed, "experiment",
+         [](const PlanDraft& d) { return "seed = " + TomlNumber(d.seed); }},
         {DraftField::Replicates, "experiment",
          [](const PlanDraft& d) { return "replicates = " + TomlNumber(d.replicates); }},
         {DraftField::MaxIterations, "experiment",
@@ -157,7 +159,8 @@ const std::vector<FieldLine>& FieldLines()
          [](const PlanDraft& d) { return "patches = " + TomlNumbers(d.patches); }},
         {DraftField::Width, "factors",
          [](const PlanDraft& d) { return "width = " + TomlNumbers(d.width); }},
-        {DraftField::Fall, "factors", [](const PlanDraft& d) { return SeasonLine(d, Factor::Fall); }},
+        {DraftField::Fall, "factors",
+         [](const PlanDraft& d) { return SeasonLine(d, Factor::Fall); }},
         {DraftField::Winter, "factors",
          [](const PlanDraft& d) { return SeasonLine(d, Factor::Winter); }},
         {DraftField::Spring, "factors",
@@ -181,9 +184,9 @@ std::string DesignTable(const PlanDesign& design)
     if (design.kind == DesignKind::FullGrid) {
         return {};
     }
-    std::string table =
-        "\n[design]\nkind = " + TomlString(DesignKinds().Name(static_cast<std::int32_t>(design.kind))) +
-        '\n';
+    std::string table = "\n[design]\nkind = " +
+                        TomlString(DesignKinds().Name(static_cast<std::int32_t>(design.kind))) +
+                        '\n';
     if (design.kind == DesignKind::Morris) {
         table += "trajectories = " + std::to_string(design.trajectories) +
                  "\nlevels = " + std::to_string(design.levels) + '\n';
@@ -401,11 +404,11 @@ DraftField FieldOfKey(const std::string& key)
     if (key.rfind("factors.", 0) == 0) {
         const std::string name = key.substr(8, key.find('.', 8) - 8);
         if (const std::optional<std::int32_t> factor = Factors().Find(name)) {
-            static constexpr std::array ByFactor{
-                DraftField::Landscape, DraftField::Move,   DraftField::Population,
-                DraftField::Patches,   DraftField::Width,  DraftField::Fall,
-                DraftField::Winter,    DraftField::Spring, DraftField::Summer,
-                DraftField::Ration};
+            static constexpr std::array ByFactor{DraftField::Landscape,  DraftField::Move,
+                                                 DraftField::Population, DraftField::Patches,
+                                                 DraftField::Width,      DraftField::Fall,
+                                                 DraftField::Winter,     DraftField::Spring,
+                                                 DraftField::Summer,     DraftField::Ration};
             return ByFactor[static_cast<std::size_t>(*factor)];
         }
     }

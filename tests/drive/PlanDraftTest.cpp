@@ -38,19 +38,16 @@ TEST_P(PlanRoundTripTest, SavedDraftKeepsThePlanHash)
 INSTANTIATE_TEST_SUITE_P(
     Plans, PlanRoundTripTest,
     ::testing::Values(
-        PlanCase{"Template", PlanTemplate()},
-        PlanCase{"Defaults", "[experiment]\nseed = 0\n"},
+        PlanCase{"Template", PlanTemplate()}, PlanCase{"Defaults", "[experiment]\nseed = 0\n"},
         PlanCase{"ListsRangesAndSteps",
                  "[experiment]\nseed = 99\nreplicates = 2\nmax_iterations = 0\n"
                  "[factors]\nlandscape = [3, \"cone\", 1]\nmove = 2\n"
                  "population = [5, 10]\n"
                  "patches = { from = 1, to = 10, step = 3 }\nwidth = [9, 3, 27]\n"
                  "ration = { from = 0, to = 100, step = 25 }\n"},
-        PlanCase{"UnevenRangeEnd",
-                 "[factors]\nration = { from = 1, to = 12, step = 5 }\n"},
-        PlanCase{"PicturesWithOddPaths",
-                 "[factors]\nfall = [\"a b.bmp\", \"q\\\"uote\\\\d.png\"]\n"
-                 "summer = \"s\\u0001.bmp\"\n"},
+        PlanCase{"UnevenRangeEnd", "[factors]\nration = { from = 1, to = 12, step = 5 }\n"},
+        PlanCase{"PicturesWithOddPaths", "[factors]\nfall = [\"a b.bmp\", \"q\\\"uote\\\\d.png\"]\n"
+                                         "summer = \"s\\u0001.bmp\"\n"},
         PlanCase{"RecordsSeriesAndAgents",
                  "[experiment]\nseed = 5\n[record]\nevery = 250\nagents = true\n"},
         PlanCase{"RecordsNothingButSaysSo", "[record]\nevery = 0\n"},
@@ -58,12 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "[experiment]\nseed = 3\n[factors]\nlandscape = [\"cone\", \"funnel\"]\n"
                  "population = [5, 10, 20]\nration = { from = 1, to = 10 }\n"
                  "[design]\nkind = \"sobol\"\nsamples = 8\ncross = [\"landscape\"]\n"},
-        PlanCase{"Morris",
-                 "[factors]\npopulation = [5, 10, 20]\nration = [1, 2, 4, 8]\n"
-                 "[design]\nkind = \"morris\"\ntrajectories = 3\nlevels = 4\n"},
-        PlanCase{"LatinHypercube",
-                 "[factors]\nration = { from = 1, to = 50 }\nwidth = [5, 15]\n"
-                 "[design]\nkind = \"lhs\"\nsamples = 20\n"}),
+        PlanCase{"Morris", "[factors]\npopulation = [5, 10, 20]\nration = [1, 2, 4, 8]\n"
+                           "[design]\nkind = \"morris\"\ntrajectories = 3\nlevels = 4\n"},
+        PlanCase{"LatinHypercube", "[factors]\nration = { from = 1, to = 50 }\nwidth = [5, 15]\n"
+                                   "[design]\nkind = \"lhs\"\nsamples = 20\n"}),
     [](const ::testing::TestParamInfo<PlanCase>& row) { return std::string(row.param.name); });
 
 TEST(PlanDraftFileTest, LoadThenSaveThenLoadKeepsThePlan)
@@ -98,13 +93,19 @@ TEST_P(RunCountTest, ShowsRunsAsPointsTimesReplicates)
 
 INSTANTIATE_TEST_SUITE_P(
     Drafts, RunCountTest,
-    ::testing::Values(CountCase{"OnePoint", "1", {0}, "1", "1 run = 1 point x 1 replicate"},
-                      CountCase{"RangeByListByReplicates", "1 to 12", {0, 1}, "3",
-                                "72 runs = 24 points x 3 replicates"},
-                      CountCase{"SteppedRange", "0 to 100 step 10", {5}, "1000",
-                                "11,000 runs = 11 points x 1,000 replicates"},
-                      CountCase{"ListWithSpaces", " 1 , 2,3 ", {0}, "2",
-                                "6 runs = 3 points x 2 replicates"}),
+    ::testing::Values(
+        CountCase{"OnePoint", "1", {0}, "1", "1 run = 1 point x 1 replicate"},
+        CountCase{"RangeByListByReplicates",
+                  "1 to 12",
+                  {0, 1},
+                  "3",
+                  "72 runs = 24 points x 3 replicates"},
+        CountCase{"SteppedRange",
+                  "0 to 100 step 10",
+                  {5},
+                  "1000",
+                  "11,000 runs = 11 points x 1,000 replicates"},
+        CountCase{"ListWithSpaces", " 1 , 2,3 ", {0}, "2", "6 runs = 3 points x 2 replicates"}),
     [](const ::testing::TestParamInfo<CountCase>& row) { return std::string(row.param.name); });
 
 struct ProblemCase {
@@ -135,44 +136,45 @@ TEST_P(DraftProblemTest, MarksTheFieldWithTheReadersReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Drafts, DraftProblemTest,
-    ::testing::Values(
-        ProblemCase{"RationAboveItsLimit", [](PlanDraft& d) { d.ration = "1, 200"; },
-                    DraftField::Ration, "200 is out of range (0 to 100)"},
-        ProblemCase{"RationNotANumber", [](PlanDraft& d) { d.ration = "ten"; }, DraftField::Ration,
-                    "expected an integer"},
-        ProblemCase{"EmptyPopulation", [](PlanDraft& d) { d.population = "  "; },
-                    DraftField::Population, "the list is empty"},
-        ProblemCase{"RangeDownwards", [](PlanDraft& d) { d.width = "10 to 5"; }, DraftField::Width,
-                    "the range is empty"},
-        ProblemCase{"RangeStepZero", [](PlanDraft& d) { d.patches = "1 to 5 step 0"; },
-                    DraftField::Patches, "the step is 0"},
-        ProblemCase{"NoLandscapeChosen", [](PlanDraft& d) { d.landscapes.clear(); },
-                    DraftField::Landscape, "the list is empty"},
-        ProblemCase{"NoReplicates", [](PlanDraft& d) { d.replicates = "0"; },
-                    DraftField::Replicates, "out of range"},
-        ProblemCase{"NegativeSeed", [](PlanDraft& d) { d.seed = "-1"; }, DraftField::Seed,
-                    "out of range"},
-        ProblemCase{"HugeMaxIterations", [](PlanDraft& d) { d.maxIterations = "99999999999"; },
-                    DraftField::MaxIterations, "out of range"},
-        ProblemCase{"RecordEveryNegative",
-                    [](PlanDraft& d) {
-                        d.record = true;
-                        d.recordEvery = "-5";
-                    },
-                    DraftField::RecordEvery, "out of range"},
-        ProblemCase{"TooManyRuns",
-                    [](PlanDraft& d) {
-                        d.population = "0 to 50";
-                        d.ration = "0 to 100";
-                        d.replicates = "1000";
-                    },
-                    DraftField::Whole, "more than 1000000 runs"},
-        ProblemCase{"DesignThatSamplesNothing",
-                    [](PlanDraft& d) {
-                        d.design.kind = DesignKind::LatinHypercube;
-                        d.design.samples = 10;
-                    },
-                    DraftField::Design, "samples no factor"}),
+    ::testing::Values(ProblemCase{"RationAboveItsLimit", [](PlanDraft& d) { d.ration = "1, 200"; },
+                                  DraftField::Ration, "200 is out of range (0 to 100)"},
+                      ProblemCase{"RationNotANumber", [](PlanDraft& d) { d.ration = "ten"; },
+                                  DraftField::Ration, "expected an integer"},
+                      ProblemCase{"EmptyPopulation", [](PlanDraft& d) { d.population = "  "; },
+                                  DraftField::Population, "the list is empty"},
+                      ProblemCase{"RangeDownwards", [](PlanDraft& d) { d.width = "10 to 5"; },
+                                  DraftField::Width, "the range is empty"},
+                      ProblemCase{"RangeStepZero",
+                                  [](PlanDraft& d) { d.patches = "1 to 5 step 0"; },
+                                  DraftField::Patches, "the step is 0"},
+                      ProblemCase{"NoLandscapeChosen", [](PlanDraft& d) { d.landscapes.clear(); },
+                                  DraftField::Landscape, "the list is empty"},
+                      ProblemCase{"NoReplicates", [](PlanDraft& d) { d.replicates = "0"; },
+                                  DraftField::Replicates, "out of range"},
+                      ProblemCase{"NegativeSeed", [](PlanDraft& d) { d.seed = "-1"; },
+                                  DraftField::Seed, "out of range"},
+                      ProblemCase{"HugeMaxIterations",
+                                  [](PlanDraft& d) { d.maxIterations = "99999999999"; },
+                                  DraftField::MaxIterations, "out of range"},
+                      ProblemCase{"RecordEveryNegative",
+                                  [](PlanDraft& d) {
+                                      d.record = true;
+                                      d.recordEvery = "-5";
+                                  },
+                                  DraftField::RecordEvery, "out of range"},
+                      ProblemCase{"TooManyRuns",
+                                  [](PlanDraft& d) {
+                                      d.population = "0 to 50";
+                                      d.ration = "0 to 100";
+                                      d.replicates = "1000";
+                                  },
+                                  DraftField::Whole, "more than 1000000 runs"},
+                      ProblemCase{"DesignThatSamplesNothing",
+                                  [](PlanDraft& d) {
+                                      d.design.kind = DesignKind::LatinHypercube;
+                                      d.design.samples = 10;
+                                  },
+                                  DraftField::Design, "samples no factor"}),
     [](const ::testing::TestParamInfo<ProblemCase>& row) { return std::string(row.param.name); });
 
 TEST(DraftProblemsTest, EveryBadFieldIsMarkedAtOnce)

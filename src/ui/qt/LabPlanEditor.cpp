@@ -20,7 +20,8 @@ using drive::DraftField;
 // Several pictures of a season share its field, as a plan's list does.
 constexpr char PictureSeparator = ';';
 
-const QString NumbersHint = QStringLiteral("a value, a list (5, 10, 20) or a range (1 to 12 step 1)");
+const QString NumbersHint =
+    QStringLiteral("a value, a list (5, 10, 20) or a range (1 to 12 step 1)");
 
 QString ToQString(const std::string& text)
 {
@@ -145,9 +146,8 @@ void LabPlanEditor::AddRow(const QString& caption, QWidget* widget, DraftField f
     problem->setStyleSheet(QStringLiteral("color: #b00000;"));
     problem->setWordWrap(true);
     // A list's caption stands at its first line; other captions beside their one line.
-    const Qt::Alignment beside = qobject_cast<QListWidget*>(widget) != nullptr
-                                     ? Qt::AlignTop
-                                     : Qt::AlignVCenter;
+    const Qt::Alignment beside =
+        qobject_cast<QListWidget*>(widget) != nullptr ? Qt::AlignTop : Qt::AlignVCenter;
     grid->addWidget(label, rows_, 0, beside);
     grid->addWidget(widget, rows_, 1);
     grid->addWidget(problem, rows_, 2, beside);

@@ -171,25 +171,25 @@ void LabWindow::BuildControls()
     outer->addWidget(splitter, 1);
 
     connect(openPlan, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Open a plan"), QString(),
-            QStringLiteral("Plans (*.toml *.json);;All files (*)"));
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Open a plan"), QString(),
+                                         QStringLiteral("Plans (*.toml *.json);;All files (*)"));
         if (!path.isEmpty()) {
             OpenPlan(path.toStdString());
         }
     });
     connect(savePlan, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Save the plan (its store goes beside it)"),
-            ToQString(planPath_), QStringLiteral("Plans (*.toml)"));
+            this, QStringLiteral("Save the plan (its store goes beside it)"), ToQString(planPath_),
+            QStringLiteral("Plans (*.toml)"));
         if (!path.isEmpty()) {
             SavePlan(path.toStdString());
         }
     });
     connect(openStore, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Open a run store"), QString(),
-            QStringLiteral("Run stores (*.sqlite);;All files (*)"));
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Open a run store"), QString(),
+                                         QStringLiteral("Run stores (*.sqlite);;All files (*)"));
         if (!path.isEmpty()) {
             OpenStore(path.toStdString());
         }
@@ -220,8 +220,8 @@ void LabWindow::ShowEstimate()
     QString text = ToQString(check_->RunCountText());
     if (check_->plan) {
         if (timing_ && timingHash_ == check_->plan->hash) {
-            const double seconds = drive::EstimatedSeconds(*timing_, RunCount(*check_->plan),
-                                                           workers_->value());
+            const double seconds =
+                drive::EstimatedSeconds(*timing_, RunCount(*check_->plan), workers_->value());
             text += QStringLiteral("  ·  estimated %1 on %2 workers (from %3 runs timed here)")
                         .arg(ToQString(drive::DurationText(seconds)))
                         .arg(workers_->value())
@@ -237,8 +237,7 @@ void LabWindow::ShowEstimate()
 
 void LabWindow::StartCalibration()
 {
-    if (!check_ || !check_->plan || state_ != State::Editing ||
-        timingHash_ == check_->plan->hash) {
+    if (!check_ || !check_->plan || state_ != State::Editing || timingHash_ == check_->plan->hash) {
         return;
     }
     if (calibration_.joinable()) {
@@ -321,8 +320,7 @@ void LabWindow::SetState(State state)
     stop_->setEnabled(state == State::Running || state == State::Paused);
     workers_->setEnabled(editing || state == State::Paused);
     for (const char* name : {"LabOpenPlan", "LabSavePlan", "LabOpenStore"}) {
-        findChild<QPushButton*>(QLatin1String(name))->setEnabled(editing ||
-                                                                  state == State::Paused);
+        findChild<QPushButton*>(QLatin1String(name))->setEnabled(editing || state == State::Paused);
     }
     ShowProgress();
 }
@@ -335,13 +333,13 @@ void LabWindow::ShowProgress()
         progressText_->clear();
         return;
     }
-    QString text = QStringLiteral("%1 of %2 runs done").arg(Grouped(runsStored_),
-                                                            Grouped(runsInPlan_));
+    QString text =
+        QStringLiteral("%1 of %2 runs done").arg(Grouped(runsStored_), Grouped(runsInPlan_));
     const qint64 span = runClock_.isValid() ? runClock_.elapsed() - rateBaseMilliseconds_ : 0;
     if (state_ != State::Editing && state_ != State::Paused && rateBaseRuns_ >= 0 &&
         span >= LeastRateMilliseconds && runsStored_ > rateBaseRuns_) {
-        const double perSecond = 1000.0 * static_cast<double>(runsStored_ - rateBaseRuns_) /
-                                 static_cast<double>(span);
+        const double perSecond =
+            1000.0 * static_cast<double>(runsStored_ - rateBaseRuns_) / static_cast<double>(span);
         const double left = static_cast<double>(runsInPlan_ - runsStored_) / perSecond;
         text += QStringLiteral("  ·  %1 runs per second  ·  %2 left")
                     .arg(perSecond, 0, 'f', perSecond < 10 ? 2 : 1)

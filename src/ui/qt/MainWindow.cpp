@@ -2,8 +2,8 @@
 
 #include "ui/qt/AppIcon.hpp"
 #include "ui/qt/CanvasWidget.hpp"
-#include "ui/qt/QtColour.hpp"
 #include "ui/qt/LabWindow.hpp"
+#include "ui/qt/QtColour.hpp"
 #include "ui/qt/SeriesWindow.hpp"
 #include "ui/qt/WidgetFonts.hpp"
 
