@@ -142,8 +142,12 @@ MainWindow::MainWindow(TForm1& form, Host& host) : form_(form), host_(host)
     canvas_ = new CanvasWidget(form_.ClientCanvas(), this);
     canvas_->move(0, 0);
     Build();
-    AddSeriesOpeners();
-    AddLabOpeners();
+    AddOpener(SeriesButton, SeriesShortcut,
+              QStringLiteral("Living agents and food by day, in a window of its own (%1)"),
+              &MainWindow::OpenSeriesView);
+    AddOpener(LabButton, LabShortcut,
+              QStringLiteral("The experiment lab: plan, run, pause and resume experiments (%1)"),
+              &MainWindow::OpenLabWindow);
 
     canvasTimer_.setSingleShot(true);
     canvasTimer_.setInterval(FrameMilliseconds);
@@ -322,37 +326,20 @@ QWidget* MainWindow::AddComboBox(const ControlSpec& entry, QWidget* parent)
     return comboBox;
 }
 
-void MainWindow::AddSeriesOpeners()
+void MainWindow::AddOpener(const ControlSpec& spec, const QKeySequence& key, const QString& tip,
+                           void (MainWindow::*open)())
 {
-    const QString caption = ToQString(SeriesButton.caption);
+    const QString caption = ToQString(spec.caption);
     auto* button = new QPushButton(caption, this);
-    button->setObjectName(ToQString(SeriesButton.name));
-    button->setFont(FittedFont(SeriesButton.font, caption, SeriesButton.width - ButtonPadding));
-    button->setGeometry(SeriesButton.left, SeriesButton.top, SeriesButton.width,
-                        SeriesButton.height);
-    button->setToolTip(QStringLiteral("Living agents and food by day, in a window of its own (%1)")
-                           .arg(SeriesShortcut.toString(QKeySequence::NativeText)));
+    button->setObjectName(ToQString(spec.name));
+    button->setFont(FittedFont(spec.font, caption, spec.width - ButtonPadding));
+    button->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    button->setToolTip(tip.arg(key.toString(QKeySequence::NativeText)));
     // Clicking it must not take the keyboard from the field the user was typing in.
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QPushButton::clicked, this, [this] { OpenSeriesView(); });
-    auto* shortcut = new QShortcut(SeriesShortcut, this);
-    connect(shortcut, &QShortcut::activated, this, [this] { OpenSeriesView(); });
-}
-
-void MainWindow::AddLabOpeners()
-{
-    const QString caption = ToQString(LabButton.caption);
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(ToQString(LabButton.name));
-    button->setFont(FittedFont(LabButton.font, caption, LabButton.width - ButtonPadding));
-    button->setGeometry(LabButton.left, LabButton.top, LabButton.width, LabButton.height);
-    button->setToolTip(
-        QStringLiteral("The experiment lab: plan, run, pause and resume experiments (%1)")
-            .arg(LabShortcut.toString(QKeySequence::NativeText)));
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QPushButton::clicked, this, [this] { OpenLabWindow(); });
-    auto* shortcut = new QShortcut(LabShortcut, this);
-    connect(shortcut, &QShortcut::activated, this, [this] { OpenLabWindow(); });
+    connect(button, &QPushButton::clicked, this, [this, open] { (this->*open)(); });
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, [this, open] { (this->*open)(); });
 }
 
 void MainWindow::OpenLabWindow()

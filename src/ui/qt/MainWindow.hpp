@@ -16,6 +16,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -75,10 +76,11 @@ private:
     QWidget* AddEdit(const ControlSpec& entry, QWidget* parent);
     QWidget* AddTrackBar(const ControlSpec& entry, QWidget* parent);
     QWidget* AddComboBox(const ControlSpec& entry, QWidget* parent);
-    // The Series and Lab buttons and their shortcuts: the window's own, not the form's, so
-    // outside the layout table, in room the layout leaves free.
-    void AddSeriesOpeners();
-    void AddLabOpeners();
+    // A button and a shortcut that open a window of its own (the Series view, the lab): the
+    // window's own, not the form's, so outside the layout table, in room the layout leaves
+    // free. `tip` takes the shortcut's name for its %1.
+    void AddOpener(const ControlSpec& spec, const QKeySequence& key, const QString& tip,
+                   void (MainWindow::*open)());
     void MirrorEdits();
     void MirrorPanels();
 
