@@ -21,8 +21,11 @@ PlanTiming CalibratePlan(const PreparedExperiment& experiment, int samples,
     double total = 0;
     const std::int64_t taken = std::min<std::int64_t>(samples, runs);
     for (std::int64_t i = 0; i < taken; ++i) {
-        // Spread over the plan: the first run, the last and evenly between.
-        const std::int64_t run = taken == 1 ? 0 : i * (runs - 1) / (taken - 1);
+        // Spread over the plan by the golden ratio's multiples: evenly spaced runs would fall on
+        // the same value of a factor that varies with a period dividing the spacing.
+        const double share = std::fmod(0.5 + static_cast<double>(i) * 0.6180339887498949, 1.0);
+        const auto run =
+            std::min(runs - 1, static_cast<std::int64_t>(share * static_cast<double>(runs)));
         FreshRunSettings settings = experiment.SettingsOf(run);
         // The series are not what is timed here, and keeping them costs memory.
         settings.record.reset();

@@ -1,5 +1,5 @@
 // How long a plan will take on this machine, from a short calibration: a few of its runs, spread
-// over its points, timed here with a time limit each, so that a run of millions of iterations
+// over the plan, timed here with a time limit each, so that a run of millions of iterations
 // is measured by its start and scaled. Called on a worker thread by the lab (it takes up to
 // about two seconds); no shared state.
 #pragma once

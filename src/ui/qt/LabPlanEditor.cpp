@@ -2,6 +2,7 @@
 
 #include "experiments/Catalog.hpp"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace morvale {
 
@@ -53,6 +56,11 @@ void Tick(QListWidget* list, const std::vector<std::int32_t>& rows)
         if (row >= 0 && row < list->count()) {
             list->item(row)->setCheckState(Qt::Checked);
         }
+    }
+    // The list shows a few rows: the first ticked one must be among them.
+    const auto first = std::min_element(rows.begin(), rows.end());
+    if (first != rows.end() && *first >= 0 && *first < list->count()) {
+        list->scrollToItem(list->item(*first), QAbstractItemView::PositionAtTop);
     }
 }
 

@@ -29,8 +29,8 @@ namespace {
 constexpr int PollMilliseconds = 100;
 // A pause in typing before the plan is timed, so that each keystroke does not start a run.
 constexpr int CalibrateAfterMilliseconds = 400;
-constexpr int CalibrationRuns = 3;
-constexpr std::chrono::milliseconds CalibrationRunLimit{300};
+constexpr int CalibrationRuns = 5;
+constexpr std::chrono::milliseconds CalibrationRunLimit{250};
 // Runs per second are counted over at least this long, so the first runs do not swing them.
 constexpr qint64 LeastRateMilliseconds = 1000;
 
