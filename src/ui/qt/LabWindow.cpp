@@ -226,7 +226,9 @@ void LabWindow::ShowEstimate()
                         .arg(ToQString(drive::DurationText(seconds)))
                         .arg(workers_->value())
                         .arg(timing_->runsTimed);
-        } else if (!calibrationError_.empty() && calibratingHash_ == check_->plan->hash) {
+        } else if (!calibration_.joinable() && !calibrationError_.empty() &&
+                   calibratingHash_ == check_->plan->hash) {
+            // (The error is read only once its thread has been joined.)
             text += QStringLiteral("  ·  cannot time it: ") + ToQString(calibrationError_);
         } else {
             text += QStringLiteral("  ·  timing a few of its runs...");
@@ -461,12 +463,16 @@ void LabWindow::Start()
             }
             planPath_ = path.toStdString();
         }
-        if (!SavePlan(planPath_)) {
+        // Asked before the plan file is written, so that a store kept as it is keeps the plan
+        // file that goes with it too.
+        const std::string store = drive::DefaultStorePath(planPath_);
+        const StoreChoice choice = ChooseStore(store, check_->plan->hash);
+        if (choice == StoreChoice::Keep || !SavePlan(planPath_)) {
             return;
         }
-        storePath_ = drive::DefaultStorePath(planPath_);
+        storePath_ = store;
         resumable_ = drive::ReadPlan(planPath_);
-        Launch(false);
+        Launch(choice == StoreChoice::Fresh);
     });
 }
 
@@ -479,38 +485,44 @@ void LabWindow::Resume()
     });
 }
 
+LabWindow::StoreChoice LabWindow::ChooseStore(const std::string& store, const std::string& hash)
+{
+    if (!std::filesystem::exists(store)) {
+        return StoreChoice::Use;
+    }
+    std::string storedHash;
+    try {
+        storedHash = StoreReader(store).PlanHash();
+    } catch (const StoreError&) {
+        // Not a store the lab can read: the driver refuses it with its own words.
+        return StoreChoice::Use;
+    }
+    if (storedHash == hash) {
+        return StoreChoice::Use;
+    }
+    const int choice =
+        Ask(QStringLiteral("The store %1 was made by another plan (hash %2; this plan's is %3).")
+                .arg(ToQString(store), ToQString(storedHash), ToQString(hash)),
+            {QStringLiteral("Start a new store (the old one is kept under a new name)"),
+             QStringLiteral("Open the old store read-only")});
+    if (choice == 0) {
+        return StoreChoice::Fresh;
+    }
+    if (choice == 1) {
+        // Shown, never written: nothing of this lab's can resume it.
+        resumable_.reset();
+        storePath_ = store;
+        runsInPlan_ = 0;
+        runsStored_ = CountStoredRuns(StoreReader(store));
+        ShowStore(store);
+        SetState(State::Editing);
+    }
+    return StoreChoice::Keep;
+}
+
 void LabWindow::Launch(bool fresh)
 {
     const Plan plan = ParsePlan(resumable_->text, resumable_->source);
-    if (!fresh && std::filesystem::exists(storePath_)) {
-        std::string storedHash;
-        try {
-            storedHash = StoreReader(storePath_).PlanHash();
-        } catch (const StoreError&) {
-            // Not a store the lab can read: the driver refuses it with its own words.
-        }
-        if (!storedHash.empty() && storedHash != plan.hash) {
-            const int choice =
-                Ask(QStringLiteral("The store %1 was made by another plan (hash %2; this plan's "
-                                   "is %3).")
-                        .arg(ToQString(storePath_), ToQString(storedHash), ToQString(plan.hash)),
-                    {QStringLiteral("Start a new store (the old one is kept under a new name)"),
-                     QStringLiteral("Open the old store read-only")});
-            if (choice == 1) {
-                resumable_.reset();
-                const StoreReader reader(storePath_);
-                runsInPlan_ = 0;
-                runsStored_ = CountStoredRuns(reader);
-                ShowStore(storePath_);
-                SetState(State::Editing);
-                return;
-            }
-            if (choice != 0) {
-                return;
-            }
-            fresh = true;
-        }
-    }
     runsInPlan_ = RunCount(plan);
     runsStored_ = 0;
     rateBaseRuns_ = -1;

@@ -78,6 +78,12 @@ protected:
 private:
     void BuildControls();
     void DraftChanged();
+    // What to do with the store a plan is to run into: use it (there is none yet, or it holds
+    // this plan), move it aside first (Fresh), or leave it alone (Keep: the user reads it, or
+    // thinks again). A store of another plan asks which.
+    enum class StoreChoice { Use, Fresh, Keep };
+    StoreChoice ChooseStore(const std::string& store, const std::string& hash);
+    // Runs the plan of `resumable_` into `storePath_` on the background thread.
     void Launch(bool fresh);
     void Poll();
     void Finished();

@@ -218,6 +218,8 @@ TEST_P(LabOtherPlanTest, AStoreOfAnotherPlanOffersANewStoreOrReadingIt)
 
     const std::string newHash = StoreReader(store).PlanHash();
     EXPECT_EQ(newHash != oldHash, GetParam().runs);
+    // The plan file beside the store goes with it: rewritten only when the new plan runs.
+    EXPECT_EQ(ParsePlan(ReadBytes(planPath), planPath).hash, newHash);
     if (GetParam().runs) {
         EXPECT_EQ(lab->RunsStored(), 2);
     }
