@@ -149,25 +149,25 @@ const std::vector<FieldLine>& FieldLines()
          [](const PlanDraft& d) { return "replicates = " + TomlNumber(d.replicates); }},
         {DraftField::MaxIterations, "experiment",
          [](const PlanDraft& d) { return "max_iterations = " + TomlNumber(d.maxIterations); }},
-        {DraftField::Landscape, "factors",
+        {FactorField(Factor::Landscape), "factors",
          [](const PlanDraft& d) { return "landscape = " + TomlNames(d.landscapes, Landscapes()); }},
-        {DraftField::Move, "factors",
+        {FactorField(Factor::Move), "factors",
          [](const PlanDraft& d) { return "move = " + TomlNames(d.moves, Moves()); }},
-        {DraftField::Population, "factors",
+        {FactorField(Factor::Population), "factors",
          [](const PlanDraft& d) { return "population = " + TomlNumbers(d.population); }},
-        {DraftField::Patches, "factors",
+        {FactorField(Factor::Patches), "factors",
          [](const PlanDraft& d) { return "patches = " + TomlNumbers(d.patches); }},
-        {DraftField::Width, "factors",
+        {FactorField(Factor::Width), "factors",
          [](const PlanDraft& d) { return "width = " + TomlNumbers(d.width); }},
-        {DraftField::Fall, "factors",
+        {FactorField(Factor::Fall), "factors",
          [](const PlanDraft& d) { return SeasonLine(d, Factor::Fall); }},
-        {DraftField::Winter, "factors",
+        {FactorField(Factor::Winter), "factors",
          [](const PlanDraft& d) { return SeasonLine(d, Factor::Winter); }},
-        {DraftField::Spring, "factors",
+        {FactorField(Factor::Spring), "factors",
          [](const PlanDraft& d) { return SeasonLine(d, Factor::Spring); }},
-        {DraftField::Summer, "factors",
+        {FactorField(Factor::Summer), "factors",
          [](const PlanDraft& d) { return SeasonLine(d, Factor::Summer); }},
-        {DraftField::Ration, "factors",
+        {FactorField(Factor::Ration), "factors",
          [](const PlanDraft& d) { return "ration = " + TomlNumbers(d.ration); }},
         {DraftField::RecordEvery, "record",
          [](const PlanDraft& d) {
@@ -404,12 +404,7 @@ DraftField FieldOfKey(const std::string& key)
     if (key.rfind("factors.", 0) == 0) {
         const std::string name = key.substr(8, key.find('.', 8) - 8);
         if (const std::optional<std::int32_t> factor = Factors().Find(name)) {
-            static constexpr std::array ByFactor{DraftField::Landscape,  DraftField::Move,
-                                                 DraftField::Population, DraftField::Patches,
-                                                 DraftField::Width,      DraftField::Fall,
-                                                 DraftField::Winter,     DraftField::Spring,
-                                                 DraftField::Summer,     DraftField::Ration};
-            return ByFactor[static_cast<std::size_t>(*factor)];
+            return FactorField(static_cast<Factor>(*factor));
         }
     }
     return DraftField::Whole;

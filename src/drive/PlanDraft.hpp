@@ -15,26 +15,24 @@
 
 namespace morvale::drive {
 
-// The fields of a draft, each of which can carry its own problem. Whole is the plan as one
-// (too many runs, a design that samples nothing).
-enum class DraftField {
+// The fields of a draft, each of which can carry its own problem: the experiment's, the
+// series', the design, the plan as one (Whole: too many runs, a design that samples nothing),
+// and one per factor, numbered after the others in the order of Factor (FactorField).
+enum class DraftField : std::int32_t {
     Seed,
     Replicates,
     MaxIterations,
-    Landscape,
-    Move,
-    Population,
-    Patches,
-    Width,
-    Fall,
-    Winter,
-    Spring,
-    Summer,
-    Ration,
     RecordEvery,
     Design,
-    Whole
+    Whole,
+    FirstFactor
 };
+
+constexpr DraftField FactorField(Factor factor)
+{
+    return static_cast<DraftField>(static_cast<std::int32_t>(DraftField::FirstFactor) +
+                                   static_cast<std::int32_t>(factor));
+}
 
 struct PlanDraft {
     std::string seed = "7";

@@ -137,18 +137,18 @@ TEST_P(DraftProblemTest, MarksTheFieldWithTheReadersReason)
 INSTANTIATE_TEST_SUITE_P(
     Drafts, DraftProblemTest,
     ::testing::Values(ProblemCase{"RationAboveItsLimit", [](PlanDraft& d) { d.ration = "1, 200"; },
-                                  DraftField::Ration, "200 is out of range (0 to 100)"},
+                                  FactorField(Factor::Ration), "200 is out of range (0 to 100)"},
                       ProblemCase{"RationNotANumber", [](PlanDraft& d) { d.ration = "ten"; },
-                                  DraftField::Ration, "expected an integer"},
+                                  FactorField(Factor::Ration), "expected an integer"},
                       ProblemCase{"EmptyPopulation", [](PlanDraft& d) { d.population = "  "; },
-                                  DraftField::Population, "the list is empty"},
+                                  FactorField(Factor::Population), "the list is empty"},
                       ProblemCase{"RangeDownwards", [](PlanDraft& d) { d.width = "10 to 5"; },
-                                  DraftField::Width, "the range is empty"},
+                                  FactorField(Factor::Width), "the range is empty"},
                       ProblemCase{"RangeStepZero",
                                   [](PlanDraft& d) { d.patches = "1 to 5 step 0"; },
-                                  DraftField::Patches, "the step is 0"},
+                                  FactorField(Factor::Patches), "the step is 0"},
                       ProblemCase{"NoLandscapeChosen", [](PlanDraft& d) { d.landscapes.clear(); },
-                                  DraftField::Landscape, "the list is empty"},
+                                  FactorField(Factor::Landscape), "the list is empty"},
                       ProblemCase{"NoReplicates", [](PlanDraft& d) { d.replicates = "0"; },
                                   DraftField::Replicates, "out of range"},
                       ProblemCase{"NegativeSeed", [](PlanDraft& d) { d.seed = "-1"; },
@@ -185,12 +185,13 @@ TEST(DraftProblemsTest, EveryBadFieldIsMarkedAtOnce)
     draft.moves = {99};
     const DraftCheck check = CheckDraft(draft);
     EXPECT_FALSE(check.plan.has_value());
-    EXPECT_TRUE(check.ProblemOf(DraftField::Ration).has_value());
+    EXPECT_TRUE(check.ProblemOf(FactorField(Factor::Ration)).has_value());
     EXPECT_TRUE(check.ProblemOf(DraftField::Seed).has_value());
-    ASSERT_TRUE(check.ProblemOf(DraftField::Move).has_value());
-    EXPECT_NE(check.ProblemOf(DraftField::Move)->find("99 is out of range"), std::string::npos)
-        << *check.ProblemOf(DraftField::Move);
-    EXPECT_FALSE(check.ProblemOf(DraftField::Population).has_value());
+    ASSERT_TRUE(check.ProblemOf(FactorField(Factor::Move)).has_value());
+    EXPECT_NE(check.ProblemOf(FactorField(Factor::Move))->find("99 is out of range"),
+              std::string::npos)
+        << *check.ProblemOf(FactorField(Factor::Move));
+    EXPECT_FALSE(check.ProblemOf(FactorField(Factor::Population)).has_value());
     EXPECT_EQ(check.problems.size(), 3U);
 }
 
@@ -199,9 +200,9 @@ TEST(DraftFieldTest, KeysOfTheReaderNameTheirFields)
     const std::vector<std::pair<std::string, DraftField>> keys{
         {"experiment.seed", DraftField::Seed},
         {"experiment.max_iterations", DraftField::MaxIterations},
-        {"factors.ration.step", DraftField::Ration},
-        {"factors.winter", DraftField::Winter},
-        {"factors.population", DraftField::Population},
+        {"factors.ration.step", FactorField(Factor::Ration)},
+        {"factors.winter", FactorField(Factor::Winter)},
+        {"factors.population", FactorField(Factor::Population)},
         {"record.agents", DraftField::RecordEvery},
         {"design.samples", DraftField::Design},
         {"factors.colour", DraftField::Whole},

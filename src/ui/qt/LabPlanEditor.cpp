@@ -19,6 +19,7 @@ namespace morvale {
 namespace {
 
 using drive::DraftField;
+using drive::FactorField;
 
 // Several pictures of a season share its field, as a plan's list does.
 constexpr char PictureSeparator = ';';
@@ -120,22 +121,20 @@ LabPlanEditor::LabPlanEditor(QWidget* parent) : QWidget(parent)
     maxIterations_ = AddText(QStringLiteral("Max iterations"), DraftField::MaxIterations,
                              QStringLiteral("LabMaxIterations"),
                              QStringLiteral("a run still going after this stops, marked capped"));
-    landscapes_ = AddChoices(QStringLiteral("Landscapes"), DraftField::Landscape,
+    landscapes_ = AddChoices(QStringLiteral("Landscapes"), FactorField(Factor::Landscape),
                              QStringLiteral("LabLandscapes"), Landscapes().Names());
-    moves_ = AddChoices(QStringLiteral("Moves"), DraftField::Move, QStringLiteral("LabMoves"),
-                        Moves().Names());
-    population_ = AddText(QStringLiteral("Population"), DraftField::Population,
+    moves_ = AddChoices(QStringLiteral("Moves"), FactorField(Factor::Move),
+                        QStringLiteral("LabMoves"), Moves().Names());
+    population_ = AddText(QStringLiteral("Population"), FactorField(Factor::Population),
                           QStringLiteral("LabPopulation"), NumbersHint);
-    ration_ = AddText(QStringLiteral("Ration"), DraftField::Ration, QStringLiteral("LabRation"),
-                      NumbersHint);
-    patches_ = AddText(QStringLiteral("Patches"), DraftField::Patches, QStringLiteral("LabPatches"),
-                       NumbersHint);
-    width_ = AddText(QStringLiteral("Patch width"), DraftField::Width, QStringLiteral("LabWidth"),
-                     NumbersHint);
-    constexpr std::array SeasonFields{DraftField::Fall, DraftField::Winter, DraftField::Spring,
-                                      DraftField::Summer};
+    ration_ = AddText(QStringLiteral("Ration"), FactorField(Factor::Ration),
+                      QStringLiteral("LabRation"), NumbersHint);
+    patches_ = AddText(QStringLiteral("Patches"), FactorField(Factor::Patches),
+                       QStringLiteral("LabPatches"), NumbersHint);
+    width_ = AddText(QStringLiteral("Patch width"), FactorField(Factor::Width),
+                     QStringLiteral("LabWidth"), NumbersHint);
     for (std::size_t season = 0; season < SeasonCount; ++season) {
-        AddPicture(season, SeasonFields[season]);
+        AddPicture(season, FactorField(SeasonFactor(season)));
     }
     AddRecordRow();
     design_ = new QLabel(this);
