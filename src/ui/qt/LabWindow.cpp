@@ -417,14 +417,15 @@ void LabWindow::OpenStore(const std::string& path)
         const std::string hash = reader.PlanHash();
         const std::string beside = PlanBeside(path);
         drive::PlanText plan{reader.PlanText(), beside};
+        // The plan file beside the store is the plan's only when it still holds that plan;
+        // otherwise Start asks where to save the plan, and leaves that file alone.
+        planPath_.clear();
         if (std::filesystem::exists(beside)) {
             drive::PlanText file = drive::ReadPlan(beside);
             if (ParsePlan(file.text, file.source).hash == hash) {
                 plan = std::move(file);
                 planPath_ = beside;
             }
-        } else {
-            planPath_.clear();
         }
         const std::size_t first = plan.text.find_first_not_of(" \t\r\n");
         if (planPath_.empty() && first != std::string::npos && plan.text[first] == '{') {

@@ -279,6 +279,28 @@ TEST_F(LabWindowTest, ClosingDuringARunAsksAndANewLabResumesTheStore)
     EXPECT_TRUE(told.empty()) << told.front();
 }
 
+// A plan file beside the store that no longer holds the store's plan is not the store's: the
+// lab shows the plan kept in the store and leaves that file alone.
+TEST_F(LabWindowTest, OpenStoreTakesThePlanFromTheStoreWhenTheFileBesideChanged)
+{
+    Type("LabReplicates", QStringLiteral("1"));
+    Type("LabRation", QStringLiteral("3, 4"));
+    ASSERT_TRUE(lab->SavePlan(planPath));
+    lab->Start();
+    ASSERT_TRUE(WaitForState(*lab, LabWindow::State::Editing));
+    const std::string other = "[factors]\nration = 9\n";
+    WriteBytes(planPath, other);
+
+    // In the same lab, whose plan was that file until now.
+    lab->OpenStore(drive::DefaultStorePath(planPath));
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(lab->PlanPath(), "");
+    EXPECT_EQ(Find<QLineEdit>("LabRation")->text(), QStringLiteral("3, 4"));
+    EXPECT_EQ(lab->RunsStored(), 2);
+    EXPECT_FALSE(Find<QPushButton>("LabResume")->isEnabled());
+    EXPECT_EQ(ReadBytes(planPath), other);
+}
+
 TEST_F(LabWindowTest, AStoreThatCannotBeWrittenStopsTheRunWithAMessage)
 {
     Type("LabReplicates", QStringLiteral("1"));
