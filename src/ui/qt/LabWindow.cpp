@@ -62,7 +62,7 @@ std::string PlanBeside(const std::string& storePath)
 LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("LabWindow"));
-    setWindowTitle(QStringLiteral("Morvale Lab"));
+    setWindowTitle(QStringLiteral("Morvale: Lab"));
     setWindowIcon(MakeAppIcon());
     BuildControls();
     editor_->OnChanged([this] { DraftChanged(); });
