@@ -29,6 +29,11 @@ PlanTiming CalibratePlan(const PreparedExperiment& experiment, int samples,
         FreshRunSettings settings = experiment.SettingsOf(run);
         // The series are not what is timed here, and keeping them costs memory.
         settings.record.reset();
+        // A landscape's first world in a process builds its cached tables, which an experiment
+        // pays once and not per run: a run of one iteration pays it before the clock starts.
+        FreshRunSettings warmUp = settings;
+        warmUp.maxIterations = 1;
+        runner.Run(warmUp);
         const Clock::time_point start = Clock::now();
         bool cut = false;
         settings.stopAsked = [&cut, start, limit] {
