@@ -91,71 +91,74 @@ LabWindow::~LabWindow()
 void LabWindow::BuildControls()
 {
     auto* outer = new QVBoxLayout(this);
-
     auto* files = new QHBoxLayout;
-    auto* openPlan = new QPushButton(QStringLiteral("Open Plan..."), this);
-    openPlan->setObjectName(QStringLiteral("LabOpenPlan"));
-    auto* savePlan = new QPushButton(QStringLiteral("Save Plan As..."), this);
-    savePlan->setObjectName(QStringLiteral("LabSavePlan"));
-    auto* openStore = new QPushButton(QStringLiteral("Open Store..."), this);
-    openStore->setObjectName(QStringLiteral("LabOpenStore"));
+    AddButton(files, QStringLiteral("Open Plan..."), QStringLiteral("LabOpenPlan"),
+              &LabWindow::ChooseAndOpenPlan);
+    AddButton(files, QStringLiteral("Save Plan As..."), QStringLiteral("LabSavePlan"),
+              &LabWindow::ChooseAndSavePlan);
+    AddButton(files, QStringLiteral("Open Store..."), QStringLiteral("LabOpenStore"),
+              &LabWindow::ChooseAndOpenStore);
     planLabel_ = new QLabel(QStringLiteral("New plan, not saved yet"), this);
     planLabel_->setObjectName(QStringLiteral("LabPlanPath"));
     planLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    files->addWidget(openPlan);
-    files->addWidget(savePlan);
-    files->addWidget(openStore);
     files->addWidget(planLabel_, 1);
     outer->addLayout(files);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    auto* top = new QWidget(splitter);
-    auto* topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
+    BuildEditorAndRunControls(new QWidget(splitter));
+    BuildResultsArea(new QWidget(splitter));
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    outer->addWidget(splitter, 1);
+}
+
+void LabWindow::BuildEditorAndRunControls(QWidget* top)
+{
+    auto* column = new QVBoxLayout(top);
+    column->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(top);
     editor_ = new LabPlanEditor(scroll);
     scroll->setWidget(editor_);
     scroll->setWidgetResizable(true);
-    topLayout->addWidget(scroll, 1);
-
+    column->addWidget(scroll, 1);
     runCount_ = new QLabel(top);
     runCount_->setObjectName(QStringLiteral("LabRunCount"));
     runCount_->setWordWrap(true);
-    topLayout->addWidget(runCount_);
+    column->addWidget(runCount_);
 
-    auto* runRow = new QHBoxLayout;
-    runRow->addWidget(new QLabel(QStringLiteral("Workers"), top));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Workers"), top));
     workers_ = new QSpinBox(top);
     workers_->setObjectName(QStringLiteral("LabWorkers"));
     workers_->setRange(drive::FewestJobs, drive::MostJobs);
     workers_->setValue(drive::Workers(std::nullopt));
     workers_->setToolTip(QStringLiteral("worker threads; the machine's cores at first"));
-    runRow->addWidget(workers_);
-    const auto addButton = [top, runRow](const QString& caption, const QString& name) {
-        auto* button = new QPushButton(caption, top);
-        button->setObjectName(name);
-        runRow->addWidget(button);
-        return button;
-    };
-    start_ = addButton(QStringLiteral("Start"), QStringLiteral("LabStart"));
-    pause_ = addButton(QStringLiteral("Pause"), QStringLiteral("LabPause"));
-    resume_ = addButton(QStringLiteral("Resume"), QStringLiteral("LabResume"));
-    stop_ = addButton(QStringLiteral("Stop"), QStringLiteral("LabStop"));
+    connect(workers_, &QSpinBox::valueChanged, this, [this] { ShowEstimate(); });
+    row->addWidget(workers_);
+    start_ = AddButton(row, QStringLiteral("Start"), QStringLiteral("LabStart"), &LabWindow::Start);
+    pause_ = AddButton(row, QStringLiteral("Pause"), QStringLiteral("LabPause"), &LabWindow::Pause);
+    resume_ =
+        AddButton(row, QStringLiteral("Resume"), QStringLiteral("LabResume"), &LabWindow::Resume);
+    stop_ = AddButton(row, QStringLiteral("Stop"), QStringLiteral("LabStop"), &LabWindow::Stop);
     progress_ = new QProgressBar(top);
     progress_->setObjectName(QStringLiteral("LabProgress"));
-    runRow->addWidget(progress_, 1);
-    topLayout->addLayout(runRow);
+    row->addWidget(progress_, 1);
+    column->addLayout(row);
+
     progressText_ = new QLabel(top);
     progressText_->setObjectName(QStringLiteral("LabProgressText"));
-    topLayout->addWidget(progressText_);
+    column->addWidget(progressText_);
     errorText_ = new QLabel(top);
     errorText_->setObjectName(QStringLiteral("LabError"));
     errorText_->setStyleSheet(QStringLiteral("color: #b00000;"));
     errorText_->setWordWrap(true);
     errorText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    topLayout->addWidget(errorText_);
+    column->addWidget(errorText_);
+}
 
-    resultsArea_ = new QWidget(splitter);
+void LabWindow::BuildResultsArea(QWidget* area)
+{
+    resultsArea_ = area;
     resultsArea_->setObjectName(QStringLiteral("LabResultsArea"));
     auto* results = new QVBoxLayout(resultsArea_);
     results->setContentsMargins(0, 0, 0, 0);
@@ -166,39 +169,46 @@ void LabWindow::BuildControls()
     storeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     results->addWidget(storeLabel_);
     results->addStretch(1);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    outer->addWidget(splitter, 1);
+}
 
-    connect(openPlan, &QPushButton::clicked, this, [this] {
-        const QString path =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Open a plan"), QString(),
-                                         QStringLiteral("Plans (*.toml *.json);;All files (*)"));
-        if (!path.isEmpty()) {
-            OpenPlan(path.toStdString());
-        }
-    });
-    connect(savePlan, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Save the plan (its store goes beside it)"), ToQString(planPath_),
-            QStringLiteral("Plans (*.toml)"));
-        if (!path.isEmpty()) {
-            SavePlan(path.toStdString());
-        }
-    });
-    connect(openStore, &QPushButton::clicked, this, [this] {
-        const QString path =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Open a run store"), QString(),
-                                         QStringLiteral("Run stores (*.sqlite);;All files (*)"));
-        if (!path.isEmpty()) {
-            OpenStore(path.toStdString());
-        }
-    });
-    connect(start_, &QPushButton::clicked, this, [this] { Start(); });
-    connect(pause_, &QPushButton::clicked, this, [this] { Pause(); });
-    connect(resume_, &QPushButton::clicked, this, [this] { Resume(); });
-    connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
-    connect(workers_, &QSpinBox::valueChanged, this, [this] { ShowEstimate(); });
+QPushButton* LabWindow::AddButton(QBoxLayout* row, const QString& caption, const QString& name,
+                                  void (LabWindow::*action)())
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    connect(button, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+    row->addWidget(button);
+    return button;
+}
+
+void LabWindow::ChooseAndOpenPlan()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open a plan"), QString(),
+                                     QStringLiteral("Plans (*.toml *.json);;All files (*)"));
+    if (!path.isEmpty()) {
+        OpenPlan(path.toStdString());
+    }
+}
+
+void LabWindow::ChooseAndSavePlan()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save the plan (its store goes beside it)"), ToQString(planPath_),
+        QStringLiteral("Plans (*.toml)"));
+    if (!path.isEmpty()) {
+        SavePlan(path.toStdString());
+    }
+}
+
+void LabWindow::ChooseAndOpenStore()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open a run store"), QString(),
+                                     QStringLiteral("Run stores (*.sqlite);;All files (*)"));
+    if (!path.isEmpty()) {
+        OpenStore(path.toStdString());
+    }
 }
 
 void LabWindow::DraftChanged()

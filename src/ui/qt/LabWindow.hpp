@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -77,6 +78,14 @@ protected:
 
 private:
     void BuildControls();
+    void BuildEditorAndRunControls(QWidget* top);
+    void BuildResultsArea(QWidget* area);
+    QPushButton* AddButton(QBoxLayout* row, const QString& caption, const QString& name,
+                           void (LabWindow::*action)());
+    // The file buttons: a dialog, then what the button is named for.
+    void ChooseAndOpenPlan();
+    void ChooseAndSavePlan();
+    void ChooseAndOpenStore();
     void DraftChanged();
     // What to do with the store a plan is to run into: use it (there is none yet, or it holds
     // this plan), move it aside first (Fresh), or leave it alone (Keep: the user reads it, or
