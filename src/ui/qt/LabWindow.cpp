@@ -181,33 +181,39 @@ QPushButton* LabWindow::AddButton(QBoxLayout* row, const QString& caption, const
     return button;
 }
 
-void LabWindow::ChooseAndOpenPlan()
+std::string LabWindow::ChosenPath(bool save, const QString& title, const QString& filter)
 {
     const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open a plan"), QString(),
-                                     QStringLiteral("Plans (*.toml *.json);;All files (*)"));
-    if (!path.isEmpty()) {
-        OpenPlan(path.toStdString());
+        save ? QFileDialog::getSaveFileName(this, title, ToQString(planPath_), filter)
+             : QFileDialog::getOpenFileName(this, title, QString(), filter);
+    return path.toStdString();
+}
+
+void LabWindow::ChooseAndOpenPlan()
+{
+    const std::string path = ChosenPath(false, QStringLiteral("Open a plan"),
+                                        QStringLiteral("Plans (*.toml *.json);;All files (*)"));
+    if (!path.empty()) {
+        OpenPlan(path);
     }
 }
 
 void LabWindow::ChooseAndSavePlan()
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save the plan (its store goes beside it)"), ToQString(planPath_),
-        QStringLiteral("Plans (*.toml)"));
-    if (!path.isEmpty()) {
-        SavePlan(path.toStdString());
+    const std::string path =
+        ChosenPath(true, QStringLiteral("Save the plan (its store goes beside it)"),
+                   QStringLiteral("Plans (*.toml)"));
+    if (!path.empty()) {
+        SavePlan(path);
     }
 }
 
 void LabWindow::ChooseAndOpenStore()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open a run store"), QString(),
-                                     QStringLiteral("Run stores (*.sqlite);;All files (*)"));
-    if (!path.isEmpty()) {
-        OpenStore(path.toStdString());
+    const std::string path = ChosenPath(false, QStringLiteral("Open a run store"),
+                                        QStringLiteral("Run stores (*.sqlite);;All files (*)"));
+    if (!path.empty()) {
+        OpenStore(path);
     }
 }
 
@@ -463,16 +469,16 @@ void LabWindow::Start()
             return;
         }
         if (planPath_.empty()) {
-            QString path = QFileDialog::getSaveFileName(
-                this, QStringLiteral("Save the plan (its store goes beside it)"), QString(),
-                QStringLiteral("Plans (*.toml)"));
-            if (path.isEmpty()) {
+            std::string path =
+                ChosenPath(true, QStringLiteral("Save the plan (its store goes beside it)"),
+                           QStringLiteral("Plans (*.toml)"));
+            if (path.empty()) {
                 return;
             }
-            if (!path.endsWith(QStringLiteral(".toml"))) {
-                path += QStringLiteral(".toml");
+            if (std::filesystem::path(path).extension() != ".toml") {
+                path += ".toml";
             }
-            planPath_ = path.toStdString();
+            planPath_ = path;
         }
         // Asked before the plan file is written, so that a store kept as it is keeps the plan
         // file that goes with it too.

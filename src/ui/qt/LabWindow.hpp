@@ -82,6 +82,8 @@ private:
     void BuildResultsArea(QWidget* area);
     QPushButton* AddButton(QBoxLayout* row, const QString& caption, const QString& name,
                            void (LabWindow::*action)());
+    // A path from the file dialog (to save to, or to open); "" when the user cancels.
+    std::string ChosenPath(bool save, const QString& title, const QString& filter);
     // The file buttons: a dialog, then what the button is named for.
     void ChooseAndOpenPlan();
     void ChooseAndSavePlan();
