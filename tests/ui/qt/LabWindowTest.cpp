@@ -265,7 +265,14 @@ TEST_F(LabWindowTest, ClosingDuringARunAsksAndANewLabResumesTheStore)
     StoreReader(lab->StorePath()).ForEachRun([&stored](const StoredRun&) { ++stored; });
     EXPECT_EQ(stored, kept);
 
-    // The program closed and opened again: a new lab knows only the store.
+    // The program closed and opened again: a new lab knows only the plan file and the store
+    // beside it, whether the plan or the store is opened.
+    lab = std::make_unique<LabWindow>();
+    Configure(*lab);
+    lab->OpenPlan(planPath);
+    EXPECT_EQ(lab->RunsStored(), kept);
+    EXPECT_EQ(lab->StorePath(), drive::DefaultStorePath(planPath));
+    EXPECT_TRUE(Find<QPushButton>("LabResume")->isEnabled());
     lab = std::make_unique<LabWindow>();
     Configure(*lab);
     lab->OpenStore(drive::DefaultStorePath(planPath));
