@@ -83,13 +83,15 @@ int Usage(const QString& unknown)
     }
     std::cout
         << "Morvale: a small foraging society on a landscape of food, in a window.\n"
-           "Usage: morvale [--mute] [--seed S] [--series]\n"
+           "Usage: morvale [--mute] [--seed S] [--series] [--lab]\n"
            "\n"
            "Options:\n"
            "  --mute      play no sounds\n"
            "  --seed S    every clock-seeded draw reads S seconds (a sweep's run k: S + k - 1)\n"
            "  --series    open the Series view (living agents and food by day) beside the\n"
            "              window; the Series button and F2 open it too\n"
+           "  --lab       open the experiment lab (plan, run, pause and resume experiments);\n"
+           "              the Lab button and F3 open it too\n"
            "  --version   print the program's version and the git commit it was built from\n"
            "  --help      print this help\n"
            "\n"
@@ -124,6 +126,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     std::optional<morvale::FixedClock> seedClock;
     bool openSeries = false;
+    bool openLab = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
@@ -140,6 +143,8 @@ int main(int argc, char** argv)
             ++i;
         } else if (argument == QStringLiteral("--series")) {
             openSeries = true;
+        } else if (argument == QStringLiteral("--lab")) {
+            openLab = true;
         } else if (argument != QStringLiteral("--mute")) {
             return Usage(argument);
         }
@@ -159,6 +164,9 @@ int main(int argc, char** argv)
         window.show();
         if (openSeries) {
             window.OpenSeriesView();
+        }
+        if (openLab) {
+            window.OpenLabWindow();
         }
         QApplication::exec();
     } catch (const std::exception& error) {

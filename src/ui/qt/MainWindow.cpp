@@ -1,8 +1,10 @@
 #include "ui/qt/MainWindow.hpp"
 
+#include "store/StoreReader.hpp"
 #include "ui/RunSettings.hpp"
 #include "ui/qt/AppIcon.hpp"
 #include "ui/qt/CanvasWidget.hpp"
+#include "ui/qt/LabWindow.hpp"
 #include "ui/qt/QtColour.hpp"
 #include "ui/qt/SeriesWindow.hpp"
 #include "ui/qt/WidgetFonts.hpp"
@@ -45,6 +47,11 @@ constexpr int MoveItemsShown = 8;
 constexpr ControlSpec SeriesButton{"ButtonSeries", ControlKind::Button, "", 752, 504, 81, 25,
                                    "Series",       ControlFont,         {}};
 const QKeySequence SeriesShortcut(Qt::Key_F2);
+// The Lab button: right of the Patches group, level with its last row, in the free strip
+// between that group and the multiple-runs group.
+constexpr ControlSpec LabButton{"ButtonLab", ControlKind::Button, "", 584, 464, 42, 25,
+                                "Lab",       ControlFont,         {}};
+const QKeySequence LabShortcut(Qt::Key_F3);
 
 QString ToQString(std::string_view text)
 {
@@ -137,7 +144,12 @@ MainWindow::MainWindow(TForm1& form, Host& host) : form_(form), host_(host)
     canvas_ = new CanvasWidget(form_.ClientCanvas(), this);
     canvas_->move(0, 0);
     Build();
-    AddSeriesOpeners();
+    AddOpener(SeriesButton, SeriesShortcut,
+              QStringLiteral("Living agents and food by day, in a window of its own (%1)"),
+              &MainWindow::OpenSeriesView);
+    AddOpener(LabButton, LabShortcut,
+              QStringLiteral("The experiment lab: plan, run, pause and resume experiments (%1)"),
+              &MainWindow::OpenLabWindow);
 
     canvasTimer_.setSingleShot(true);
     canvasTimer_.setInterval(FrameMilliseconds);
@@ -322,21 +334,34 @@ QWidget* MainWindow::AddComboBox(const ControlSpec& entry, QWidget* parent)
     return comboBox;
 }
 
-void MainWindow::AddSeriesOpeners()
+void MainWindow::AddOpener(const ControlSpec& spec, const QKeySequence& key, const QString& tip,
+                           void (MainWindow::*open)())
 {
-    const QString caption = ToQString(SeriesButton.caption);
+    const QString caption = ToQString(spec.caption);
     auto* button = new QPushButton(caption, this);
-    button->setObjectName(ToQString(SeriesButton.name));
-    button->setFont(FittedFont(SeriesButton.font, caption, SeriesButton.width - ButtonPadding));
-    button->setGeometry(SeriesButton.left, SeriesButton.top, SeriesButton.width,
-                        SeriesButton.height);
-    button->setToolTip(QStringLiteral("Living agents and food by day, in a window of its own (%1)")
-                           .arg(SeriesShortcut.toString(QKeySequence::NativeText)));
+    button->setObjectName(ToQString(spec.name));
+    button->setFont(FittedFont(spec.font, caption, spec.width - ButtonPadding));
+    button->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    button->setToolTip(tip.arg(key.toString(QKeySequence::NativeText)));
     // Clicking it must not take the keyboard from the field the user was typing in.
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QPushButton::clicked, this, [this] { OpenSeriesView(); });
-    auto* shortcut = new QShortcut(SeriesShortcut, this);
-    connect(shortcut, &QShortcut::activated, this, [this] { OpenSeriesView(); });
+    connect(button, &QPushButton::clicked, this, [this, open] { (this->*open)(); });
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, [this, open] { (this->*open)(); });
+}
+
+void MainWindow::OpenLabWindow()
+{
+    if (!lab_) {
+        lab_ = std::make_unique<LabWindow>();
+        lab_->SetRunOpener([this](const StoredRun& run) {
+            OpenRun(run.row.values, run.row.outcome.seed);
+            show();
+        });
+    }
+    lab_->show();
+    lab_->raise();
+    lab_->activateWindow();
 }
 
 void MainWindow::OpenSeriesView()
@@ -458,7 +483,12 @@ void MainWindow::showEvent(QShowEvent* event)
 // then ends because the last window has closed.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The program ends with this window, not with the last of its windows.
+    // The program ends with this window, not with the last of its windows. A lab that is
+    // running asks first, and keeps both open unless it is told to stop.
+    if (lab_ && lab_->isVisible() && !lab_->close()) {
+        event->ignore();
+        return;
+    }
     if (seriesView_) {
         seriesView_->close();
     }

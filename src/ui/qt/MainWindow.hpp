@@ -19,6 +19,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -26,6 +27,7 @@ class QSlider;
 namespace morvale {
 
 class CanvasWidget;
+class LabWindow;
 class SeriesWindow;
 
 class MainWindow final : public QWidget {
@@ -55,6 +57,11 @@ public:
 
     // The Series view once opened; null before.
     SeriesWindow* SeriesView() { return seriesView_.get(); }
+    // Opens the experiment lab (made at its first opening) or brings it to the front. The Lab
+    // button and F3 come here; so does main() for --lab.
+    void OpenLabWindow();
+    // The lab once opened; null before.
+    LabWindow* Lab() { return lab_.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,9 +85,11 @@ private:
     QWidget* AddEdit(const ControlSpec& entry, QWidget* parent);
     QWidget* AddTrackBar(const ControlSpec& entry, QWidget* parent);
     QWidget* AddComboBox(const ControlSpec& entry, QWidget* parent);
-    // The Series button and shortcut: the window's own, not the form's, so outside the layout
-    // table, in room the layout leaves free.
-    void AddSeriesOpeners();
+    // A button and a shortcut that open a window of its own (the Series view, the lab): the
+    // window's own, not the form's, so outside the layout table, in room the layout leaves
+    // free. `tip` takes the shortcut's name for its %1.
+    void AddOpener(const ControlSpec& spec, const QKeySequence& key, const QString& tip,
+                   void (MainWindow::*open)());
     void MirrorEdits();
     void MirrorPanels();
 
@@ -100,6 +109,7 @@ private:
     // The opened run's seed; the world reads it from here once a run is opened.
     std::optional<FixedClock> runClock_;
     const Clock* clockBeforeRun_ = nullptr;
+    std::unique_ptr<LabWindow> lab_;
     bool shown_ = false;
 };
 

@@ -1,0 +1,31 @@
+// How long a plan will take on this machine, from a short calibration: a few of its runs, spread
+// over the plan, timed here with a time limit each, so that a run of millions of iterations
+// is measured by its start and scaled. Called on a worker thread by the lab (it takes up to
+// about two seconds); no shared state.
+#pragma once
+
+#include "experiments/Experiment.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace morvale::drive {
+
+struct PlanTiming {
+    double secondsPerRun = 0; // mean over the runs timed, runs cut short scaled to their bound
+    int runsTimed = 0;
+};
+
+// Times up to `samples` runs of the plan, each for at most `limit`. Throws what a fresh run of
+// the plan throws (its pictures).
+PlanTiming CalibratePlan(const PreparedExperiment& experiment, int samples,
+                         std::chrono::duration<double> limit);
+
+// The plan's time on `workers` threads for `runs` runs.
+double EstimatedSeconds(const PlanTiming& timing, std::int64_t runs, int workers);
+
+// "about 3 min 20 s", "about 2 h 05 min", "under a second".
+std::string DurationText(double seconds);
+
+} // namespace morvale::drive

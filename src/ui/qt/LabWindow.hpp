@@ -1,0 +1,167 @@
+// The experiment lab, a window of its own beside the main window: a plan edited, saved as the
+// TOML file that `morvale-cli experiment` runs, and run into the store beside that file on
+// worker threads, with Start, Pause, Resume and Stop, progress, and the store's results below.
+// It remembers nothing but the plan file and its store, so a paused experiment resumes after the
+// program is closed and opened again. Owned by the main window (or main()); GUI thread only.
+#pragma once
+
+#include "drive/BackgroundPlan.hpp"
+#include "drive/PlanDraft.hpp"
+#include "drive/PlanTiming.hpp"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+class QBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace morvale {
+
+class LabPlanEditor;
+class LabResultsView;
+struct StoredRun;
+
+class LabWindow final : public QWidget {
+public:
+    enum class State {
+        Editing,  // the plan can change; Start runs it (Resume continues its store)
+        Running,  // runs go on; Pause and Stop ask them to end
+        Stopping, // the runs in flight finish and are committed; nothing starts
+        Paused    // the store keeps what is done; Resume continues, Stop returns to editing
+    };
+
+    // The lab's questions (a store of another plan; closing during a run): the text and the
+    // choices, answered with the index of the one taken, or -1 when none is.
+    using Asker = std::function<int(const QString& text, const QStringList& choices)>;
+    // What went wrong, for the user to read.
+    using Teller = std::function<void(const QString& text)>;
+
+    explicit LabWindow(QWidget* parent = nullptr);
+    ~LabWindow() override;
+
+    // What the buttons and dialogs do, without the dialogs (main(), tests).
+    void OpenPlan(const std::string& path);
+    // Saves the plan there; the store goes beside it. False (and told) when it cannot be saved.
+    bool SavePlan(const std::string& path);
+    // Shows a store and its plan; a store with runs missing can then be resumed.
+    void OpenStore(const std::string& path);
+    void Start();
+    void Pause();
+    void Resume();
+    void Stop();
+
+    State CurrentState() const { return state_; }
+    LabPlanEditor& Editor() { return *editor_; }
+    LabResultsView& Results() { return *results_; }
+    // Where a double-clicked run of the results goes (the main window); what it throws is told.
+    void SetRunOpener(std::function<void(const StoredRun&)> open);
+    const std::string& PlanPath() const { return planPath_; }
+    const std::string& StorePath() const { return storePath_; }
+    // Runs in the store as last seen, and in its plan.
+    std::int64_t RunsStored() const { return runsStored_; }
+    std::int64_t RunsInPlan() const { return runsInPlan_; }
+    // The message of the last thing that went wrong; "" when nothing did.
+    const QString& LastError() const { return lastError_; }
+
+    void SetAsker(Asker asker) { ask_ = std::move(asker); }
+    void SetTeller(Teller teller) { tell_ = std::move(teller); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildRunControls(QBoxLayout* column);
+    QPushButton* AddButton(QBoxLayout* row, const QString& caption, const QString& name,
+                           void (LabWindow::*action)());
+    // A path from the file dialog (to save to, or to open); "" when the user cancels.
+    std::string ChosenPath(bool save, const QString& title, const QString& filter);
+    // The file buttons: a dialog, then what the button is named for.
+    void ChooseAndOpenPlan();
+    void ChooseAndSavePlan();
+    void ChooseAndOpenStore();
+    void DraftChanged();
+    // What to do with the store a plan is to run into: use it (there is none yet, or it holds
+    // this plan), move it aside first (Fresh), or leave it alone (Keep: the user reads it, or
+    // thinks again). A store of another plan asks which.
+    enum class StoreChoice { Use, Fresh, Keep };
+    StoreChoice ChooseStore(const std::string& store, const std::string& hash);
+    // Runs the plan of `resumable_` into `storePath_` on the background thread.
+    void Launch(bool fresh);
+    void Poll();
+    void Finished();
+    void SetState(State state);
+    void ShowProgress();
+    void ShowEstimate();
+    void StartCalibration();
+    // Called whenever the lab's store changes (a run starts, a store is opened): the results
+    // view follows that store, and comes to the front unless the plan is what was opened.
+    enum class Reveal { Plan, Results };
+    void ShowStore(const std::string& path, Reveal reveal = Reveal::Results);
+    void Tell(const QString& text);
+    int Ask(const QString& text, const QStringList& choices);
+    // Runs `action`, showing what it throws, so that no exception reaches Qt's event loop.
+    void Guarded(const std::function<void()>& action);
+
+    LabPlanEditor* editor_ = nullptr;
+    QLabel* planLabel_ = nullptr;
+    QLabel* runCount_ = nullptr;
+    QSpinBox* workers_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* pause_ = nullptr;
+    QPushButton* resume_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    LabResultsView* results_ = nullptr;
+    QLabel* storeLabel_ = nullptr;
+
+    State state_ = State::Editing;
+    std::optional<drive::DraftCheck> check_;
+    std::string planPath_;
+    std::string storePath_;
+    // The plan text that Resume hands the driver: the file's, or the opened store's.
+    std::optional<drive::PlanText> resumable_;
+    std::int64_t runsStored_ = 0;
+    std::int64_t runsInPlan_ = 0;
+    bool editAfterStop_ = false;
+    bool closeAfterStop_ = false;
+    QString lastError_;
+
+    std::unique_ptr<drive::BackgroundPlan> run_;
+    QTimer poll_;
+    QElapsedTimer runClock_;
+    std::int64_t rateBaseRuns_ = -1;
+    qint64 rateBaseMilliseconds_ = 0;
+
+    // The calibration of the plan last checked: on a thread of its own, its result handed back
+    // through an atomic flag that the poll timer reads.
+    QTimer calibrateSoon_;
+    std::thread calibration_;
+    std::atomic<bool> calibrated_{false};
+    std::string calibratingHash_;
+    drive::PlanTiming calibrationResult_;
+    std::string calibrationError_;
+    std::optional<drive::PlanTiming> timing_;
+    std::string timingHash_;
+
+    Asker ask_;
+    Teller tell_;
+};
+
+} // namespace morvale
