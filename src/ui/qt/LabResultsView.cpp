@@ -104,6 +104,12 @@ LabResultsView::~LabResultsView()
     }
 }
 
+void LabResultsView::ShowStoreProgress(bool shown)
+{
+    progressLabel_->setVisible(shown);
+    progressBar_->setVisible(shown);
+}
+
 void LabResultsView::Build()
 {
     runs_ = new LabRunsModel(this);

@@ -69,6 +69,9 @@ public:
     const QImage& EfficiencyImage() const { return efficiencyImage_; }
     const QImage& SeriesImage() const { return seriesImage_; }
     QString ProgressText() const;
+    // The store's progress line (runs stored of the plan's, pace, time left), for a store that
+    // another process writes; the lab hides it while its own run, with its own line, goes on.
+    void ShowStoreProgress(bool shown);
     // The last look's failure ("" when it succeeded).
     const QString& LookError() const { return lookError_; }
 

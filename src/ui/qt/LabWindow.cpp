@@ -76,7 +76,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(&calibrateSoon_, &QTimer::timeout, this,
             [this] { Guarded([this] { StartCalibration(); }); });
 
-    resize(1000, 820);
+    resize(1260, 880);
     DraftChanged();
 }
 
@@ -330,6 +330,7 @@ void LabWindow::SetState(State state)
     resume_->setEnabled((editing || state == State::Paused) && missing);
     stop_->setEnabled(state == State::Running || state == State::Paused);
     workers_->setEnabled(editing || state == State::Paused);
+    results_->ShowStoreProgress(editing);
     for (const char* name : {"LabOpenPlan", "LabSavePlan", "LabOpenStore"}) {
         findChild<QPushButton*>(QLatin1String(name))->setEnabled(editing || state == State::Paused);
     }
