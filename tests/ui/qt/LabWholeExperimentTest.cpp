@@ -175,8 +175,7 @@ TEST_F(LabWholeExperiment, PlanStartPauseResumeFinishExportAndOpenARun)
     EXPECT_TRUE(told.empty()) << told.front();
     ExportByTheCommandLine(store, folder.File("cli-runs.csv"), folder.File("cli-summary.csv"));
     EXPECT_EQ(ReadBytes(folder.File("lab-runs.csv")), ReadBytes(folder.File("cli-runs.csv")));
-    EXPECT_EQ(ReadBytes(folder.File("lab-summary.csv")),
-              ReadBytes(folder.File("cli-summary.csv")));
+    EXPECT_EQ(ReadBytes(folder.File("lab-summary.csv")), ReadBytes(folder.File("cli-summary.csv")));
 
     // A run that ended, double-clicked, opens in the main window; Start there repeats it.
     QTableView* table = lab->Results().Table();
