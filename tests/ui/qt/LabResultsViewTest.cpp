@@ -15,6 +15,7 @@
 #include "ui/qt/LabResultsView.hpp"
 #include "ui/qt/MainWindow.hpp"
 #include "ui/qt/QtHost.hpp"
+#include "ui/qt/QtTestWindows.hpp"
 #include "world/World.hpp"
 
 #include <QComboBox>
@@ -296,14 +297,6 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
     }
 }
 
-// Errors instead of a modal box.
-class QuietHost final : public QtHost {
-public:
-    using QtHost::QtHost;
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    std::vector<std::string> errors;
-};
-
 struct OpenCase {
     std::string name;
     std::string landscape;
@@ -333,12 +326,10 @@ TEST_P(LabOpenRunTest, StartInTheMainWindowRepeatsTheDoubleClickedRun)
     }
     ASSERT_GE(row, 0) << "no run of " << GetParam().name << " ended in the store";
 
-    MuteSoundPlayer sound;
-    const std::unique_ptr<World> world = MakeWorld();
-    QuietHost host(sound);
-    TForm1 form(*world, host);
-    MainWindow window(form, host);
-    host.Attach(window);
+    test::QuietMainWindow main;
+    MainWindow& window = main.window;
+    test::QuietHost& host = main.host;
+    const std::unique_ptr<World>& world = main.world;
     window.show();
     std::optional<StoredRun> opened;
     view.onOpenRun = [&](const StoredRun& run) {
@@ -388,12 +379,9 @@ INSTANTIATE_TEST_SUITE_P(StoredRuns, LabOpenRunTest,
 
 TEST(LabOpenRun, ARunTheWindowCannotHoldIsRefusedWithTheReason)
 {
-    MuteSoundPlayer sound;
-    const std::unique_ptr<World> world = MakeWorld();
-    QuietHost host(sound);
-    TForm1 form(*world, host);
-    MainWindow window(form, host);
-    host.Attach(window);
+    test::QuietMainWindow main;
+    MainWindow& window = main.window;
+    const std::unique_ptr<World>& world = main.world;
     PlanPoint point;
     point.ration = 45;
     try {

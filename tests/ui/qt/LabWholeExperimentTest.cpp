@@ -8,14 +8,12 @@
 #include "engine/StateHash.hpp"
 #include "experiments/Catalog.hpp"
 #include "experiments/RecordColumns.hpp"
-#include "sound/SoundPlayer.hpp"
 #include "store/StoreReader.hpp"
 #include "support/TemporaryFolder.hpp"
-#include "ui/Form.hpp"
 #include "ui/qt/LabResultsView.hpp"
 #include "ui/qt/LabWindow.hpp"
 #include "ui/qt/MainWindow.hpp"
-#include "ui/qt/QtHost.hpp"
+#include "ui/qt/QtTestWindows.hpp"
 #include "world/World.hpp"
 
 #include <QLabel>
@@ -44,41 +42,25 @@ namespace {
 constexpr int PlanRuns = 24;
 constexpr int WaitMilliseconds = 120000;
 
-// Errors recorded instead of shown in a modal box.
-class QuietHost final : public QtHost {
-public:
-    using QtHost::QtHost;
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    std::vector<std::string> errors;
-};
-
 class LabWholeExperiment : public ::testing::Test {
 protected:
     LabWholeExperiment()
     {
-        host.Attach(window);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
     template <typename Widget> Widget* Find(const char* name)
     {
-        auto* widget = lab->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return test::Named<Widget>(*lab, name);
     }
-    void Type(const char* field, const QString& text)
-    {
-        auto* edit = Find<QLineEdit>(field);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+    void Type(const char* field, const QString& text) { test::TypeInto(*lab, field, text); }
     void Tick(const char* list, const char* name, Qt::CheckState state = Qt::Checked)
     {
         const auto& names = std::string(list) == "LabLandscapes" ? Landscapes() : Moves();
         Find<QListWidget>(list)->item(names.Index(name))->setCheckState(state);
     }
-    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+    void Click(const char* button) { test::ClickOn(*lab, button); }
     bool WaitForState(LabWindow::State state)
     {
         return QTest::qWaitFor([this, state] { return lab->CurrentState() == state; },
@@ -108,11 +90,10 @@ protected:
     }
 
     TemporaryFolder folder;
-    MuteSoundPlayer sound;
-    std::unique_ptr<World> world = MakeWorld();
-    QuietHost host{sound};
-    TForm1 form{*world, host};
-    MainWindow window{form, host};
+    test::QuietMainWindow main;
+    MainWindow& window = main.window;
+    std::unique_ptr<World>& world = main.world;
+    test::QuietHost& host = main.host;
     LabWindow* lab = nullptr;
     std::vector<std::string> told;
 };

@@ -16,6 +16,7 @@
 #include "ui/qt/LabPlanEditor.hpp"
 #include "ui/qt/MainWindow.hpp"
 #include "ui/qt/QtHost.hpp"
+#include "ui/qt/QtTestWindows.hpp"
 #include "world/World.hpp"
 
 #include <QApplication>
@@ -94,17 +95,10 @@ protected:
 
     template <typename Widget> Widget* Find(const char* name)
     {
-        auto* widget = lab->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return test::Named<Widget>(*lab, name);
     }
-    void Type(const char* field, const QString& text)
-    {
-        auto* edit = Find<QLineEdit>(field);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+    void Type(const char* field, const QString& text) { test::TypeInto(*lab, field, text); }
+    void Click(const char* button) { test::ClickOn(*lab, button); }
     void Tick(const char* list, int row)
     {
         Find<QListWidget>(list)->item(row)->setCheckState(Qt::Checked);

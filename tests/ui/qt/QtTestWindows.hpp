@@ -1,0 +1,64 @@
+// What the window tests share: a host that keeps errors instead of showing them in a modal box,
+// the main window with its world and form, and widgets found and used by their object names.
+// GUI thread only.
+#pragma once
+
+#include "sound/SoundPlayer.hpp"
+#include "ui/Form.hpp"
+#include "ui/qt/MainWindow.hpp"
+#include "ui/qt/QtHost.hpp"
+#include "world/World.hpp"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvale::test {
+
+class QuietHost final : public QtHost {
+public:
+    using QtHost::QtHost;
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    std::vector<std::string> errors;
+};
+
+// The main window on a world of its own, muted, its errors kept in host.errors.
+struct QuietMainWindow {
+    QuietMainWindow() { host.Attach(window); }
+
+    MuteSoundPlayer sound;
+    std::unique_ptr<World> world = MakeWorld();
+    QuietHost host{sound};
+    TForm1 form{*world, host};
+    MainWindow window{form, host};
+};
+
+// The child of `parent` with this object name; a failure of the test when there is none.
+template <typename Widget> Widget* Named(const QWidget& parent, const char* name)
+{
+    auto* widget = parent.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+// Replaces a field's text by typing, as a user does (each key reaches the field's handlers).
+inline void TypeInto(const QWidget& parent, const char* field, const QString& text)
+{
+    auto* edit = Named<QLineEdit>(parent, field);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+inline void ClickOn(const QWidget& parent, const char* button)
+{
+    QTest::mouseClick(Named<QPushButton>(parent, button), Qt::LeftButton);
+}
+
+} // namespace morvale::test
