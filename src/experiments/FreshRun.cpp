@@ -32,9 +32,9 @@ void MakeRun(World& world, QuietWindow& window, bool measureFoodRange)
 
 void RenewWorld(World& world)
 {
-    // How the run draws its tie-breaks, never which values they take: a runner's runs come in
-    // neighbouring points (an experiment hands out its rations in order), so a long run is
-    // mostly followed by another that pays for drawing its whole table at its start.
+    // How the run draws its tie-breaks, never which values they take: a runner's runs come
+    // alike (an experiment hands out its runs longest first), so a long run is mostly followed
+    // by another that pays for drawing its whole table at its start.
     const bool lastRunWasLong = world.LastRunWasLong;
     std::destroy_at(&world);
     // Default-initialised, not value-initialised: the food, occupancy and tie-break grids, which
