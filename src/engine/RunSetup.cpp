@@ -71,13 +71,47 @@ namespace {
     return static_cast<std::int32_t>(total);
 }
 
+// The greatest or the least food of any cell, or 0 if every cell lies on the other side of it:
+// the scans start from 0.
+enum class Extreme { Greatest, Least };
+
+template <Extreme Which>
+[[gnu::always_inline]] inline std::int32_t ExtremeOfFood(const World& world)
+{
+    std::int32_t found = 0;
+    for (const auto& column : world.ResourceGrid) {
+        for (const std::int32_t cell : column) {
+            found = Which == Extreme::Greatest ? std::max(found, cell) : std::min(found, cell);
+        }
+    }
+    return found;
+}
+
 #ifdef MORVALE_WIDE_CODE
 // Eight cells to a register: a sweep sums the grid twice a run.
 [[gnu::target("avx2")]] std::int32_t SumOfFoodWide(const World& world)
 {
     return SumOfFood(world);
 }
+
+// Eight cells to a register as well. Without AVX2 the compiler has no signed 32-bit maximum
+// or minimum instruction and builds each from a compare and three logic operations: an
+// experiment's short runs spent as much time in these two scans as in a fifth of their steps.
+template <Extreme Which> [[gnu::target("avx2")]] std::int32_t ExtremeOfFoodWide(const World& world)
+{
+    return ExtremeOfFood<Which>(world);
+}
 #endif
+
+template <Extreme Which> std::int32_t FoodExtreme(const World& world)
+{
+#ifdef MORVALE_WIDE_CODE
+    if (world.Policy.WideCodeInUse()) {
+        return ExtremeOfFoodWide<Which>(world);
+    }
+#endif
+    return ExtremeOfFood<Which>(world);
+}
 
 } // namespace
 
@@ -94,24 +128,12 @@ void ComputeTotalFood(World& world)
 
 void ComputeMaxFood(World& world)
 {
-    std::int32_t best = 0;
-    for (const auto& column : world.ResourceGrid) {
-        for (const std::int32_t cell : column) {
-            best = std::max(best, cell);
-        }
-    }
-    world.MaxGlobalFood = best;
+    world.MaxGlobalFood = FoodExtreme<Extreme::Greatest>(world);
 }
 
 void ComputeMinFood(World& world)
 {
-    std::int32_t least = 0;
-    for (const auto& column : world.ResourceGrid) {
-        for (const std::int32_t cell : column) {
-            least = std::min(least, cell);
-        }
-    }
-    world.MinGlobalFood = least;
+    world.MinGlobalFood = FoodExtreme<Extreme::Least>(world);
 }
 
 std::int32_t EfficiencyOf(std::int32_t beginFood, std::int32_t presentFood, std::int32_t previous)

@@ -32,8 +32,16 @@ void MakeRun(World& world, QuietWindow& window, bool measureFoodRange)
 
 void RenewWorld(World& world)
 {
+    // How the run draws its tie-breaks, never which values they take: a runner's runs come
+    // alike (an experiment hands out its runs longest first), so a long run is mostly followed
+    // by another that pays for drawing its whole table at its start.
+    const bool lastRunWasLong = world.LastRunWasLong;
     std::destroy_at(&world);
-    std::construct_at(&world);
+    // Default-initialised, not value-initialised: the food, occupancy and tie-break grids, which
+    // the run writes whole before reading them, keep their bytes instead of being zeroed first.
+    // Zeroing the whole world took about a sixth of an experiment's time in its short runs.
+    ::new (static_cast<void*>(&world)) World;
+    world.LastRunWasLong = lastRunWasLong;
     world.TieBreaksDrawn.reserve(static_cast<std::size_t>(GridSize) * GridSize);
 }
 

@@ -45,7 +45,10 @@ struct FreshRunSettings {
     std::optional<RecordSettings> record;
 };
 
-// Replaces the world with a newly made one in the same storage.
+// Replaces the world with a newly made one in the same storage, except for what no result
+// depends on: the food, occupancy and tie-break grids keep their cells (every run writes them
+// whole before it reads them), and LastRunWasLong, which decides only whether the next run
+// draws its tie-breaks all at once or on demand (the same values either way).
 void RenewWorld(World& world);
 
 // The world of a newly started program given the run's settings: renewed, then the point's

@@ -41,10 +41,13 @@ enum class Season { Fall, Winter, Spring, Summer };
 inline constexpr int SeasonCount = 4;
 
 struct World {
-    // Grids. OccupancyGrid holds 0 until the first run clears it to -1.
-    Grid ResourceGrid{};
-    Grid OccupancyGrid{};
-    Grid TieBreakGrid{};
+    // Grids. OccupancyGrid holds 0 until the first run clears it to -1. These three have no
+    // initialiser of their own: a world from MakeWorld (value-initialised) starts with them zero,
+    // and a fresh run's renewed world (RenewWorld) keeps what the last run left in them, since a
+    // run writes each whole before it reads a cell (FillZero, ClearOccupancy, the tie-breaks).
+    Grid ResourceGrid;
+    Grid OccupancyGrid;
+    Grid TieBreakGrid;
     StatsTable StatsGrid{};
     std::array<Grid, SeasonCount> SeasonGrids{};
     std::array<Picture, SeasonCount> SeasonBitmaps{};

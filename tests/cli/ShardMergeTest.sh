@@ -54,7 +54,7 @@ total=$(($(wc -l <whole.csv) - 1))
 count() { sqlite3 "$1" 'SELECT count(*) FROM runs' 2>/dev/null || echo 0; }
 shard2=$((total - $(count plan-shard-1-of-3.sqlite) - $(count plan-shard-3-of-3.sqlite)))
 threshold=12000
-for attempt in 1 2 3 4 5 6 7 8; do
+for attempt in $(seq 1 16); do
     rm -f plan-shard-2-of-3.sqlite*
     "$cli" experiment plan.toml --shard 2/3 --jobs 2 --quiet >/dev/null &
     pid=$!
@@ -75,7 +75,7 @@ for attempt in 1 2 3 4 5 6 7 8; do
     else
         threshold=$((threshold / 2))
     fi
-    [[ $attempt -eq 8 ]] && fail "no kill fell inside shard 2"
+    [[ $attempt -eq 16 ]] && fail "no kill fell inside shard 2"
 done
 "$cli" merge part.sqlite plan-shard-1-of-3.sqlite plan-shard-2-of-3.sqlite \
     plan-shard-3-of-3.sqlite >part.txt

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -98,29 +99,49 @@ struct ExtremesCase {
     std::string name;
     std::int32_t fill;
     std::int32_t special;
+    Cell at;
     std::int32_t max;
     std::int32_t min;
 };
 
 class FoodExtremes : public RunSetupTest, public ::testing::WithParamInterface<ExtremesCase> {};
 
+// The wide scans (eight cells to a register where the processor has AVX2) and the plain ones
+// must agree wherever the extreme cell lies in a register and whatever its value.
 TEST_P(FoodExtremes, MaximumAndMinimumStartFromZero)
 {
     FillFood(GetParam().fill);
-    world->ResourceGrid[399][399] = GetParam().special;
-    ComputeMaxFood(*world);
-    ComputeMinFood(*world);
-    EXPECT_EQ(world->MaxGlobalFood, GetParam().max);
-    EXPECT_EQ(world->MinGlobalFood, GetParam().min);
+    const Cell at = GetParam().at;
+    world->ResourceGrid[static_cast<std::size_t>(at.x)][static_cast<std::size_t>(at.y)] =
+        GetParam().special;
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide code" : "plain code");
+        world->Policy.wideCode = wide;
+        world->MaxGlobalFood = 12345;
+        world->MinGlobalFood = 12345;
+        ComputeMaxFood(*world);
+        ComputeMinFood(*world);
+        EXPECT_EQ(world->MaxGlobalFood, GetParam().max);
+        EXPECT_EQ(world->MinGlobalFood, GetParam().min);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Grids, FoodExtremes,
-                         ::testing::Values(ExtremesCase{"AllPositiveShowsMinimumZero", 5, 9, 9, 0},
-                                           ExtremesCase{"AllNegativeShowsMaximumZero", -3, -8, 0,
-                                                        -8},
-                                           ExtremesCase{"Mixed", 0, -4, 0, -4},
-                                           ExtremesCase{"LastCellLargest", 2, 7, 7, 0}),
-                         test::RowName());
+constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Smallest = std::numeric_limits<std::int32_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, FoodExtremes,
+    ::testing::Values(ExtremesCase{"AllPositiveShowsMinimumZero", 5, 9, {399, 399}, 9, 0},
+                      ExtremesCase{"AllNegativeShowsMaximumZero", -3, -8, {399, 399}, 0, -8},
+                      ExtremesCase{"Mixed", 0, -4, {399, 399}, 0, -4},
+                      ExtremesCase{"LastCellLargest", 2, 7, {399, 399}, 7, 0},
+                      ExtremesCase{"FirstCellLargest", 2, 7, {0, 0}, 7, 0},
+                      ExtremesCase{"FirstCellLeast", -2, -7, {0, 0}, 0, -7},
+                      ExtremesCase{"MidRegisterLargest", 1, 300, {137, 203}, 300, 0},
+                      ExtremesCase{"LargestPossible", 24, Largest, {200, 5}, Largest, 0},
+                      ExtremesCase{"SmallestPossible", -1, Smallest, {3, 397}, 0, Smallest},
+                      ExtremesCase{"BothExtremes", Largest, Smallest, {250, 1}, Largest, Smallest}),
+    test::RowName());
 
 struct EfficiencyCase {
     std::string name;
