@@ -334,14 +334,14 @@ QWidget* MainWindow::AddComboBox(const ControlSpec& entry, QWidget* parent)
     return comboBox;
 }
 
-void MainWindow::AddOpener(const ControlSpec& spec, const QKeySequence& key, const QString& tip,
+void MainWindow::AddOpener(const ControlSpec& control, const QKeySequence& key, const QString& tip,
                            void (MainWindow::*open)())
 {
-    const QString caption = ToQString(spec.caption);
+    const QString caption = ToQString(control.caption);
     auto* button = new QPushButton(caption, this);
-    button->setObjectName(ToQString(spec.name));
-    button->setFont(FittedFont(spec.font, caption, spec.width - ButtonPadding));
-    button->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    button->setObjectName(ToQString(control.name));
+    button->setFont(FittedFont(control.font, caption, control.width - ButtonPadding));
+    button->setGeometry(control.left, control.top, control.width, control.height);
     button->setToolTip(tip.arg(key.toString(QKeySequence::NativeText)));
     // Clicking it must not take the keyboard from the field the user was typing in.
     button->setFocusPolicy(Qt::NoFocus);

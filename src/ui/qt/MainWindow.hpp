@@ -88,7 +88,7 @@ private:
     // A button and a shortcut that open a window of its own (the Series view, the lab): the
     // window's own, not the form's, so outside the layout table, in room the layout leaves
     // free. `tip` takes the shortcut's name for its %1.
-    void AddOpener(const ControlSpec& spec, const QKeySequence& key, const QString& tip,
+    void AddOpener(const ControlSpec& control, const QKeySequence& key, const QString& tip,
                    void (MainWindow::*open)());
     void MirrorEdits();
     void MirrorPanels();
