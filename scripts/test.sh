@@ -10,11 +10,17 @@ scripts/setup.sh
 
 step() { printf '\n==== %s\n' "$*"; }
 
+# The build without the window compiles mostly what the release build compiled already, with the
+# same flags: both go through a compiler cache kept inside this checkout's build folder, so the
+# second is mostly cache hits and a fresh checkout starts from an empty cache.
+export CCACHE_DIR="$PWD/build/.ccache" CCACHE_BASEDIR="$PWD"
+cached=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
 step "formatting"
 scripts/check-format.sh
 
 step "release build"
-cmake --preset release -DMORVALE_WERROR=ON >/dev/null
+cmake --preset release -DMORVALE_WERROR=ON "${cached[@]}" >/dev/null
 cmake --build --preset release
 
 step "Debian package: build, unpack, run the unpacked programs, desktop-file-validate, lintian"
@@ -38,7 +44,7 @@ cmake --build --preset tsan
 ctest --preset tsan -j2
 
 step "build without the window (no Qt Widgets)"
-cmake --preset headless -DMORVALE_WERROR=ON -DMORVALE_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --preset headless -DMORVALE_WERROR=ON -DMORVALE_BUILD_BENCHMARKS=OFF "${cached[@]}" >/dev/null
 cmake --build --preset headless
 
 step "fuzzing: a fixed number of runs from a fixed seed per target"
