@@ -30,7 +30,7 @@ void MakeRun(World& world, QuietWindow& window, bool measureFoodRange)
 
 } // namespace
 
-void RenewWorld(World& world)
+void RenewWorld(World& world, const SeasonsGiven& given)
 {
     // How the run draws its tie-breaks, never which values they take: a runner's runs come
     // alike (an experiment hands out its runs longest first), so a long run is mostly followed
@@ -43,11 +43,21 @@ void RenewWorld(World& world)
     ::new (static_cast<void*>(&world)) World;
     world.LastRunWasLong = lastRunWasLong;
     world.TieBreaksDrawn.reserve(static_cast<std::size_t>(GridSize) * GridSize);
+    // Zeroing all four season grids (2.5 MB) took about a sixth of a short run's time, and most
+    // runs are given none.
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        if (given[season]) {
+            for (auto& column : world.SeasonGrids[season]) {
+                column.fill(0);
+            }
+        }
+    }
 }
 
-void RenewWorldFor(World& world, const FreshRunSettings& settings)
+void RenewWorldFor(World& world, const FreshRunSettings& settings, SeasonsGiven& given)
 {
-    RenewWorld(world);
+    RenewWorld(world, given);
+    given = {};
     world.Policy = settings.policy;
     const PlanPoint& point = settings.point;
     world.ResourceChoice = point.landscape;
@@ -62,6 +72,7 @@ void RenewWorldFor(World& world, const FreshRunSettings& settings)
         if (grid != nullptr &&
             (settings.everySeason || SeasonOfLandscape(point.landscape) == season)) {
             world.SeasonGrids[season] = *grid;
+            given[season] = true;
         }
     }
 }
@@ -74,7 +85,7 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings, RunObservations* o
 {
     const auto started = std::chrono::steady_clock::now();
     World& world = *world_;
-    RenewWorldFor(world, settings);
+    RenewWorldFor(world, settings, seasonsGiven_);
     window_->SetEditText(EditId::Patches, IntToStr(settings.point.patches));
     window_->SetEditText(EditId::Width, IntToStr(settings.point.width));
     window_->StopAfter(settings.maxIterations ? &world : nullptr,

@@ -45,16 +45,22 @@ struct FreshRunSettings {
     std::optional<RecordSettings> record;
 };
 
+// The season grids a fresh run's world was given (true where one was copied in).
+using SeasonsGiven = std::array<bool, SeasonCount>;
+
 // Replaces the world with a newly made one in the same storage, except for what no result
 // depends on: the food, occupancy and tie-break grids keep their cells (every run writes them
 // whole before it reads them), and LastRunWasLong, which decides only whether the next run
-// draws its tie-breaks all at once or on demand (the same values either way).
-void RenewWorld(World& world);
+// draws its tie-breaks all at once or on demand (the same values either way). Of the season
+// grids, the ones in `given` are zeroed and the others kept: they must be zero already, as in a
+// world that only fresh runs have used, each given what `given` says.
+void RenewWorld(World& world, const SeasonsGiven& given);
 
-// The world of a newly started program given the run's settings: renewed, then the point's
+// The world of a newly started program given the run's settings: renewed (`given` names the
+// season grids the world's last fresh run was given, and then this run's), then the point's
 // landscape, move rule, population and ration, its season grid and the seed every clock-seeded
 // draw reads. The one place a run's world is made; patches and width are the window's fields.
-void RenewWorldFor(World& world, const FreshRunSettings& settings);
+void RenewWorldFor(World& world, const FreshRunSettings& settings, SeasonsGiven& given);
 
 class QuietWindow;
 
@@ -75,6 +81,8 @@ public:
 
 private:
     std::unique_ptr<World> world_;
+    // The season grids the last run was given: the only ones of world_ not all zero.
+    SeasonsGiven seasonsGiven_{};
     std::unique_ptr<QuietWindow> window_;
     SeriesRecorder recorder_;
 };

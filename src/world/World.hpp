@@ -49,7 +49,9 @@ struct World {
     Grid OccupancyGrid;
     Grid TieBreakGrid;
     StatsTable StatsGrid{};
-    std::array<Grid, SeasonCount> SeasonGrids{};
+    // Zero until a picture is loaded into one. No initialiser either, for the same reason:
+    // RenewWorld zeroes only the ones the last fresh run was given.
+    std::array<Grid, SeasonCount> SeasonGrids;
     std::array<Picture, SeasonCount> SeasonBitmaps{};
 
     std::array<Agent, MaxAgents> Agents{};
