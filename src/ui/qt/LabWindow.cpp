@@ -93,12 +93,21 @@ void LabWindow::BuildControls()
 {
     auto* outer = new QVBoxLayout(this);
     auto* files = new QHBoxLayout;
-    AddButton(files, QStringLiteral("Open Plan..."), QStringLiteral("LabOpenPlan"),
-              &LabWindow::ChooseAndOpenPlan);
-    AddButton(files, QStringLiteral("Save Plan As..."), QStringLiteral("LabSavePlan"),
-              &LabWindow::ChooseAndSavePlan);
-    AddButton(files, QStringLiteral("Open Store..."), QStringLiteral("LabOpenStore"),
-              &LabWindow::ChooseAndOpenStore);
+    AddButton(files, QStringLiteral("Open Plan..."), QStringLiteral("LabOpenPlan"), [this] {
+        OpenChosenFile(QStringLiteral("Open a plan"),
+                       QStringLiteral("Plans (*.toml *.json);;All files (*)"),
+                       &LabWindow::OpenPlan);
+    });
+    AddButton(files, QStringLiteral("Save Plan As..."), QStringLiteral("LabSavePlan"), [this] {
+        if (const std::string path = ChosenPlanFile(); !path.empty()) {
+            SavePlan(path);
+        }
+    });
+    AddButton(files, QStringLiteral("Open Store..."), QStringLiteral("LabOpenStore"), [this] {
+        OpenChosenFile(QStringLiteral("Open a run store"),
+                       QStringLiteral("Run stores (*.sqlite);;All files (*)"),
+                       &LabWindow::OpenStore);
+    });
     planLabel_ = new QLabel(QStringLiteral("New plan, not saved yet"), this);
     planLabel_->setObjectName(QStringLiteral("LabPlanPath"));
     planLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -137,11 +146,13 @@ void LabWindow::BuildRunControls(QBoxLayout* column)
     workers_->setToolTip(QStringLiteral("worker threads; the machine's cores at first"));
     connect(workers_, &QSpinBox::valueChanged, this, [this] { ShowEstimate(); });
     row->addWidget(workers_);
-    start_ = AddButton(row, QStringLiteral("Start"), QStringLiteral("LabStart"), &LabWindow::Start);
-    pause_ = AddButton(row, QStringLiteral("Pause"), QStringLiteral("LabPause"), &LabWindow::Pause);
+    start_ =
+        AddButton(row, QStringLiteral("Start"), QStringLiteral("LabStart"), [this] { Start(); });
+    pause_ =
+        AddButton(row, QStringLiteral("Pause"), QStringLiteral("LabPause"), [this] { Pause(); });
     resume_ =
-        AddButton(row, QStringLiteral("Resume"), QStringLiteral("LabResume"), &LabWindow::Resume);
-    stop_ = AddButton(row, QStringLiteral("Stop"), QStringLiteral("LabStop"), &LabWindow::Stop);
+        AddButton(row, QStringLiteral("Resume"), QStringLiteral("LabResume"), [this] { Resume(); });
+    stop_ = AddButton(row, QStringLiteral("Stop"), QStringLiteral("LabStop"), [this] { Stop(); });
     progress_ = new QProgressBar(top);
     progress_->setObjectName(QStringLiteral("LabProgress"));
     row->addWidget(progress_, 1);
@@ -165,48 +176,30 @@ void LabWindow::BuildRunControls(QBoxLayout* column)
 }
 
 QPushButton* LabWindow::AddButton(QBoxLayout* row, const QString& caption, const QString& name,
-                                  void (LabWindow::*action)())
+                                  const std::function<void()>& action)
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
-    connect(button, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+    connect(button, &QPushButton::clicked, this, action);
     row->addWidget(button);
     return button;
 }
 
-std::string LabWindow::ChosenPath(bool save, const QString& title, const QString& filter)
+std::string LabWindow::ChosenPlanFile()
 {
-    const QString path =
-        save ? QFileDialog::getSaveFileName(this, title, ToQString(planPath_), filter)
-             : QFileDialog::getOpenFileName(this, title, QString(), filter);
-    return path.toStdString();
+    return QFileDialog::getSaveFileName(this,
+                                        QStringLiteral("Save the plan (its store goes beside it)"),
+                                        ToQString(planPath_), QStringLiteral("Plans (*.toml)"))
+        .toStdString();
 }
 
-void LabWindow::ChooseAndOpenPlan()
-{
-    const std::string path = ChosenPath(false, QStringLiteral("Open a plan"),
-                                        QStringLiteral("Plans (*.toml *.json);;All files (*)"));
-    if (!path.empty()) {
-        OpenPlan(path);
-    }
-}
-
-void LabWindow::ChooseAndSavePlan()
+void LabWindow::OpenChosenFile(const QString& title, const QString& filter,
+                               void (LabWindow::*open)(const std::string&))
 {
     const std::string path =
-        ChosenPath(true, QStringLiteral("Save the plan (its store goes beside it)"),
-                   QStringLiteral("Plans (*.toml)"));
+        QFileDialog::getOpenFileName(this, title, QString(), filter).toStdString();
     if (!path.empty()) {
-        SavePlan(path);
-    }
-}
-
-void LabWindow::ChooseAndOpenStore()
-{
-    const std::string path = ChosenPath(false, QStringLiteral("Open a run store"),
-                                        QStringLiteral("Run stores (*.sqlite);;All files (*)"));
-    if (!path.empty()) {
-        OpenStore(path);
+        (this->*open)(path);
     }
 }
 
@@ -463,9 +456,7 @@ void LabWindow::Start()
             return;
         }
         if (planPath_.empty()) {
-            std::string path =
-                ChosenPath(true, QStringLiteral("Save the plan (its store goes beside it)"),
-                           QStringLiteral("Plans (*.toml)"));
+            std::string path = ChosenPlanFile();
             if (path.empty()) {
                 return;
             }

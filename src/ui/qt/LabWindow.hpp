@@ -86,13 +86,13 @@ private:
     void BuildControls();
     void BuildRunControls(QBoxLayout* column);
     QPushButton* AddButton(QBoxLayout* row, const QString& caption, const QString& name,
-                           void (LabWindow::*action)());
-    // A path from the file dialog (to save to, or to open); "" when the user cancels.
-    std::string ChosenPath(bool save, const QString& title, const QString& filter);
-    // The file buttons: a dialog, then what the button is named for.
-    void ChooseAndOpenPlan();
-    void ChooseAndSavePlan();
-    void ChooseAndOpenStore();
+                           const std::function<void()>& action);
+    // Where to save the plan, from a dialog (Save Plan As, and Start with no plan file yet);
+    // "" when the user cancels.
+    std::string ChosenPlanFile();
+    // A file chosen in an open dialog, handed to `open`; nothing when the user cancels.
+    void OpenChosenFile(const QString& title, const QString& filter,
+                        void (LabWindow::*open)(const std::string&));
     void DraftChanged();
     // What to do with the store a plan is to run into: use it (there is none yet, or it holds
     // this plan), move it aside first (Fresh), or leave it alone (Keep: the user reads it, or
