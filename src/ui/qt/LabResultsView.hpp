@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -84,8 +85,9 @@ private:
     void Show(const drive::StoreLook& look);
     void AddFilterValues(const std::vector<StoredRun>& runs);
     void ShowProgress();
+    // Asks where to save and writes there with `write`, showing what goes wrong.
     void Export(const QString& caption, const QString& suggestedName, const QString& filter,
-                const std::function<void(const std::string&)>& write);
+                void (LabResultsView::*write)(const std::string&) const);
     void OpenRowAt(const QModelIndex& index);
 
     std::string path_;
@@ -107,8 +109,8 @@ private:
     QTabWidget* plots_ = nullptr;
     PlotLabel* efficiencyLabel_ = nullptr;
     PlotLabel* seriesLabel_ = nullptr;
-    QPushButton* seriesCsvButton_ = nullptr;
-    QPushButton* seriesPlotButton_ = nullptr;
+    // The exports of series, enabled for a store that keeps them.
+    std::vector<QPushButton*> seriesButtons_;
     std::map<int, QComboBox*> factorFilters_;
     std::map<int, std::set<QString>> factorValues_;
     QImage efficiencyImage_;

@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvale {
@@ -60,6 +61,16 @@ std::string FileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QPushButton* ExportButton(const LabResultsView& view, const char* text)
+{
+    for (QPushButton* button : view.findChildren<QPushButton*>()) {
+        if (button->text() == QString::fromUtf8(text)) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 // Rows written by hand: three rations of two replicates, the second replicate of ration 100
@@ -125,6 +136,23 @@ TEST_F(LabResultsViewTest, TheTableGrowsAsTheWriterCommitsRuns)
     view.LookNow();
     EXPECT_EQ(view.Runs().rowCount(), 6);
     EXPECT_EQ(view.ProgressText().toStdString(), "6 / 6 runs stored, complete");
+}
+
+// The hand-written store keeps no series: their exports stay disabled, the others do not.
+TEST_F(LabResultsViewTest, SeriesExportsAreDisabledForAStoreWithoutSeries)
+{
+    Write({{0, 1}});
+    view.Follow(path);
+    view.LookNow();
+    for (const auto& [text, enabled] : {std::pair{"Runs CSV...", true},
+                                        {"Summary CSV...", true},
+                                        {"Series CSV...", false},
+                                        {"Efficiency plot PNG...", true},
+                                        {"Series plot PNG...", false}}) {
+        QPushButton* button = ExportButton(view, text);
+        ASSERT_NE(button, nullptr) << text;
+        EXPECT_EQ(button->isEnabled(), enabled) << text;
+    }
 }
 
 TEST_F(LabResultsViewTest, SortsNumbersAsNumbersAndFiltersByAFactorsValue)
@@ -274,21 +302,18 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
     ASSERT_TRUE(command.waitForFinished(120000));
     ASSERT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
 
-    // The runs CSV through its button and save dialog, the rest directly.
+    // Every export through its button and save dialog, which suggests the file's name: a button
+    // that wrote another export than its own would not match the command line's file.
     view.chooseSaveFile = [&](const QString&, const QString& suggested, const QString&) {
-        EXPECT_EQ(suggested, "runs.csv");
-        return QString::fromStdString(lab("runs.csv"));
+        return QString::fromStdString(lab(suggested.toStdString()));
     };
-    QPushButton* runsButton = nullptr;
-    for (QPushButton* button : view.findChildren<QPushButton*>()) {
-        runsButton = button->text() == "Runs CSV..." ? button : runsButton;
+    for (const char* text : {"Runs CSV...", "Summary CSV...", "Series CSV...",
+                             "Efficiency plot PNG...", "Series plot PNG..."}) {
+        QPushButton* button = ExportButton(view, text);
+        ASSERT_NE(button, nullptr) << text;
+        EXPECT_TRUE(button->isEnabled()) << text;
+        QTest::mouseClick(button, Qt::LeftButton);
     }
-    ASSERT_NE(runsButton, nullptr);
-    QTest::mouseClick(runsButton, Qt::LeftButton);
-    view.ExportSummaryCsv(lab("summary.csv"));
-    view.ExportSeriesCsv(lab("series.csv"));
-    view.SaveEfficiencyPlot(lab("efficiency.png"));
-    view.SaveSeriesPlot(lab("series.png"));
     for (const char* name :
          {"runs.csv", "summary.csv", "series.csv", "efficiency.png", "series.png"}) {
         const std::string expected = FileText(cli(name));
