@@ -8,16 +8,12 @@
 
 #include "drive/StoredPlan.hpp"
 #include "experiments/Catalog.hpp"
-#include "sound/SoundPlayer.hpp"
 #include "store/StoreReader.hpp"
 #include "support/TemporaryFolder.hpp"
-#include "ui/Form.hpp"
 #include "ui/Layout.hpp"
 #include "ui/qt/LabPlanEditor.hpp"
 #include "ui/qt/MainWindow.hpp"
-#include "ui/qt/QtHost.hpp"
 #include "ui/qt/QtTestWindows.hpp"
-#include "world/World.hpp"
 
 #include <QApplication>
 #include <QLabel>
@@ -342,18 +338,16 @@ class MainWindowLabTest : public ::testing::Test {
 protected:
     MainWindowLabTest()
     {
-        world->SeedClock = &clock;
-        host.Attach(window);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
+    ~MainWindowLabTest() override
+    {
+        EXPECT_TRUE(main.host.errors.empty()) << main.host.errors.front();
+    }
 
-    MuteSoundPlayer sound;
-    std::unique_ptr<World> world = MakeWorld();
-    FixedClock clock{3};
-    QtHost host{sound};
-    TForm1 form{*world, host};
-    MainWindow window{form, host};
+    test::QuietMainWindow main;
+    MainWindow& window = main.window;
 };
 
 TEST_F(MainWindowLabTest, LabButtonAndF3OpenTheLab)
