@@ -6,7 +6,6 @@
 
 #include "drive/Drivers.hpp"
 #include "drive/StoredPlan.hpp"
-#include "engine/StateHash.hpp"
 #include "experiments/Catalog.hpp"
 #include "experiments/RecordColumns.hpp"
 #include "sound/SoundPlayer.hpp"
@@ -375,25 +374,9 @@ TEST_P(LabOpenRunTest, StartInTheMainWindowRepeatsTheDoubleClickedRun)
 
     QTest::mouseClick(window.findChild<QPushButton*>("ButtonStart"), Qt::LeftButton);
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();
-    const RunFigures ran = MeasureRun(*world);
-    const RunFigures& stored = opened->row.outcome;
-    EXPECT_EQ(ran.beginFood, stored.beginFood);
-    EXPECT_EQ(ran.presentFood, stored.presentFood);
-    EXPECT_EQ(ran.efficiency, stored.efficiency);
-    EXPECT_EQ(ran.iterations, stored.iterations);
-    EXPECT_EQ(ran.meanSurvival, stored.meanSurvival);
-    EXPECT_EQ(ran.stddevSurvival, stored.stddevSurvival);
-
-    drive::RunRequest fresh;
-    fresh.common.landscape = GetParam().landscape;
-    fresh.common.move = GetParam().move;
-    fresh.common.seed = stored.seed;
-    fresh.population = opened->row.values.population;
-    fresh.ration = opened->row.values.ration;
-    std::string freshHash;
-    drive::RunOnce(fresh, {}, nullptr,
-                   [&freshHash](const World& done) { freshHash = StateHashText(done); });
-    EXPECT_EQ(StateHashText(*world), freshHash);
+    EXPECT_EQ(opened->landscape, GetParam().landscape);
+    EXPECT_EQ(opened->move, GetParam().move);
+    test::ExpectTheWorldRepeats(*world, *opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredRuns, LabOpenRunTest,
