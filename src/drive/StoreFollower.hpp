@@ -47,8 +47,6 @@ public:
     // a plan the store's text no longer parses as).
     StoreLook Look();
 
-    const std::string& Path() const { return path_; }
-
 private:
     std::vector<RunKey> NewKeys(const StoreReader& reader);
 

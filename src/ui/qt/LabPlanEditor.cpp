@@ -309,18 +309,6 @@ void LabPlanEditor::ShowProblems(const drive::DraftCheck& check)
     }
 }
 
-QWidget* LabPlanEditor::FieldWidget(DraftField field) const
-{
-    const auto found = fields_.find(field);
-    return found == fields_.end() ? nullptr : found->second;
-}
-
-QLabel* LabPlanEditor::ProblemLabel(DraftField field) const
-{
-    const auto found = problems_.find(field);
-    return found == problems_.end() ? nullptr : found->second;
-}
-
 void LabPlanEditor::Changed()
 {
     if (!setting_ && changed_) {

@@ -64,7 +64,6 @@ public:
 
     // What the view shows, for the lab window and tests.
     const LabRunsModel& Runs() const { return *runs_; }
-    LabRunsFilter& Filter() { return *filter_; }
     QTableView* Table() const { return table_; }
     QComboBox* FactorFilter(int column) const;
     const QImage& EfficiencyImage() const { return efficiencyImage_; }
@@ -73,8 +72,6 @@ public:
     // The store's progress line (runs stored of the plan's, pace, time left), for a store that
     // another process writes; the lab hides it while its own run, with its own line, goes on.
     void ShowStoreProgress(bool shown);
-    // The last look's failure ("" when it succeeded).
-    const QString& LookError() const { return lookError_; }
 
 private:
     void Build();

@@ -530,7 +530,6 @@ void LabWindow::Launch(bool fresh)
     rateBaseRuns_ = -1;
     rateBaseMilliseconds_ = 0;
     editAfterStop_ = false;
-    lastError_.clear();
     errorText_->clear();
     drive::StoredPlanRequest request{*resumable_, storePath_, workers_->value(), fresh};
     run_ = std::make_unique<drive::BackgroundPlan>(std::move(request), &LoadPictureFile);
@@ -598,7 +597,6 @@ void LabWindow::SetRunOpener(std::function<void(const StoredRun&)> open)
 
 void LabWindow::Tell(const QString& text)
 {
-    lastError_ = text;
     errorText_->setText(text);
     if (tell_) {
         tell_(text);

@@ -64,7 +64,6 @@ public:
     void Stop();
 
     State CurrentState() const { return state_; }
-    LabPlanEditor& Editor() { return *editor_; }
     LabResultsView& Results() { return *results_; }
     // Where a double-clicked run of the results goes (the main window); what it throws is told.
     void SetRunOpener(std::function<void(const StoredRun&)> open);
@@ -73,8 +72,6 @@ public:
     // Runs in the store as last seen, and in its plan.
     std::int64_t RunsStored() const { return runsStored_; }
     std::int64_t RunsInPlan() const { return runsInPlan_; }
-    // The message of the last thing that went wrong; "" when nothing did.
-    const QString& LastError() const { return lastError_; }
 
     void SetAsker(Asker asker) { ask_ = std::move(asker); }
     void SetTeller(Teller teller) { tell_ = std::move(teller); }
@@ -141,7 +138,6 @@ private:
     std::int64_t runsInPlan_ = 0;
     bool editAfterStop_ = false;
     bool closeAfterStop_ = false;
-    QString lastError_;
 
     std::unique_ptr<drive::BackgroundPlan> run_;
     QTimer poll_;
