@@ -344,7 +344,7 @@ void LabResultsView::AddFilterValues(const std::vector<StoredRun>& runs)
                 }
                 ++at;
             }
-            box->insertItem(at, text.isEmpty() ? QString() : text);
+            box->insertItem(at, text);
         }
         box->setVisible(values.size() > 1);
     }

@@ -47,9 +47,7 @@ QString Grouped(std::int64_t number)
 
 std::int64_t CountStoredRuns(const StoreReader& reader)
 {
-    std::int64_t runs = 0;
-    reader.ForEachRun([&runs](const StoredRun&) { ++runs; });
-    return runs;
+    return static_cast<std::int64_t>(reader.RunKeys().size());
 }
 
 // The plan file that goes with a store: "a.sqlite" has "a.toml" beside it.
@@ -131,15 +129,14 @@ void LabWindow::BuildControls()
 
 void LabWindow::BuildRunControls(QBoxLayout* column)
 {
-    QWidget* top = this;
-    runCount_ = new QLabel(top);
+    runCount_ = new QLabel(this);
     runCount_->setObjectName(QStringLiteral("LabRunCount"));
     runCount_->setWordWrap(true);
     column->addWidget(runCount_);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Workers"), top));
-    workers_ = new QSpinBox(top);
+    row->addWidget(new QLabel(QStringLiteral("Workers"), this));
+    workers_ = new QSpinBox(this);
     workers_->setObjectName(QStringLiteral("LabWorkers"));
     workers_->setRange(drive::FewestJobs, drive::MostJobs);
     workers_->setValue(drive::Workers(std::nullopt));
@@ -153,15 +150,15 @@ void LabWindow::BuildRunControls(QBoxLayout* column)
     resume_ =
         AddButton(row, QStringLiteral("Resume"), QStringLiteral("LabResume"), [this] { Resume(); });
     stop_ = AddButton(row, QStringLiteral("Stop"), QStringLiteral("LabStop"), [this] { Stop(); });
-    progress_ = new QProgressBar(top);
+    progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("LabProgress"));
     row->addWidget(progress_, 1);
     column->addLayout(row);
 
-    progressText_ = new QLabel(top);
+    progressText_ = new QLabel(this);
     progressText_->setObjectName(QStringLiteral("LabProgressText"));
     column->addWidget(progressText_);
-    errorText_ = new QLabel(top);
+    errorText_ = new QLabel(this);
     errorText_->setObjectName(QStringLiteral("LabError"));
     errorText_->setStyleSheet(QStringLiteral("color: #b00000;"));
     errorText_->setWordWrap(true);
@@ -169,7 +166,7 @@ void LabWindow::BuildRunControls(QBoxLayout* column)
     column->addWidget(errorText_);
     storeLabel_ = new QLabel(QStringLiteral("No store yet: Start makes one beside the plan file, "
                                             "Open Store shows an earlier one."),
-                             top);
+                             this);
     storeLabel_->setObjectName(QStringLiteral("LabStorePath"));
     storeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(storeLabel_);
