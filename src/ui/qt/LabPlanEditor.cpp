@@ -1,6 +1,7 @@
 #include "ui/qt/LabPlanEditor.hpp"
 
 #include "experiments/Catalog.hpp"
+#include "ui/qt/QtText.hpp"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -26,11 +27,6 @@ constexpr char PictureSeparator = ';';
 
 const QString NumbersHint =
     QStringLiteral("a value, a list (5, 10, 20) or a range (1 to 12 step 1)");
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::string Text(const QLineEdit* edit)
 {

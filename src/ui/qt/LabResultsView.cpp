@@ -6,6 +6,7 @@
 #include "plot/Plots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "store/StoreExport.hpp"
+#include "ui/qt/QtText.hpp"
 #include "world/Errors.hpp"
 
 #include <QComboBox>
@@ -33,11 +34,6 @@ namespace {
 // Often enough that a table filling up looks live, rarely enough that following a store costs
 // its writer nothing it would notice.
 constexpr int LookMilliseconds = 500;
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 double SecondsNow()
 {

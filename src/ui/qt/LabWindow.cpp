@@ -6,6 +6,7 @@
 #include "ui/qt/AppIcon.hpp"
 #include "ui/qt/LabPlanEditor.hpp"
 #include "ui/qt/LabResultsView.hpp"
+#include "ui/qt/QtText.hpp"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -34,11 +35,6 @@ constexpr int CalibrationRuns = 5;
 constexpr std::chrono::milliseconds CalibrationRunLimit{250};
 // Runs per second are counted over at least this long, so the first runs do not swing them.
 constexpr qint64 LeastRateMilliseconds = 1000;
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QString Grouped(std::int64_t number)
 {
