@@ -263,19 +263,6 @@ DraftProblem ProblemOf(const std::string& message)
     return {DraftField::Whole, rest};
 }
 
-std::string Grouped(std::int64_t number)
-{
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 // Evenly stepped lists of three or more values read back as the range that makes them.
 std::string NumbersText(const std::vector<std::int32_t>& values)
 {
@@ -300,6 +287,20 @@ std::string NumbersText(const std::vector<std::int32_t>& values)
 
 } // namespace
 
+std::string GroupedNumber(std::int64_t number)
+{
+    const std::string digits = std::to_string(number);
+    const std::size_t sign = number < 0 ? 1 : 0;
+    std::string grouped = digits.substr(0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 std::optional<std::string> DraftCheck::ProblemOf(DraftField field) const
 {
     for (const DraftProblem& problem : problems) {
@@ -316,7 +317,7 @@ std::string DraftCheck::RunCountText() const
         return problems.empty() ? std::string() : problems.front().reason;
     }
     const auto counted = [](std::int64_t count, const std::string& what) {
-        return Grouped(count) + ' ' + what + (count == 1 ? "" : "s");
+        return GroupedNumber(count) + ' ' + what + (count == 1 ? "" : "s");
     };
     return counted(RunCount(*plan), "run") + " = " + counted(PointCount(*plan), "point") + " x " +
            counted(plan->replicates, "replicate");

@@ -38,7 +38,7 @@ constexpr qint64 LeastRateMilliseconds = 1000;
 
 QString Grouped(std::int64_t number)
 {
-    return QLocale(QLocale::English).toString(static_cast<qlonglong>(number));
+    return ToQString(drive::GroupedNumber(number));
 }
 
 std::int64_t CountStoredRuns(const StoreReader& reader)
