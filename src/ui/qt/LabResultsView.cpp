@@ -35,12 +35,6 @@ namespace {
 // its writer nothing it would notice.
 constexpr int LookMilliseconds = 500;
 
-double SecondsNow()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 // A plot image scaled to the room it has, its shape kept.
@@ -294,7 +288,7 @@ void LabResultsView::Show(const drive::StoreLook& look)
     stored_ = look.stored;
     planned_ = look.planned;
     hasSeries_ = look.hasSeries;
-    pace_.Add(SecondsNow(), look.stored);
+    pace_.Add(drive::SteadySeconds(), look.stored);
     if (!look.runs.empty()) {
         const bool first = runs_->rowCount() == 0;
         runs_->AddRuns(look.runs);
