@@ -2,7 +2,7 @@
 // TOML file that `morvale-cli experiment` runs, and run into the store beside that file on
 // worker threads, with Start, Pause, Resume and Stop, progress, and the store's results below.
 // It remembers nothing but the plan file and its store, so a paused experiment resumes after the
-// program is closed and opened again. Owned by the main window (or main()); GUI thread only.
+// program is closed and opened again. Owned by the main window (or a test); GUI thread only.
 #pragma once
 
 #include "drive/BackgroundPlan.hpp"
@@ -52,7 +52,7 @@ public:
     explicit LabWindow(QWidget* parent = nullptr);
     ~LabWindow() override;
 
-    // What the buttons and dialogs do, without the dialogs (main(), tests).
+    // What the buttons and dialogs do, without the dialogs (tests, benchmarks).
     void OpenPlan(const std::string& path);
     // Saves the plan there; the store goes beside it. False (and told) when it cannot be saved.
     bool SavePlan(const std::string& path);
