@@ -46,12 +46,6 @@ std::int64_t CountStoredRuns(const StoreReader& reader)
     return static_cast<std::int64_t>(reader.RunKeys().size());
 }
 
-// The plan file that goes with a store: "a.sqlite" has "a.toml" beside it.
-std::string PlanBeside(const std::string& storePath)
-{
-    return std::filesystem::path(storePath).replace_extension(".toml").string();
-}
-
 } // namespace
 
 LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -411,10 +405,13 @@ void LabWindow::OpenStore(const std::string& path)
     Guarded([this, &path] {
         const StoreReader reader(path);
         const std::string hash = reader.PlanHash();
-        const std::string beside = PlanBeside(path);
-        drive::PlanText plan{reader.PlanText(), beside};
-        // The plan file beside the store is the plan's only when it still holds that plan;
-        // otherwise Start asks where to save the plan, and leaves that file alone.
+        // The plan file that goes with a store: "a.sqlite" has "a.toml" beside it. It is the
+        // plan's only when it still holds that plan; otherwise the plan is the store's text,
+        // Start asks where to save it, and leaves that file alone.
+        const std::string stem = std::filesystem::path(path).replace_extension().string();
+        const std::string beside = stem + ".toml";
+        const std::string text = reader.PlanText();
+        drive::PlanText plan{text, StoredPlanName(text, stem)};
         planPath_.clear();
         if (std::filesystem::exists(beside)) {
             drive::PlanText file = drive::ReadPlan(beside);
@@ -422,10 +419,6 @@ void LabWindow::OpenStore(const std::string& path)
                 plan = std::move(file);
                 planPath_ = beside;
             }
-        }
-        const std::size_t first = plan.text.find_first_not_of(" \t\r\n");
-        if (planPath_.empty() && first != std::string::npos && plan.text[first] == '{') {
-            plan.source = std::filesystem::path(path).replace_extension(".json").string();
         }
         const Plan parsed = ParsePlan(plan.text, plan.source);
         editor_->SetDraft(drive::DraftOfPlan(parsed));
