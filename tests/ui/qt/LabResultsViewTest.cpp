@@ -62,16 +62,6 @@ std::string FileText(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-QPushButton* ExportButton(const LabResultsView& view, const char* text)
-{
-    for (QPushButton* button : view.findChildren<QPushButton*>()) {
-        if (button->text() == QString::fromUtf8(text)) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 // Rows written by hand: three rations of two replicates, the second replicate of ration 100
 // capped.
 const std::string HandPlan = "[experiment]\nseed = 3\nreplicates = 2\nmax_iterations = 50\n"
@@ -148,7 +138,7 @@ TEST_F(LabResultsViewTest, SeriesExportsAreDisabledForAStoreWithoutSeries)
                                         {"Series CSV...", false},
                                         {"Efficiency plot PNG...", true},
                                         {"Series plot PNG...", false}}) {
-        QPushButton* button = ExportButton(view, text);
+        QPushButton* button = test::ButtonCaptioned(view, text);
         ASSERT_NE(button, nullptr) << text;
         EXPECT_EQ(button->isEnabled(), enabled) << text;
     }
@@ -308,7 +298,7 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
     };
     for (const char* text : {"Runs CSV...", "Summary CSV...", "Series CSV...",
                              "Efficiency plot PNG...", "Series plot PNG..."}) {
-        QPushButton* button = ExportButton(view, text);
+        QPushButton* button = test::ButtonCaptioned(view, text);
         ASSERT_NE(button, nullptr) << text;
         EXPECT_TRUE(button->isEnabled()) << text;
         QTest::mouseClick(button, Qt::LeftButton);

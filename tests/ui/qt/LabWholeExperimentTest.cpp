@@ -63,16 +63,6 @@ protected:
         return QTest::qWaitFor([this, state] { return lab->CurrentState() == state; },
                                WaitMilliseconds);
     }
-    QPushButton* ResultsButton(const QString& caption)
-    {
-        for (QPushButton* button : lab->Results().findChildren<QPushButton*>()) {
-            if (button->text() == caption) {
-                return button;
-            }
-        }
-        ADD_FAILURE() << "no button " << caption.toStdString();
-        return nullptr;
-    }
     // What `morvale-cli export` writes of the store.
     void ExportByTheCommandLine(const std::string& store, const std::string& runs,
                                 const std::string& summary)
@@ -148,8 +138,8 @@ TEST_F(LabWholeExperiment, PlanStartPauseResumeFinishExportAndOpenARun)
                                            const QString&) {
         return QString::fromStdString(folder.File("lab-" + suggested.toStdString()));
     };
-    QTest::mouseClick(ResultsButton(QStringLiteral("Runs CSV...")), Qt::LeftButton);
-    QTest::mouseClick(ResultsButton(QStringLiteral("Summary CSV...")), Qt::LeftButton);
+    QTest::mouseClick(test::ButtonCaptioned(lab->Results(), "Runs CSV..."), Qt::LeftButton);
+    QTest::mouseClick(test::ButtonCaptioned(lab->Results(), "Summary CSV..."), Qt::LeftButton);
     EXPECT_TRUE(told.empty()) << told.front();
     ExportByTheCommandLine(store, folder.File("cli-runs.csv"), folder.File("cli-summary.csv"));
     EXPECT_EQ(ReadBytes(folder.File("lab-runs.csv")), ReadBytes(folder.File("cli-runs.csv")));

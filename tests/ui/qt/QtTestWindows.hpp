@@ -1,6 +1,7 @@
 // What the window tests share: a host that keeps errors instead of showing them in a modal box,
-// the main window with its world and form, widgets found and used by their object names, and
-// the check that a run in the window repeated a stored run. GUI thread only.
+// the main window with its world and form, widgets found and used by their object names (or a
+// button by its caption), and the check that a run in the window repeated a stored run. GUI
+// thread only.
 #pragma once
 
 #include "drive/Drivers.hpp"
@@ -50,6 +51,19 @@ template <typename Widget> Widget* Named(const QWidget& parent, const char* name
     auto* widget = parent.findChild<Widget*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
+}
+
+// The push button below `parent` that reads `caption` (buttons without an object name); a
+// failure of the test when there is none.
+inline QPushButton* ButtonCaptioned(const QWidget& parent, const char* caption)
+{
+    for (QPushButton* button : parent.findChildren<QPushButton*>()) {
+        if (button->text() == QString::fromUtf8(caption)) {
+            return button;
+        }
+    }
+    ADD_FAILURE() << "no button " << caption;
+    return nullptr;
 }
 
 // Replaces a field's text by typing, as a user does (each key reaches the field's handlers).
