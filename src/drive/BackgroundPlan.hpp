@@ -22,7 +22,6 @@ public:
     BackgroundPlan& operator=(const BackgroundPlan&) = delete;
 
     void AskToStop() { stopAsked_ = true; }
-    bool StopAsked() const { return stopAsked_; }
     bool Finished() const { return finished_; }
     // Runs in the store so far: found there at the start and finished since.
     std::int64_t RunsStored() const { return runsStored_; }

@@ -63,6 +63,21 @@ std::string TomlNumber(const std::string& text)
     return number ? value : TomlString(value);
 }
 
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += i > 0 ? ", " : "";
+        text += items[i];
+    }
+    return text;
+}
+
+std::string TomlArray(const std::vector<std::string>& items)
+{
+    return '[' + Joined(items) + ']';
+}
+
 std::vector<std::string> Words(const std::string& text)
 {
     std::istringstream stream(text);
@@ -94,33 +109,26 @@ std::string TomlNumbers(const std::string& text)
     if (items.size() == 1 && Trimmed(text).back() != ',') {
         return items.front();
     }
-    std::string list = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        list += i > 0 ? ", " : "";
-        list += items[i];
-    }
-    return list + ']';
+    return TomlArray(items);
 }
 
 std::string TomlNames(const std::vector<std::int32_t>& indexes, const NameList& names)
 {
-    std::string list = "[";
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        const bool known = indexes[i] >= 0 && indexes[i] < names.Size();
-        list += i > 0 ? ", " : "";
-        list += known ? TomlString(names.Name(indexes[i])) : std::to_string(indexes[i]);
+    std::vector<std::string> items;
+    for (const std::int32_t index : indexes) {
+        const bool known = index >= 0 && index < names.Size();
+        items.push_back(known ? TomlString(names.Name(index)) : std::to_string(index));
     }
-    return list + ']';
+    return TomlArray(items);
 }
 
 std::string TomlStrings(const std::vector<std::string>& texts)
 {
-    std::string list = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        list += i > 0 ? ", " : "";
-        list += TomlString(texts[i]);
+    std::vector<std::string> items;
+    for (const std::string& text : texts) {
+        items.push_back(TomlString(text));
     }
-    return list + ']';
+    return TomlArray(items);
 }
 
 // One line of a table per field, each a function of the draft, so that a field can be written
@@ -203,13 +211,13 @@ std::string DesignTable(const PlanDesign& design)
     return table;
 }
 
-// Every field (or only one) under its table, in the reader's order.
-std::string TomlOf(const PlanDraft& draft, DraftField only, bool all)
+// Every field and the design (or only one field) under its table, in the reader's order.
+std::string TomlOf(const PlanDraft& draft, std::optional<DraftField> only = std::nullopt)
 {
     std::string text;
     std::string table;
     for (const FieldLine& entry : FieldLines()) {
-        if (!all && entry.field != only) {
+        if (only && entry.field != *only) {
             continue;
         }
         const std::string line = entry.line(draft);
@@ -225,7 +233,7 @@ std::string TomlOf(const PlanDraft& draft, DraftField only, bool all)
         text += line + '\n';
     }
     // The design samples the factors, so it is only ever checked with all of them.
-    if (all) {
+    if (!only) {
         text += DesignTable(draft.design);
     }
     return text;
@@ -255,19 +263,6 @@ DraftProblem ProblemOf(const std::string& message)
     return {DraftField::Whole, rest};
 }
 
-std::string Grouped(std::int64_t number)
-{
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 // Evenly stepped lists of three or more values read back as the range that makes them.
 std::string NumbersText(const std::vector<std::int32_t>& values)
 {
@@ -283,15 +278,28 @@ std::string NumbersText(const std::vector<std::int32_t>& values)
                    (step == 1 ? "" : " step " + std::to_string(step));
         }
     }
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += i > 0 ? ", " : "";
-        text += std::to_string(values[i]);
+    std::vector<std::string> items;
+    for (const std::int32_t value : values) {
+        items.push_back(std::to_string(value));
     }
-    return text;
+    return Joined(items);
 }
 
 } // namespace
+
+std::string GroupedNumber(std::int64_t number)
+{
+    const std::string digits = std::to_string(number);
+    const std::size_t sign = number < 0 ? 1 : 0;
+    std::string grouped = digits.substr(0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
 
 std::optional<std::string> DraftCheck::ProblemOf(DraftField field) const
 {
@@ -309,7 +317,7 @@ std::string DraftCheck::RunCountText() const
         return problems.empty() ? std::string() : problems.front().reason;
     }
     const auto counted = [](std::int64_t count, const std::string& what) {
-        return Grouped(count) + ' ' + what + (count == 1 ? "" : "s");
+        return GroupedNumber(count) + ' ' + what + (count == 1 ? "" : "s");
     };
     return counted(RunCount(*plan), "run") + " = " + counted(PointCount(*plan), "point") + " x " +
            counted(plan->replicates, "replicate");
@@ -318,22 +326,18 @@ std::string DraftCheck::RunCountText() const
 std::string PlanToml(const PlanDraft& draft)
 {
     return "# An experiment plan; run it with: morvale-cli experiment <this file>\n" +
-           TomlOf(draft, DraftField::Whole, true);
+           TomlOf(draft);
 }
 
 DraftCheck CheckDraft(const PlanDraft& draft)
 {
     DraftCheck check;
-    std::vector<DraftField> fields;
     for (const FieldLine& entry : FieldLines()) {
-        fields.push_back(entry.field);
-    }
-    for (const DraftField field : fields) {
         try {
-            ParsePlan(TomlOf(draft, field, false), DraftSource);
+            ParsePlan(TomlOf(draft, entry.field), DraftSource);
         } catch (const PlanError& error) {
             DraftProblem problem = ProblemOf(error.what());
-            problem.field = field;
+            problem.field = entry.field;
             check.problems.push_back(std::move(problem));
         }
     }

@@ -72,6 +72,9 @@ struct DraftCheck {
     std::string RunCountText() const;
 };
 
+// A count with its thousands grouped, "11,000": the run counts on the lab's lines.
+std::string GroupedNumber(std::int64_t number);
+
 // The draft as a plan file's text, field texts turned into TOML values. Fields that are no
 // numbers at all are written as strings, so that the reader names them.
 std::string PlanToml(const PlanDraft& draft);

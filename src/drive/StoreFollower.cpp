@@ -19,12 +19,6 @@ constexpr double PaceWindowSeconds = 30;
 // The most of its time a follower spends making the plots' data.
 constexpr double PlotShare = 0.05;
 
-double SteadySeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::int64_t PlannedRuns(const StoreReader& reader)
 {
     const Plan plan = reader.ParsedPlan();
@@ -35,6 +29,12 @@ std::int64_t PlannedRuns(const StoreReader& reader)
 }
 
 } // namespace
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 StoreFollower::StoreFollower(std::string path, std::function<double()> secondsNow)
     : path_(std::move(path)),

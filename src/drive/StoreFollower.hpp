@@ -20,6 +20,10 @@
 
 namespace morvale::drive {
 
+// The steady clock's seconds since its own fixed moment: a follower's clock unless it is given
+// another, and the one to time a StorePace's looks by.
+double SteadySeconds();
+
 struct StoreLook {
     // The runs new or rewritten since the last look, in (point, replicate) order at the first
     // look and in no particular order after it.
@@ -40,14 +44,12 @@ struct StoreLook {
 // and the runs that came meanwhile are in the next plots.
 class StoreFollower {
 public:
-    // `secondsNow` reads a clock that only goes forward (a steady clock's seconds by default).
+    // `secondsNow` reads a clock that only goes forward (SteadySeconds by default).
     explicit StoreFollower(std::string path, std::function<double()> secondsNow = {});
 
     // What the store holds now that the last look did not see. Throws StoreError (PlanError for
     // a plan the store's text no longer parses as).
     StoreLook Look();
-
-    const std::string& Path() const { return path_; }
 
 private:
     std::vector<RunKey> NewKeys(const StoreReader& reader);

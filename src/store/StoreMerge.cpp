@@ -50,10 +50,8 @@ private:
 // The plan a store was made by, parsed: TOML unless its text is a JSON object.
 Plan StoredPlan(const InputStore& store)
 {
-    const std::string::size_type first = store.planText.find_first_not_of(" \t\r\n");
-    const bool json = first != std::string::npos && store.planText[first] == '{';
     try {
-        return ParsePlan(store.planText, json ? "plan.json" : "plan.toml");
+        return ParsePlan(store.planText, StoredPlanName(store.planText, "plan"));
     } catch (const PlanError& error) {
         throw StoreError("the store " + store.path +
                          " holds a plan this program cannot read: " + error.what());

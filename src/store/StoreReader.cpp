@@ -4,7 +4,6 @@
 #include "store/Sqlite.hpp"
 #include "store/StoreSchema.hpp"
 
-#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -181,16 +180,17 @@ std::string StoreReader::PlanText() const
     return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
 }
 
+std::string StoredPlanName(const std::string& planText, const std::string& stem)
+{
+    const std::string::size_type first = planText.find_first_not_of(" \t\r\n");
+    const bool json = first != std::string::npos && planText[first] == '{';
+    return stem + (json ? ".json" : ".toml");
+}
+
 Plan StoreReader::ParsedPlan() const
 {
-    // The store keeps the plan's text alone; JSON plans open with a brace, which no TOML plan
-    // can, and ParsePlan tells them apart by the source's name.
     const std::string text = PlanText();
-    const auto first = std::find_if(text.begin(), text.end(), [](char c) {
-        return c != ' ' && c != '\n' && c != '\r' && c != '\t';
-    });
-    return ParsePlan(text, first != text.end() && *first == '{' ? "stored plan.json"
-                                                                : "stored plan.toml");
+    return ParsePlan(text, StoredPlanName(text, "stored plan"));
 }
 
 std::string StoreReader::PlanHash() const

@@ -30,6 +30,10 @@ struct RunKey {
     bool failed = false;
 };
 
+// The name a plan's text read from a store parses under: `stem` + ".json" or ".toml". A store
+// keeps the text alone, and a JSON plan opens with a brace, which no TOML plan can.
+std::string StoredPlanName(const std::string& planText, const std::string& stem);
+
 // A store opened for reading only (export): the plan's text and every row, streamed. Each
 // statement sees the runs committed when it starts.
 class StoreReader {

@@ -108,6 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"ListWithSpaces", " 1 , 2,3 ", {0}, "2", "6 runs = 3 points x 2 replicates"}),
     [](const ::testing::TestParamInfo<CountCase>& row) { return std::string(row.param.name); });
 
+TEST(GroupedNumberTest, GroupsThousandsWithCommas)
+{
+    EXPECT_EQ(GroupedNumber(0), "0");
+    EXPECT_EQ(GroupedNumber(999), "999");
+    EXPECT_EQ(GroupedNumber(1000), "1,000");
+    EXPECT_EQ(GroupedNumber(123456), "123,456");
+    EXPECT_EQ(GroupedNumber(1234567), "1,234,567");
+    EXPECT_EQ(GroupedNumber(-1234567), "-1,234,567");
+    EXPECT_EQ(GroupedNumber(-100), "-100");
+}
+
 struct ProblemCase {
     const char* name;
     void (*spoil)(PlanDraft&);

@@ -83,6 +83,28 @@ TEST(RunStore, KeepsRowsAndThePlanAndResumesWithTheRunsDoneWithoutError)
     EXPECT_EQ(StoreReader(path).PlanText(), PlanText);
 }
 
+// A store keeps a plan's text without its file name: the text itself says JSON or TOML, and the
+// store's plan reads back as the plan it was made by either way.
+TEST(RunStore, APlanReadFromAStoreIsJsonOrTomlAsItsTextSays)
+{
+    EXPECT_EQ(StoredPlanName(PlanText, "a"), "a.toml");
+    EXPECT_EQ(StoredPlanName("", "a"), "a.toml");
+    EXPECT_EQ(StoredPlanName("# a { in a comment\n[experiment]\n", "a"), "a.toml");
+    EXPECT_EQ(StoredPlanName(" \r\n\t{\"experiment\": {}}", "dir.x/a"), "dir.x/a.json");
+
+    const TemporaryFolder folder;
+    const std::string json = R"(  {"experiment": {"seed": 2, "replicates": 2},)"
+                             R"( "factors": {"ration": [30, 40], "landscape": "cone"}})";
+    const Plan plan = ParsePlan(json, "p.json");
+    for (const auto& [name, text] : {std::pair{"toml.sqlite", PlanText}, {"json.sqlite", json}}) {
+        const std::string path = folder.File(name);
+        {
+            RunStore store(path, ParsePlan(text, StoredPlanName(text, "p")), text, 1);
+        }
+        EXPECT_EQ(StoreReader(path).ParsedPlan().hash, plan.hash) << name;
+    }
+}
+
 TEST(RunStore, RefusesAStoreOfAnotherPlanNamingBothHashes)
 {
     const TemporaryFolder folder;

@@ -1,5 +1,5 @@
 // A CSV table that a command wrote (plain fields, no quoted commas), read back as one map from
-// column name to text per row. For the command line's tests; free functions.
+// column name to text per row. For the tests of the command line and the lab; free functions.
 #pragma once
 
 #include <fstream>

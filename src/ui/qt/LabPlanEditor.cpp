@@ -1,6 +1,7 @@
 #include "ui/qt/LabPlanEditor.hpp"
 
 #include "experiments/Catalog.hpp"
+#include "ui/qt/QtText.hpp"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -26,11 +27,6 @@ constexpr char PictureSeparator = ';';
 
 const QString NumbersHint =
     QStringLiteral("a value, a list (5, 10, 20) or a range (1 to 12 step 1)");
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::string Text(const QLineEdit* edit)
 {
@@ -307,18 +303,6 @@ void LabPlanEditor::ShowProblems(const drive::DraftCheck& check)
                                       : QString());
         widget->setToolTip(problem ? ToQString(*problem) : QString());
     }
-}
-
-QWidget* LabPlanEditor::FieldWidget(DraftField field) const
-{
-    const auto found = fields_.find(field);
-    return found == fields_.end() ? nullptr : found->second;
-}
-
-QLabel* LabPlanEditor::ProblemLabel(DraftField field) const
-{
-    const auto found = problems_.find(field);
-    return found == problems_.end() ? nullptr : found->second;
 }
 
 void LabPlanEditor::Changed()

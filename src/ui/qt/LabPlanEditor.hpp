@@ -32,11 +32,6 @@ public:
     // Called after every change the user makes.
     void OnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
-    // The widget that edits a field, for focus and tests; null for the whole plan.
-    QWidget* FieldWidget(drive::DraftField field) const;
-    // The label that shows a field's problem.
-    QLabel* ProblemLabel(drive::DraftField field) const;
-
 private:
     QLineEdit* AddText(const QString& caption, drive::DraftField field, const QString& name,
                        const QString& hint);

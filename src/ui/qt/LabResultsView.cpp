@@ -6,6 +6,7 @@
 #include "plot/Plots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "store/StoreExport.hpp"
+#include "ui/qt/QtText.hpp"
 #include "world/Errors.hpp"
 
 #include <QComboBox>
@@ -33,17 +34,6 @@ namespace {
 // Often enough that a table filling up looks live, rarely enough that following a store costs
 // its writer nothing it would notice.
 constexpr int LookMilliseconds = 500;
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-double SecondsNow()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -182,39 +172,42 @@ QWidget* LabResultsView::BuildFilters()
 
 QWidget* LabResultsView::BuildExports()
 {
+    struct ExportButton {
+        const char* text;
+        const char* caption;
+        const char* suggestedName;
+        const char* filter;
+        void (LabResultsView::*write)(const std::string&) const;
+        bool needsSeries;
+    };
+    const char* const csv = "CSV files (*.csv)";
+    const char* const png = "PNG images (*.png)";
+    const ExportButton buttons[] = {
+        {"Runs CSV...", "Export the runs", "runs.csv", csv, &LabResultsView::ExportRunsCsv, false},
+        {"Summary CSV...", "Export the summary", "summary.csv", csv,
+         &LabResultsView::ExportSummaryCsv, false},
+        {"Series CSV...", "Export the series", "series.csv", csv, &LabResultsView::ExportSeriesCsv,
+         true},
+        {"Efficiency plot PNG...", "Save the efficiency plot", "efficiency.png", png,
+         &LabResultsView::SaveEfficiencyPlot, false},
+        {"Series plot PNG...", "Save the series plot", "series.png", png,
+         &LabResultsView::SaveSeriesPlot, true},
+    };
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    const auto add = [this, bar, row](const QString& text, auto action) {
-        auto* button = new QPushButton(text, bar);
-        connect(button, &QPushButton::clicked, this, action);
+    for (const ExportButton& made : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(made.text), bar);
+        connect(button, &QPushButton::clicked, this, [this, made] {
+            Export(QString::fromUtf8(made.caption), QString::fromUtf8(made.suggestedName),
+                   QString::fromUtf8(made.filter), made.write);
+        });
         row->addWidget(button);
-        return button;
-    };
-    const QString csv = QStringLiteral("CSV files (*.csv)");
-    const QString png = QStringLiteral("PNG images (*.png)");
-    add(QStringLiteral("Runs CSV..."), [this, csv] {
-        Export(QStringLiteral("Export the runs"), QStringLiteral("runs.csv"), csv,
-               [this](const std::string& path) { ExportRunsCsv(path); });
-    });
-    add(QStringLiteral("Summary CSV..."), [this, csv] {
-        Export(QStringLiteral("Export the summary"), QStringLiteral("summary.csv"), csv,
-               [this](const std::string& path) { ExportSummaryCsv(path); });
-    });
-    seriesCsvButton_ = add(QStringLiteral("Series CSV..."), [this, csv] {
-        Export(QStringLiteral("Export the series"), QStringLiteral("series.csv"), csv,
-               [this](const std::string& path) { ExportSeriesCsv(path); });
-    });
-    add(QStringLiteral("Efficiency plot PNG..."), [this, png] {
-        Export(QStringLiteral("Save the efficiency plot"), QStringLiteral("efficiency.png"), png,
-               [this](const std::string& path) { SaveEfficiencyPlot(path); });
-    });
-    seriesPlotButton_ = add(QStringLiteral("Series plot PNG..."), [this, png] {
-        Export(QStringLiteral("Save the series plot"), QStringLiteral("series.png"), png,
-               [this](const std::string& path) { SaveSeriesPlot(path); });
-    });
-    seriesCsvButton_->setEnabled(false);
-    seriesPlotButton_->setEnabled(false);
+        if (made.needsSeries) {
+            seriesButtons_.push_back(button);
+            button->setEnabled(false);
+        }
+    }
     row->addStretch(1);
     return bar;
 }
@@ -295,7 +288,7 @@ void LabResultsView::Show(const drive::StoreLook& look)
     stored_ = look.stored;
     planned_ = look.planned;
     hasSeries_ = look.hasSeries;
-    pace_.Add(SecondsNow(), look.stored);
+    pace_.Add(drive::SteadySeconds(), look.stored);
     if (!look.runs.empty()) {
         const bool first = runs_->rowCount() == 0;
         runs_->AddRuns(look.runs);
@@ -314,8 +307,9 @@ void LabResultsView::Show(const drive::StoreLook& look)
         }
     }
     plots_->setTabEnabled(1, hasSeries_);
-    seriesCsvButton_->setEnabled(hasSeries_);
-    seriesPlotButton_->setEnabled(hasSeries_);
+    for (QPushButton* button : seriesButtons_) {
+        button->setEnabled(hasSeries_);
+    }
     ShowProgress();
 }
 
@@ -340,7 +334,7 @@ void LabResultsView::AddFilterValues(const std::vector<StoredRun>& runs)
                 }
                 ++at;
             }
-            box->insertItem(at, text.isEmpty() ? QString() : text);
+            box->insertItem(at, text);
         }
         box->setVisible(values.size() > 1);
     }
@@ -385,7 +379,7 @@ void LabResultsView::ShowProgress()
 
 void LabResultsView::Export(const QString& caption, const QString& suggestedName,
                             const QString& filter,
-                            const std::function<void(const std::string&)>& write)
+                            void (LabResultsView::*write)(const std::string&) const)
 {
     if (path_.empty()) {
         QMessageBox::information(this, caption, QStringLiteral("No store is shown yet."));
@@ -396,7 +390,7 @@ void LabResultsView::Export(const QString& caption, const QString& suggestedName
         return;
     }
     try {
-        write(chosen.toStdString());
+        (this->*write)(chosen.toStdString());
     } catch (const std::exception& error) {
         QMessageBox::warning(this, caption, QString::fromUtf8(error.what()));
     }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -63,7 +64,6 @@ public:
 
     // What the view shows, for the lab window and tests.
     const LabRunsModel& Runs() const { return *runs_; }
-    LabRunsFilter& Filter() { return *filter_; }
     QTableView* Table() const { return table_; }
     QComboBox* FactorFilter(int column) const;
     const QImage& EfficiencyImage() const { return efficiencyImage_; }
@@ -72,8 +72,6 @@ public:
     // The store's progress line (runs stored of the plan's, pace, time left), for a store that
     // another process writes; the lab hides it while its own run, with its own line, goes on.
     void ShowStoreProgress(bool shown);
-    // The last look's failure ("" when it succeeded).
-    const QString& LookError() const { return lookError_; }
 
 private:
     void Build();
@@ -84,8 +82,9 @@ private:
     void Show(const drive::StoreLook& look);
     void AddFilterValues(const std::vector<StoredRun>& runs);
     void ShowProgress();
+    // Asks where to save and writes there with `write`, showing what goes wrong.
     void Export(const QString& caption, const QString& suggestedName, const QString& filter,
-                const std::function<void(const std::string&)>& write);
+                void (LabResultsView::*write)(const std::string&) const);
     void OpenRowAt(const QModelIndex& index);
 
     std::string path_;
@@ -107,8 +106,8 @@ private:
     QTabWidget* plots_ = nullptr;
     PlotLabel* efficiencyLabel_ = nullptr;
     PlotLabel* seriesLabel_ = nullptr;
-    QPushButton* seriesCsvButton_ = nullptr;
-    QPushButton* seriesPlotButton_ = nullptr;
+    // The exports of series, enabled for a store that keeps them.
+    std::vector<QPushButton*> seriesButtons_;
     std::map<int, QComboBox*> factorFilters_;
     std::map<int, std::set<QString>> factorValues_;
     QImage efficiencyImage_;

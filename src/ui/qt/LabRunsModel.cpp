@@ -1,6 +1,7 @@
 #include "ui/qt/LabRunsModel.hpp"
 
 #include "experiments/RecordColumns.hpp"
+#include "ui/qt/QtText.hpp"
 
 #include <QBrush>
 #include <QColor>
@@ -33,7 +34,7 @@ QVariant SortValue(const ColumnValue& value)
     if (const auto* real = std::get_if<double>(&value)) {
         return *real;
     }
-    return QString::fromStdString(std::get<std::string>(value));
+    return ToQString(std::get<std::string>(value));
 }
 
 } // namespace
@@ -63,7 +64,7 @@ QString LabRunsModel::CellText(const StoredRun& run, int column)
     if (const auto* real = std::get_if<double>(&value)) {
         return QString::number(*real, 'g', 10);
     }
-    return QString::fromStdString(std::get<std::string>(value));
+    return ToQString(std::get<std::string>(value));
 }
 
 QVariant LabRunsModel::data(const QModelIndex& index, int role) const
@@ -86,7 +87,7 @@ QVariant LabRunsModel::data(const QModelIndex& index, int role) const
                                   "are not its end's and the summary counts it apart.");
         }
         if (!run.row.outcome.error.empty()) {
-            return QString::fromStdString(run.row.outcome.error);
+            return ToQString(run.row.outcome.error);
         }
         return {};
     default:
@@ -101,16 +102,12 @@ QVariant LabRunsModel::headerData(int section, Qt::Orientation orientation, int 
     }
     const RecordColumn& column = ColumnAt(section);
     if (role == Qt::DisplayRole) {
-        return QString::fromUtf8(column.name.data(), static_cast<qsizetype>(column.name.size()));
+        return ToQString(column.name);
     }
     if (role == Qt::ToolTipRole) {
-        QString tip =
-            QString::fromUtf8(column.meaning.data(), static_cast<qsizetype>(column.meaning.size()));
+        QString tip = ToQString(column.meaning);
         if (!column.unit.empty()) {
-            tip +=
-                QStringLiteral(" (") +
-                QString::fromUtf8(column.unit.data(), static_cast<qsizetype>(column.unit.size())) +
-                QStringLiteral(")");
+            tip += QStringLiteral(" (") + ToQString(column.unit) + QStringLiteral(")");
         }
         return tip;
     }

@@ -6,6 +6,7 @@
 #include "ui/qt/AppIcon.hpp"
 #include "ui/qt/LabPlanEditor.hpp"
 #include "ui/qt/LabResultsView.hpp"
+#include "ui/qt/QtText.hpp"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -35,27 +36,14 @@ constexpr std::chrono::milliseconds CalibrationRunLimit{250};
 // Runs per second are counted over at least this long, so the first runs do not swing them.
 constexpr qint64 LeastRateMilliseconds = 1000;
 
-QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QString Grouped(std::int64_t number)
 {
-    return QLocale(QLocale::English).toString(static_cast<qlonglong>(number));
+    return ToQString(drive::GroupedNumber(number));
 }
 
 std::int64_t CountStoredRuns(const StoreReader& reader)
 {
-    std::int64_t runs = 0;
-    reader.ForEachRun([&runs](const StoredRun&) { ++runs; });
-    return runs;
-}
-
-// The plan file that goes with a store: "a.sqlite" has "a.toml" beside it.
-std::string PlanBeside(const std::string& storePath)
-{
-    return std::filesystem::path(storePath).replace_extension(".toml").string();
+    return static_cast<std::int64_t>(reader.RunKeys().size());
 }
 
 } // namespace
@@ -93,12 +81,21 @@ void LabWindow::BuildControls()
 {
     auto* outer = new QVBoxLayout(this);
     auto* files = new QHBoxLayout;
-    AddButton(files, QStringLiteral("Open Plan..."), QStringLiteral("LabOpenPlan"),
-              &LabWindow::ChooseAndOpenPlan);
-    AddButton(files, QStringLiteral("Save Plan As..."), QStringLiteral("LabSavePlan"),
-              &LabWindow::ChooseAndSavePlan);
-    AddButton(files, QStringLiteral("Open Store..."), QStringLiteral("LabOpenStore"),
-              &LabWindow::ChooseAndOpenStore);
+    AddButton(files, QStringLiteral("Open Plan..."), QStringLiteral("LabOpenPlan"), [this] {
+        OpenChosenFile(QStringLiteral("Open a plan"),
+                       QStringLiteral("Plans (*.toml *.json);;All files (*)"),
+                       &LabWindow::OpenPlan);
+    });
+    AddButton(files, QStringLiteral("Save Plan As..."), QStringLiteral("LabSavePlan"), [this] {
+        if (const std::string path = ChosenPlanFile(); !path.empty()) {
+            SavePlan(path);
+        }
+    });
+    AddButton(files, QStringLiteral("Open Store..."), QStringLiteral("LabOpenStore"), [this] {
+        OpenChosenFile(QStringLiteral("Open a run store"),
+                       QStringLiteral("Run stores (*.sqlite);;All files (*)"),
+                       &LabWindow::OpenStore);
+    });
     planLabel_ = new QLabel(QStringLiteral("New plan, not saved yet"), this);
     planLabel_->setObjectName(QStringLiteral("LabPlanPath"));
     planLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -122,35 +119,36 @@ void LabWindow::BuildControls()
 
 void LabWindow::BuildRunControls(QBoxLayout* column)
 {
-    QWidget* top = this;
-    runCount_ = new QLabel(top);
+    runCount_ = new QLabel(this);
     runCount_->setObjectName(QStringLiteral("LabRunCount"));
     runCount_->setWordWrap(true);
     column->addWidget(runCount_);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Workers"), top));
-    workers_ = new QSpinBox(top);
+    row->addWidget(new QLabel(QStringLiteral("Workers"), this));
+    workers_ = new QSpinBox(this);
     workers_->setObjectName(QStringLiteral("LabWorkers"));
     workers_->setRange(drive::FewestJobs, drive::MostJobs);
     workers_->setValue(drive::Workers(std::nullopt));
     workers_->setToolTip(QStringLiteral("worker threads; the machine's cores at first"));
     connect(workers_, &QSpinBox::valueChanged, this, [this] { ShowEstimate(); });
     row->addWidget(workers_);
-    start_ = AddButton(row, QStringLiteral("Start"), QStringLiteral("LabStart"), &LabWindow::Start);
-    pause_ = AddButton(row, QStringLiteral("Pause"), QStringLiteral("LabPause"), &LabWindow::Pause);
+    start_ =
+        AddButton(row, QStringLiteral("Start"), QStringLiteral("LabStart"), [this] { Start(); });
+    pause_ =
+        AddButton(row, QStringLiteral("Pause"), QStringLiteral("LabPause"), [this] { Pause(); });
     resume_ =
-        AddButton(row, QStringLiteral("Resume"), QStringLiteral("LabResume"), &LabWindow::Resume);
-    stop_ = AddButton(row, QStringLiteral("Stop"), QStringLiteral("LabStop"), &LabWindow::Stop);
-    progress_ = new QProgressBar(top);
+        AddButton(row, QStringLiteral("Resume"), QStringLiteral("LabResume"), [this] { Resume(); });
+    stop_ = AddButton(row, QStringLiteral("Stop"), QStringLiteral("LabStop"), [this] { Stop(); });
+    progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("LabProgress"));
     row->addWidget(progress_, 1);
     column->addLayout(row);
 
-    progressText_ = new QLabel(top);
+    progressText_ = new QLabel(this);
     progressText_->setObjectName(QStringLiteral("LabProgressText"));
     column->addWidget(progressText_);
-    errorText_ = new QLabel(top);
+    errorText_ = new QLabel(this);
     errorText_->setObjectName(QStringLiteral("LabError"));
     errorText_->setStyleSheet(QStringLiteral("color: #b00000;"));
     errorText_->setWordWrap(true);
@@ -158,55 +156,37 @@ void LabWindow::BuildRunControls(QBoxLayout* column)
     column->addWidget(errorText_);
     storeLabel_ = new QLabel(QStringLiteral("No store yet: Start makes one beside the plan file, "
                                             "Open Store shows an earlier one."),
-                             top);
+                             this);
     storeLabel_->setObjectName(QStringLiteral("LabStorePath"));
     storeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(storeLabel_);
 }
 
 QPushButton* LabWindow::AddButton(QBoxLayout* row, const QString& caption, const QString& name,
-                                  void (LabWindow::*action)())
+                                  const std::function<void()>& action)
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
-    connect(button, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+    connect(button, &QPushButton::clicked, this, action);
     row->addWidget(button);
     return button;
 }
 
-std::string LabWindow::ChosenPath(bool save, const QString& title, const QString& filter)
+std::string LabWindow::ChosenPlanFile()
 {
-    const QString path =
-        save ? QFileDialog::getSaveFileName(this, title, ToQString(planPath_), filter)
-             : QFileDialog::getOpenFileName(this, title, QString(), filter);
-    return path.toStdString();
+    return QFileDialog::getSaveFileName(this,
+                                        QStringLiteral("Save the plan (its store goes beside it)"),
+                                        ToQString(planPath_), QStringLiteral("Plans (*.toml)"))
+        .toStdString();
 }
 
-void LabWindow::ChooseAndOpenPlan()
-{
-    const std::string path = ChosenPath(false, QStringLiteral("Open a plan"),
-                                        QStringLiteral("Plans (*.toml *.json);;All files (*)"));
-    if (!path.empty()) {
-        OpenPlan(path);
-    }
-}
-
-void LabWindow::ChooseAndSavePlan()
+void LabWindow::OpenChosenFile(const QString& title, const QString& filter,
+                               void (LabWindow::*open)(const std::string&))
 {
     const std::string path =
-        ChosenPath(true, QStringLiteral("Save the plan (its store goes beside it)"),
-                   QStringLiteral("Plans (*.toml)"));
+        QFileDialog::getOpenFileName(this, title, QString(), filter).toStdString();
     if (!path.empty()) {
-        SavePlan(path);
-    }
-}
-
-void LabWindow::ChooseAndOpenStore()
-{
-    const std::string path = ChosenPath(false, QStringLiteral("Open a run store"),
-                                        QStringLiteral("Run stores (*.sqlite);;All files (*)"));
-    if (!path.empty()) {
-        OpenStore(path);
+        (this->*open)(path);
     }
 }
 
@@ -425,10 +405,13 @@ void LabWindow::OpenStore(const std::string& path)
     Guarded([this, &path] {
         const StoreReader reader(path);
         const std::string hash = reader.PlanHash();
-        const std::string beside = PlanBeside(path);
-        drive::PlanText plan{reader.PlanText(), beside};
-        // The plan file beside the store is the plan's only when it still holds that plan;
-        // otherwise Start asks where to save the plan, and leaves that file alone.
+        // The plan file that goes with a store: "a.sqlite" has "a.toml" beside it. It is the
+        // plan's only when it still holds that plan; otherwise the plan is the store's text,
+        // Start asks where to save it, and leaves that file alone.
+        const std::string stem = std::filesystem::path(path).replace_extension().string();
+        const std::string beside = stem + ".toml";
+        const std::string text = reader.PlanText();
+        drive::PlanText plan{text, StoredPlanName(text, stem)};
         planPath_.clear();
         if (std::filesystem::exists(beside)) {
             drive::PlanText file = drive::ReadPlan(beside);
@@ -436,10 +419,6 @@ void LabWindow::OpenStore(const std::string& path)
                 plan = std::move(file);
                 planPath_ = beside;
             }
-        }
-        const std::size_t first = plan.text.find_first_not_of(" \t\r\n");
-        if (planPath_.empty() && first != std::string::npos && plan.text[first] == '{') {
-            plan.source = std::filesystem::path(path).replace_extension(".json").string();
         }
         const Plan parsed = ParsePlan(plan.text, plan.source);
         editor_->SetDraft(drive::DraftOfPlan(parsed));
@@ -463,9 +442,7 @@ void LabWindow::Start()
             return;
         }
         if (planPath_.empty()) {
-            std::string path =
-                ChosenPath(true, QStringLiteral("Save the plan (its store goes beside it)"),
-                           QStringLiteral("Plans (*.toml)"));
+            std::string path = ChosenPlanFile();
             if (path.empty()) {
                 return;
             }
@@ -539,7 +516,6 @@ void LabWindow::Launch(bool fresh)
     rateBaseRuns_ = -1;
     rateBaseMilliseconds_ = 0;
     editAfterStop_ = false;
-    lastError_.clear();
     errorText_->clear();
     drive::StoredPlanRequest request{*resumable_, storePath_, workers_->value(), fresh};
     run_ = std::make_unique<drive::BackgroundPlan>(std::move(request), &LoadPictureFile);
@@ -607,7 +583,6 @@ void LabWindow::SetRunOpener(std::function<void(const StoredRun&)> open)
 
 void LabWindow::Tell(const QString& text)
 {
-    lastError_ = text;
     errorText_->setText(text);
     if (tell_) {
         tell_(text);

@@ -2,7 +2,7 @@
 // TOML file that `morvale-cli experiment` runs, and run into the store beside that file on
 // worker threads, with Start, Pause, Resume and Stop, progress, and the store's results below.
 // It remembers nothing but the plan file and its store, so a paused experiment resumes after the
-// program is closed and opened again. Owned by the main window (or main()); GUI thread only.
+// program is closed and opened again. Owned by the main window (or a test); GUI thread only.
 #pragma once
 
 #include "drive/BackgroundPlan.hpp"
@@ -52,7 +52,7 @@ public:
     explicit LabWindow(QWidget* parent = nullptr);
     ~LabWindow() override;
 
-    // What the buttons and dialogs do, without the dialogs (main(), tests).
+    // What the buttons and dialogs do, without the dialogs (tests, benchmarks).
     void OpenPlan(const std::string& path);
     // Saves the plan there; the store goes beside it. False (and told) when it cannot be saved.
     bool SavePlan(const std::string& path);
@@ -64,7 +64,6 @@ public:
     void Stop();
 
     State CurrentState() const { return state_; }
-    LabPlanEditor& Editor() { return *editor_; }
     LabResultsView& Results() { return *results_; }
     // Where a double-clicked run of the results goes (the main window); what it throws is told.
     void SetRunOpener(std::function<void(const StoredRun&)> open);
@@ -73,8 +72,6 @@ public:
     // Runs in the store as last seen, and in its plan.
     std::int64_t RunsStored() const { return runsStored_; }
     std::int64_t RunsInPlan() const { return runsInPlan_; }
-    // The message of the last thing that went wrong; "" when nothing did.
-    const QString& LastError() const { return lastError_; }
 
     void SetAsker(Asker asker) { ask_ = std::move(asker); }
     void SetTeller(Teller teller) { tell_ = std::move(teller); }
@@ -86,13 +83,13 @@ private:
     void BuildControls();
     void BuildRunControls(QBoxLayout* column);
     QPushButton* AddButton(QBoxLayout* row, const QString& caption, const QString& name,
-                           void (LabWindow::*action)());
-    // A path from the file dialog (to save to, or to open); "" when the user cancels.
-    std::string ChosenPath(bool save, const QString& title, const QString& filter);
-    // The file buttons: a dialog, then what the button is named for.
-    void ChooseAndOpenPlan();
-    void ChooseAndSavePlan();
-    void ChooseAndOpenStore();
+                           const std::function<void()>& action);
+    // Where to save the plan, from a dialog (Save Plan As, and Start with no plan file yet);
+    // "" when the user cancels.
+    std::string ChosenPlanFile();
+    // A file chosen in an open dialog, handed to `open`; nothing when the user cancels.
+    void OpenChosenFile(const QString& title, const QString& filter,
+                        void (LabWindow::*open)(const std::string&));
     void DraftChanged();
     // What to do with the store a plan is to run into: use it (there is none yet, or it holds
     // this plan), move it aside first (Fresh), or leave it alone (Keep: the user reads it, or
@@ -141,7 +138,6 @@ private:
     std::int64_t runsInPlan_ = 0;
     bool editAfterStop_ = false;
     bool closeAfterStop_ = false;
-    QString lastError_;
 
     std::unique_ptr<drive::BackgroundPlan> run_;
     QTimer poll_;

@@ -6,6 +6,7 @@
 #include "ui/qt/CanvasWidget.hpp"
 #include "ui/qt/LabWindow.hpp"
 #include "ui/qt/QtColour.hpp"
+#include "ui/qt/QtText.hpp"
 #include "ui/qt/SeriesWindow.hpp"
 #include "ui/qt/WidgetFonts.hpp"
 
@@ -52,11 +53,6 @@ const QKeySequence SeriesShortcut(Qt::Key_F2);
 constexpr ControlSpec LabButton{"ButtonLab", ControlKind::Button, "", 584, 464, 42, 25,
                                 "Lab",       ControlFont,         {}};
 const QKeySequence LabShortcut(Qt::Key_F3);
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void SetColour(QWidget* widget, QPalette::ColorRole role, Rgb colour)
 {

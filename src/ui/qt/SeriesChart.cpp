@@ -1,6 +1,7 @@
 #include "ui/qt/SeriesChart.hpp"
 
 #include "ui/qt/ChartScale.hpp"
+#include "ui/qt/QtText.hpp"
 #include "world/World.hpp"
 
 #include <QFontMetrics>
@@ -34,11 +35,6 @@ const QColor FoodColour(30, 110, 50);
 const QColor GridColour(225, 225, 225);
 const QColor PlotBackground(Qt::white);
 const QColor FrameColour(90, 90, 90);
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 double DayOf(const SeriesRow& row)
 {

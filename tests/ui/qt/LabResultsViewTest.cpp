@@ -6,7 +6,6 @@
 
 #include "drive/Drivers.hpp"
 #include "drive/StoredPlan.hpp"
-#include "engine/StateHash.hpp"
 #include "experiments/Catalog.hpp"
 #include "experiments/RecordColumns.hpp"
 #include "sound/SoundPlayer.hpp"
@@ -36,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvale {
@@ -125,6 +125,23 @@ TEST_F(LabResultsViewTest, TheTableGrowsAsTheWriterCommitsRuns)
     view.LookNow();
     EXPECT_EQ(view.Runs().rowCount(), 6);
     EXPECT_EQ(view.ProgressText().toStdString(), "6 / 6 runs stored, complete");
+}
+
+// The hand-written store keeps no series: their exports stay disabled, the others do not.
+TEST_F(LabResultsViewTest, SeriesExportsAreDisabledForAStoreWithoutSeries)
+{
+    Write({{0, 1}});
+    view.Follow(path);
+    view.LookNow();
+    for (const auto& [text, enabled] : {std::pair{"Runs CSV...", true},
+                                        {"Summary CSV...", true},
+                                        {"Series CSV...", false},
+                                        {"Efficiency plot PNG...", true},
+                                        {"Series plot PNG...", false}}) {
+        QPushButton* button = test::ButtonCaptioned(view, text);
+        ASSERT_NE(button, nullptr) << text;
+        EXPECT_EQ(button->isEnabled(), enabled) << text;
+    }
 }
 
 TEST_F(LabResultsViewTest, SortsNumbersAsNumbersAndFiltersByAFactorsValue)
@@ -274,21 +291,18 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
     ASSERT_TRUE(command.waitForFinished(120000));
     ASSERT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
 
-    // The runs CSV through its button and save dialog, the rest directly.
+    // Every export through its button and save dialog, which suggests the file's name: a button
+    // that wrote another export than its own would not match the command line's file.
     view.chooseSaveFile = [&](const QString&, const QString& suggested, const QString&) {
-        EXPECT_EQ(suggested, "runs.csv");
-        return QString::fromStdString(lab("runs.csv"));
+        return QString::fromStdString(lab(suggested.toStdString()));
     };
-    QPushButton* runsButton = nullptr;
-    for (QPushButton* button : view.findChildren<QPushButton*>()) {
-        runsButton = button->text() == "Runs CSV..." ? button : runsButton;
+    for (const char* text : {"Runs CSV...", "Summary CSV...", "Series CSV...",
+                             "Efficiency plot PNG...", "Series plot PNG..."}) {
+        QPushButton* button = test::ButtonCaptioned(view, text);
+        ASSERT_NE(button, nullptr) << text;
+        EXPECT_TRUE(button->isEnabled()) << text;
+        QTest::mouseClick(button, Qt::LeftButton);
     }
-    ASSERT_NE(runsButton, nullptr);
-    QTest::mouseClick(runsButton, Qt::LeftButton);
-    view.ExportSummaryCsv(lab("summary.csv"));
-    view.ExportSeriesCsv(lab("series.csv"));
-    view.SaveEfficiencyPlot(lab("efficiency.png"));
-    view.SaveSeriesPlot(lab("series.png"));
     for (const char* name :
          {"runs.csv", "summary.csv", "series.csv", "efficiency.png", "series.png"}) {
         const std::string expected = FileText(cli(name));
@@ -350,25 +364,9 @@ TEST_P(LabOpenRunTest, StartInTheMainWindowRepeatsTheDoubleClickedRun)
 
     QTest::mouseClick(window.findChild<QPushButton*>("ButtonStart"), Qt::LeftButton);
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();
-    const RunFigures ran = MeasureRun(*world);
-    const RunFigures& stored = opened->row.outcome;
-    EXPECT_EQ(ran.beginFood, stored.beginFood);
-    EXPECT_EQ(ran.presentFood, stored.presentFood);
-    EXPECT_EQ(ran.efficiency, stored.efficiency);
-    EXPECT_EQ(ran.iterations, stored.iterations);
-    EXPECT_EQ(ran.meanSurvival, stored.meanSurvival);
-    EXPECT_EQ(ran.stddevSurvival, stored.stddevSurvival);
-
-    drive::RunRequest fresh;
-    fresh.common.landscape = GetParam().landscape;
-    fresh.common.move = GetParam().move;
-    fresh.common.seed = stored.seed;
-    fresh.population = opened->row.values.population;
-    fresh.ration = opened->row.values.ration;
-    std::string freshHash;
-    drive::RunOnce(fresh, {}, nullptr,
-                   [&freshHash](const World& done) { freshHash = StateHashText(done); });
-    EXPECT_EQ(StateHashText(*world), freshHash);
+    EXPECT_EQ(opened->landscape, GetParam().landscape);
+    EXPECT_EQ(opened->move, GetParam().move);
+    test::ExpectTheWorldRepeats(*world, *opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredRuns, LabOpenRunTest,

@@ -3,9 +3,6 @@
 // summary exported through their buttons, and a double-clicked run opened in the main window,
 // where Start repeats it. Runs on Qt's offscreen platform and, from ctest, also in a real X
 // window system on a virtual screen (xvfb-run).
-#include "drive/Drivers.hpp"
-#include "engine/RunStatistics.hpp"
-#include "engine/StateHash.hpp"
 #include "experiments/Catalog.hpp"
 #include "experiments/RecordColumns.hpp"
 #include "store/StoreReader.hpp"
@@ -65,16 +62,6 @@ protected:
     {
         return QTest::qWaitFor([this, state] { return lab->CurrentState() == state; },
                                WaitMilliseconds);
-    }
-    QPushButton* ResultsButton(const QString& caption)
-    {
-        for (QPushButton* button : lab->Results().findChildren<QPushButton*>()) {
-            if (button->text() == caption) {
-                return button;
-            }
-        }
-        ADD_FAILURE() << "no button " << caption.toStdString();
-        return nullptr;
     }
     // What `morvale-cli export` writes of the store.
     void ExportByTheCommandLine(const std::string& store, const std::string& runs,
@@ -151,8 +138,8 @@ TEST_F(LabWholeExperiment, PlanStartPauseResumeFinishExportAndOpenARun)
                                            const QString&) {
         return QString::fromStdString(folder.File("lab-" + suggested.toStdString()));
     };
-    QTest::mouseClick(ResultsButton(QStringLiteral("Runs CSV...")), Qt::LeftButton);
-    QTest::mouseClick(ResultsButton(QStringLiteral("Summary CSV...")), Qt::LeftButton);
+    QTest::mouseClick(test::ButtonCaptioned(lab->Results(), "Runs CSV..."), Qt::LeftButton);
+    QTest::mouseClick(test::ButtonCaptioned(lab->Results(), "Summary CSV..."), Qt::LeftButton);
     EXPECT_TRUE(told.empty()) << told.front();
     ExportByTheCommandLine(store, folder.File("cli-runs.csv"), folder.File("cli-summary.csv"));
     EXPECT_EQ(ReadBytes(folder.File("lab-runs.csv")), ReadBytes(folder.File("cli-runs.csv")));
@@ -191,23 +178,7 @@ TEST_F(LabWholeExperiment, PlanStartPauseResumeFinishExportAndOpenARun)
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("ButtonStart")),
                       Qt::LeftButton);
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();
-    const RunFigures ran = MeasureRun(*world);
-    EXPECT_EQ(ran.beginFood, stored->row.outcome.beginFood);
-    EXPECT_EQ(ran.presentFood, stored->row.outcome.presentFood);
-    EXPECT_EQ(ran.iterations, stored->row.outcome.iterations);
-    EXPECT_EQ(ran.meanSurvival, stored->row.outcome.meanSurvival);
-
-    // The state the window's run left is that of the one fresh run every stored row comes from.
-    drive::RunRequest fresh;
-    fresh.common.landscape = "sine";
-    fresh.common.move = "converge";
-    fresh.common.seed = stored->row.outcome.seed;
-    fresh.population = stored->row.values.population;
-    fresh.ration = stored->row.values.ration;
-    std::string freshHash;
-    drive::RunOnce(fresh, {}, nullptr,
-                   [&freshHash](const World& done) { freshHash = StateHashText(done); });
-    EXPECT_EQ(StateHashText(*world), freshHash);
+    test::ExpectTheWorldRepeats(*world, *stored);
 }
 
 } // namespace

@@ -8,16 +8,13 @@
 
 #include "drive/StoredPlan.hpp"
 #include "experiments/Catalog.hpp"
-#include "sound/SoundPlayer.hpp"
 #include "store/StoreReader.hpp"
+#include "support/CsvRows.hpp"
 #include "support/TemporaryFolder.hpp"
-#include "ui/Form.hpp"
 #include "ui/Layout.hpp"
 #include "ui/qt/LabPlanEditor.hpp"
 #include "ui/qt/MainWindow.hpp"
-#include "ui/qt/QtHost.hpp"
 #include "ui/qt/QtTestWindows.hpp"
-#include "world/World.hpp"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,9 +27,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,33 +40,20 @@ namespace {
 constexpr int PlanRuns = 24;
 constexpr int WaitMilliseconds = 60000;
 
-// The runs table as CSV lines, without wall_seconds (the one column a rerun changes).
-std::vector<std::string> RunRows(const std::string& csvPath)
+// The runs table's rows, without wall_seconds (the one column a rerun changes).
+std::vector<test::CsvRow> RunRows(const std::string& csvPath)
 {
-    std::istringstream text(ReadBytes(csvPath));
-    std::vector<std::string> rows;
-    std::size_t wallColumn = std::string::npos;
-    for (std::string line; std::getline(text, line);) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) {
-            fields.push_back(cell);
-        }
-        if (rows.empty()) {
-            const auto wall = std::find(fields.begin(), fields.end(), "wall_seconds");
-            EXPECT_NE(wall, fields.end()) << line;
-            wallColumn = static_cast<std::size_t>(wall - fields.begin());
-        }
-        if (wallColumn < fields.size()) {
-            fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(wallColumn));
-        }
-        std::string row;
-        for (const std::string& field : fields) {
-            row += field + ',';
-        }
-        rows.push_back(row);
+    std::vector<test::CsvRow> rows = test::ReadCsv(csvPath);
+    for (test::CsvRow& row : rows) {
+        EXPECT_EQ(row.erase("wall_seconds"), 1U);
     }
     return rows;
+}
+
+std::string FirstLine(const std::string& path)
+{
+    const std::string text = ReadBytes(path);
+    return text.substr(0, text.find('\n'));
 }
 
 class LabWindowTest : public ::testing::Test {
@@ -174,10 +156,10 @@ TEST_F(LabWindowTest, PausedResumedAndFinishedGivesTheCommandLinesRunsRowForRow)
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const std::string labCsv = folder.File("lab.csv");
     drive::WriteStoredRuns(lab->StorePath(), labCsv);
-    const std::vector<std::string> labRows = RunRows(labCsv);
-    const std::vector<std::string> cliRows = RunRows(cliCsv);
-    ASSERT_EQ(labRows.size(), PlanRuns + 1U);
-    EXPECT_EQ(labRows, cliRows);
+    EXPECT_EQ(FirstLine(labCsv), FirstLine(cliCsv));
+    const std::vector<test::CsvRow> labRows = RunRows(labCsv);
+    ASSERT_EQ(labRows.size(), static_cast<std::size_t>(PlanRuns));
+    EXPECT_EQ(labRows, RunRows(cliCsv));
 }
 
 struct OtherPlanCase {
@@ -342,18 +324,16 @@ class MainWindowLabTest : public ::testing::Test {
 protected:
     MainWindowLabTest()
     {
-        world->SeedClock = &clock;
-        host.Attach(window);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
+    ~MainWindowLabTest() override
+    {
+        EXPECT_TRUE(main.host.errors.empty()) << main.host.errors.front();
+    }
 
-    MuteSoundPlayer sound;
-    std::unique_ptr<World> world = MakeWorld();
-    FixedClock clock{3};
-    QtHost host{sound};
-    TForm1 form{*world, host};
-    MainWindow window{form, host};
+    test::QuietMainWindow main;
+    MainWindow& window = main.window;
 };
 
 TEST_F(MainWindowLabTest, LabButtonAndF3OpenTheLab)
