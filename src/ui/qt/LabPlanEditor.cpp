@@ -166,6 +166,7 @@ QLineEdit* LabPlanEditor::AddText(const QString& caption, DraftField field, cons
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     edit->setToolTip(hint);
+    hints_[field] = hint;
     connect(edit, &QLineEdit::textChanged, this, [this] { Changed(); });
     AddRow(caption, edit, field);
     return edit;
@@ -301,7 +302,10 @@ void LabPlanEditor::ShowProblems(const drive::DraftCheck& check)
         widget->setStyleSheet(problem ? QStringLiteral("QLineEdit, QListWidget { border: 1px "
                                                        "solid #b00000; }")
                                       : QString());
-        widget->setToolTip(problem ? ToQString(*problem) : QString());
+        const auto hint = hints_.find(field);
+        widget->setToolTip(problem                ? ToQString(*problem)
+                           : hint != hints_.end() ? hint->second
+                                                  : QString());
     }
 }
 

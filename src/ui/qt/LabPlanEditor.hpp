@@ -60,6 +60,8 @@ private:
     PlanDesign designKept_;
     std::map<drive::DraftField, QWidget*> fields_;
     std::map<drive::DraftField, QLabel*> problems_;
+    // A text field's hint, its tooltip while the field has no problem to show there.
+    std::map<drive::DraftField, QString> hints_;
     std::function<void()> changed_;
     bool setting_ = false; // SetDraft is filling the widgets
     int rows_ = 0;

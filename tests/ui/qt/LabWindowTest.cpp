@@ -305,7 +305,13 @@ TEST_F(LabWindowTest, AStoreThatCannotBeWrittenStopsTheRunWithAMessage)
 TEST_F(LabWindowTest, ABadEntryIsMarkedAtItsFieldAndKeepsStartDisabled)
 {
     EXPECT_TRUE(Find<QPushButton>("LabStart")->isEnabled());
+    // A field's tooltip is its hint until it has a problem, which the tooltip then tells.
+    const QString hint = Find<QLineEdit>("LabRation")->placeholderText();
+    EXPECT_FALSE(hint.isEmpty());
+    EXPECT_EQ(Find<QLineEdit>("LabRation")->toolTip(), hint);
     Type("LabRation", QStringLiteral("5, 200"));
+    EXPECT_NE(
+        Find<QLineEdit>("LabRation")->toolTip().indexOf(QStringLiteral("200 is out of range")), -1);
     EXPECT_FALSE(Find<QPushButton>("LabStart")->isEnabled());
     EXPECT_NE(
         Find<QLabel>("LabRationProblem")->text().indexOf(QStringLiteral("200 is out of range")),
@@ -316,6 +322,7 @@ TEST_F(LabWindowTest, ABadEntryIsMarkedAtItsFieldAndKeepsStartDisabled)
     Type("LabRation", QStringLiteral("5, 20"));
     EXPECT_TRUE(Find<QPushButton>("LabStart")->isEnabled());
     EXPECT_TRUE(Find<QLabel>("LabRationProblem")->text().isEmpty());
+    EXPECT_EQ(Find<QLineEdit>("LabRation")->toolTip(), hint);
 }
 
 // The main window opens the lab from its Lab button and from F3, and the button sits where the
