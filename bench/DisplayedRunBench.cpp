@@ -1,7 +1,8 @@
 // A displayed run in the real window: Cone, maximum food, ration 1, population 10, delay 0,
 // fixed seed, with every pump and repaint that a user's run makes. recorder:1 attaches a series
 // recorder (a row every 50 iterations, as the Series view's), view:1 opens the Series view,
-// which attaches its own and draws its rows. Needs a display: run it as
+// which attaches its own and draws its rows. BM_WindowSweepCone is the window's sweep. Needs a
+// display: run it as
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/morvale_displayed_run_bench
 #include "engine/SeriesRecorder.hpp"
 #include "sound/SoundPlayer.hpp"
@@ -59,6 +60,30 @@ BENCHMARK(BM_DisplayedRunCone)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
+
+// The window's sweep as a user starts it: Cone, maximum food, population 10, increment 9, with
+// every pump the real window makes (nothing is drawn on the grid during a sweep).
+void BM_WindowSweepCone(benchmark::State& state)
+{
+    MuteSoundPlayer sound;
+    const auto world = MakeWorld();
+    FixedClock clock(1);
+    world->SeedClock = &clock;
+    QtHost host(sound);
+    TForm1 form(*world, host);
+    MainWindow window(form, host);
+    host.Attach(window);
+    window.show();
+    QApplication::processEvents();
+    form.SelectItem(ComboBoxId::Resource, Cone);
+    form.DragTrackBar(TrackBarId::InitialPopulation, 10);
+    form.TypeText(EditId::Increment, "9");
+    for (auto _ : state) {
+        form.ButtonMultipleRunsStartClick();
+    }
+    state.counters["runs"] = world->Runs;
+}
+BENCHMARK(BM_WindowSweepCone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 } // namespace morvale::bench

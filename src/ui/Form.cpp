@@ -163,16 +163,19 @@ void TForm1::MouseUp(ButtonId button)
 
 void TForm1::TypeText(EditId edit, const std::string& text)
 {
+    ++controlsRevision_;
     Guarded([this, edit, &text] { edits_[Index(edit)].SetText(text); });
 }
 
 void TForm1::DragTrackBar(TrackBarId trackBar, std::int32_t position)
 {
+    ++controlsRevision_;
     Guarded([this, trackBar, position] { trackBars_[Index(trackBar)].SetPosition(position); });
 }
 
 void TForm1::SelectItem(ComboBoxId comboBox, std::int32_t index)
 {
+    ++controlsRevision_;
     Guarded([this, comboBox, index] { comboBoxes_[Index(comboBox)].Select(index); });
 }
 
@@ -200,6 +203,7 @@ bool TForm1::EditTextIs(EditId id, std::string_view text) const
 
 void TForm1::SetEditText(EditId id, const std::string& text)
 {
+    ++controlsRevision_;
     edits_[Index(id)].SetText(text);
 }
 
@@ -210,11 +214,13 @@ std::int32_t TForm1::TrackBarPosition(TrackBarId id) const
 
 void TForm1::SetTrackBarPosition(TrackBarId id, std::int32_t position)
 {
+    ++controlsRevision_;
     trackBars_[Index(id)].SetPosition(position);
 }
 
 void TForm1::SetPanelColour(PanelId id, Rgb colour)
 {
+    ++controlsRevision_;
     panels_[Index(id)].SetColour(colour);
 }
 

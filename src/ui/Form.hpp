@@ -86,6 +86,10 @@ public:
     bool Closing() const { return closing_; }
     bool SweepRunning() const { return sweepRunning_; }
     const Canvas& ClientCanvas() const { return canvas_; }
+    // Moves on with every call that may write a control (from code or as the user's input): a
+    // view that mirrors the controls after every pump, once per iteration of a run, skips the
+    // comparing while it has not moved.
+    std::uint64_t ControlsRevision() const { return controlsRevision_; }
 
     // WindowOps.
     std::string EditText(EditId id) const override;
@@ -120,6 +124,7 @@ private:
     std::array<TrackBar, 3> trackBars_;
     std::array<Panel, 8> panels_;
     std::array<ComboBox, 2> comboBoxes_;
+    std::uint64_t controlsRevision_ = 0;
     Canvas canvas_;
     Cursor cursor_ = Cursor::Default;
     bool closing_ = false;

@@ -97,6 +97,7 @@ void TForm1::EditDelayChange()
 {
     ColourDelayPanels();
     SetTrackBarPosition(TrackBarId::Delay, StrToInt(EditText(EditId::Delay)));
+    ++controlsRevision_;
     edits_[Index(EditId::Delay)].SetColour(TrackBarPosition(TrackBarId::Delay) == 0 ? c::Lime
                                                                                     : c::Fuchsia);
     ProcessMessages();

@@ -431,6 +431,12 @@ void MainWindow::MirrorPanels()
 
 void MainWindow::MirrorForm()
 {
+    // A run pumps, and so mirrors, once per iteration, and mostly nothing was written since the
+    // last time: comparing every control took about a fifth of the window's sweep.
+    if (form_.ControlsRevision() == mirroredRevision_) {
+        return;
+    }
+    mirroredRevision_ = form_.ControlsRevision();
     MirrorEdits();
     MirrorPanels();
     for (std::size_t index = 0; index < trackBars_.size(); ++index) {

@@ -104,6 +104,8 @@ private:
     std::vector<QSlider*> trackBars_;
     std::vector<PanelView> panels_;
     std::vector<QComboBox*> comboBoxes_;
+    // The form's controls revision last mirrored (none yet).
+    std::uint64_t mirroredRevision_ = UINT64_MAX;
     QTimer canvasTimer_;
     std::unique_ptr<SeriesWindow> seriesView_;
     // The opened run's seed; the world reads it from here once a run is opened.
