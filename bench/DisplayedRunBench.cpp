@@ -15,27 +15,44 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace morvale::bench {
 namespace {
 
 constexpr std::int32_t Cone = 7;
 
+// The real window shown, silent, every clock-seeded draw reading second 1, Cone chosen.
+struct ShownWindow {
+    ShownWindow()
+    {
+        host.Attach(window);
+        window.show();
+        QApplication::processEvents();
+        form.SelectItem(ComboBoxId::Resource, Cone);
+    }
+
+    MuteSoundPlayer sound;
+    FixedClock clock{1};
+    // Reads the clock from before the form is made, as a program given --seed does.
+    std::unique_ptr<World> world = [this] {
+        auto made = MakeWorld();
+        made->SeedClock = &clock;
+        return made;
+    }();
+    QtHost host{sound};
+    TForm1 form{*world, host};
+    MainWindow window{form, host};
+};
+
 void BM_DisplayedRunCone(benchmark::State& state)
 {
-    MuteSoundPlayer sound;
-    const auto world = MakeWorld();
-    FixedClock clock(1);
-    world->SeedClock = &clock;
-    QtHost host(sound);
-    TForm1 form(*world, host);
-    MainWindow window(form, host);
-    host.Attach(window);
-    window.show();
-    QApplication::processEvents();
-    form.SelectItem(ComboBoxId::Resource, Cone);
+    ShownWindow shown;
+    World* const world = shown.world.get();
+    TForm1& form = shown.form;
     SeriesRecorder recorder(RecordSettings{SeriesWindow::RowEvery, false});
     if (state.range(1) != 0) {
-        window.OpenSeriesView();
+        shown.window.OpenSeriesView();
     } else if (state.range(0) != 0) {
         world->Recorder = &recorder;
     }
@@ -65,23 +82,14 @@ BENCHMARK(BM_DisplayedRunCone)
 // every pump the real window makes (nothing is drawn on the grid during a sweep).
 void BM_WindowSweepCone(benchmark::State& state)
 {
-    MuteSoundPlayer sound;
-    const auto world = MakeWorld();
-    FixedClock clock(1);
-    world->SeedClock = &clock;
-    QtHost host(sound);
-    TForm1 form(*world, host);
-    MainWindow window(form, host);
-    host.Attach(window);
-    window.show();
-    QApplication::processEvents();
-    form.SelectItem(ComboBoxId::Resource, Cone);
+    ShownWindow shown;
+    TForm1& form = shown.form;
     form.DragTrackBar(TrackBarId::InitialPopulation, 10);
     form.TypeText(EditId::Increment, "9");
     for (auto _ : state) {
         form.ButtonMultipleRunsStartClick();
     }
-    state.counters["runs"] = world->Runs;
+    state.counters["runs"] = shown.world->Runs;
 }
 BENCHMARK(BM_WindowSweepCone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
