@@ -43,8 +43,8 @@ void RenewWorld(World& world, const SeasonsGiven& given)
     ::new (static_cast<void*>(&world)) World;
     world.LastRunWasLong = lastRunWasLong;
     world.TieBreaksDrawn.reserve(static_cast<std::size_t>(GridSize) * GridSize);
-    // Zeroing all four season grids (2.5 MB) took about a sixth of a short run's time, and most
-    // runs are given none.
+    // Zeroing all four season grids (2.5 MB) took 6 to 8% of the experiment bench's time, and
+    // most runs are given none.
     for (std::size_t season = 0; season < SeasonCount; ++season) {
         if (given[season]) {
             for (auto& column : world.SeasonGrids[season]) {
