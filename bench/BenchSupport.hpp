@@ -3,8 +3,8 @@
 // 2 with them), so each figure is a ratio measured side by side in one run.
 #pragma once
 
-#include "ui/Form.hpp"
-#include "ui/HeadlessHost.hpp"
+#include "form/Form.hpp"
+#include "form/HeadlessHost.hpp"
 #include "world/World.hpp"
 
 #include <benchmark/benchmark.h>

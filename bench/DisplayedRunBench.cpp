@@ -5,11 +5,11 @@
 // display: run it as
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/morvale_displayed_run_bench
 #include "engine/SeriesRecorder.hpp"
+#include "form/Form.hpp"
 #include "sound/SoundPlayer.hpp"
-#include "ui/Form.hpp"
-#include "ui/qt/MainWindow.hpp"
-#include "ui/qt/QtHost.hpp"
-#include "ui/qt/SeriesWindow.hpp"
+#include "window/MainWindow.hpp"
+#include "window/QtHost.hpp"
+#include "window/SeriesWindow.hpp"
 #include "world/World.hpp"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include "engine/RunSetup.hpp"
 #include "engine/SeriesRecorder.hpp"
 #include "engine/TieBreaks.hpp"
-#include "experiments/QuietWindow.hpp"
 #include "landscapes/ResourceGenerators.hpp"
+#include "runs/QuietWindow.hpp"
 
 namespace morvale::bench {
 namespace {

@@ -1,7 +1,7 @@
 // What the run store adds to an experiment of short runs: the same runs on one thread, their
 // rows thrown away (first argument 0) or committed to an SQLite store on disk (1); the second
 // argument is the number of runs.
-#include "experiments/Experiment.hpp"
+#include "runs/Experiment.hpp"
 #include "store/RunStore.hpp"
 
 #include <benchmark/benchmark.h>

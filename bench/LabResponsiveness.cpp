@@ -4,7 +4,7 @@
 //   xvfb-run -a morvale_lab_check PLAN.toml [WORKERS]
 // The plan's store (beside it) must not exist yet, so that every run is computed.
 #include "drive/StoredPlan.hpp"
-#include "ui/qt/LabWindow.hpp"
+#include "window/LabWindow.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>

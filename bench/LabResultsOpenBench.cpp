@@ -4,7 +4,7 @@
 // `morvale-cli experiment`; runs on the offscreen platform unless QT_QPA_PLATFORM says another:
 //   MORVALE_BENCH_STORE=big.sqlite build/release/bench/morvale_lab_results_bench
 #include "drive/StoreFollower.hpp"
-#include "ui/qt/LabResultsView.hpp"
+#include "window/LabResultsView.hpp"
 
 #include <QApplication>
 #include <QTableView>

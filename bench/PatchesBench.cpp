@@ -2,8 +2,8 @@
 // a few counts and widths, with how many deviates in a million the fast form recomputes in
 // long double. Run with: build/release/bench/morvale_bench --benchmark_filter=Patches
 #include "BenchSupport.hpp"
-#include "experiments/QuietWindow.hpp"
 #include "landscapes/Patches.hpp"
+#include "runs/QuietWindow.hpp"
 #include "world/StrToInt.hpp"
 
 namespace morvale::bench {

@@ -5,9 +5,9 @@
 // `vs_reference`: the reference form's ns_per_step measured earlier in the same process over
 // its own. Run with: build/release/bench/morvale_bench --benchmark_filter='Sweep|Experiment'
 #include "BenchSupport.hpp"
-#include "experiments/Experiment.hpp"
-#include "experiments/FreshRun.hpp"
-#include "experiments/Plan.hpp"
+#include "plans/Plan.hpp"
+#include "runs/Experiment.hpp"
+#include "runs/FreshRun.hpp"
 #include "world/StrToInt.hpp"
 
 #include <ctime>

@@ -5,7 +5,7 @@
 #include "ExitCodes.hpp"
 #include "distribute/MpiSession.hpp"
 #include "drive/Checks.hpp"
-#include "experiments/Catalog.hpp"
+#include "records/Catalog.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 

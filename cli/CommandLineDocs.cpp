@@ -1,7 +1,7 @@
 #include "CommandLineDocs.hpp"
 
 #include "ExitCodes.hpp"
-#include "experiments/Catalog.hpp"
+#include "records/Catalog.hpp"
 #include "world/Version.hpp"
 
 #include <CLI/CLI.hpp>

@@ -8,10 +8,10 @@
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
 #include "engine/StateHash.hpp"
-#include "experiments/Catalog.hpp"
-#include "experiments/RunRecord.hpp"
-#include "experiments/SeriesColumns.hpp"
 #include "export/GridTextFile.hpp"
+#include "records/Catalog.hpp"
+#include "records/RunRecord.hpp"
+#include "records/SeriesColumns.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 

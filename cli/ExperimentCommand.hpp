@@ -1,5 +1,5 @@
 // The `experiment` and `export` commands: wiring from options to the experiment runner
-// (experiments/Experiment.hpp), the run store (store/) and the exports, plus Ctrl-C and the
+// (runs/Experiment.hpp), the run store (store/) and the exports, plus Ctrl-C and the
 // progress display. They print; they do not compute. Main thread only.
 #pragma once
 

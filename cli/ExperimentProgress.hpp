@@ -3,7 +3,7 @@
 // seconds; or nothing. Lives for one experiment, on the thread that runs it.
 #pragma once
 
-#include "experiments/Experiment.hpp"
+#include "runs/Experiment.hpp"
 
 #include <chrono>
 #include <iosfwd>

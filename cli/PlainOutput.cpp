@@ -1,6 +1,6 @@
 #include "PlainOutput.hpp"
 
-#include "experiments/MultipleRuns.hpp"
+#include "runs/MultipleRuns.hpp"
 
 #include <algorithm>
 #include <cstddef>

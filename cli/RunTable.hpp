@@ -4,7 +4,7 @@
 // by the sweep command.
 #pragma once
 
-#include "experiments/IndependentSweep.hpp"
+#include "runs/IndependentSweep.hpp"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // Fuzzes the plan reader: the first byte chooses the format (odd: JSON, even: TOML), the rest is
 // the plan's text. Any text either gives a plan within the plan limits or a PlanError that
 // names its line, never a crash, and reading the same text twice gives the same plan.
-#include "experiments/Plan.hpp"
+#include "plans/Plan.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // opened for export (every row, both tables, the plot's series) and, when its plan still reads,
 // opened for resuming. Any bytes give either the exports or a StoreError, never a crash, a leak,
 // or an export of rows the reader did not check.
-#include "experiments/Plan.hpp"
+#include "plans/Plan.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"

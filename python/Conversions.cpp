@@ -1,8 +1,8 @@
 #include "Conversions.hpp"
 
-#include "experiments/Catalog.hpp"
-#include "experiments/RecordColumns.hpp"
-#include "experiments/SeriesColumns.hpp"
+#include "records/Catalog.hpp"
+#include "records/RecordColumns.hpp"
+#include "records/SeriesColumns.hpp"
 #include "world/Errors.hpp"
 
 #include <array>

@@ -5,8 +5,8 @@
 
 #include "drive/Checks.hpp"
 #include "drive/Session.hpp"
-#include "experiments/IndependentSweep.hpp"
-#include "experiments/RunRecord.hpp"
+#include "records/RunRecord.hpp"
+#include "runs/IndependentSweep.hpp"
 #include "world/Errors.hpp"
 
 #include <pybind11/numpy.h>

@@ -101,7 +101,7 @@ done
 [[ -n $window ]] || fail "the window ' Morvale 7' did not appear"
 sleep 1
 
-# ---- Input: client coordinates of the window, from src/ui/Layout.cpp ----
+# ---- Input: client coordinates of the window, from src/form/Layout.cpp ----
 # A control's place is its parent panels' offsets plus its own; the centres below add half
 # its size. Without a window manager the window has no frame, so client = window coordinates.
 #                                  parent offsets        own (left, top, width, height)

@@ -1,6 +1,6 @@
 // morvale_write_icon SIZE FILE: the window's icon at one size as a PNG, for the installed icon
 // theme. A build tool, not installed; it needs no display.
-#include "ui/qt/AppIcon.hpp"
+#include "window/AppIcon.hpp"
 
 #include <QImage>
 #include <QString>

@@ -1,10 +1,10 @@
 // The window program: checks that there is a display, then wires the world, the sound, the
 // host, the form and the window together and runs Qt's event loop until the window closes.
+#include "form/Form.hpp"
 #include "sound/SoundPlayer.hpp"
 #include "sound/WaveSoundPlayer.hpp"
-#include "ui/Form.hpp"
-#include "ui/qt/MainWindow.hpp"
-#include "ui/qt/QtHost.hpp"
+#include "window/MainWindow.hpp"
+#include "window/QtHost.hpp"
 #include "world/Version.hpp"
 #include "world/World.hpp"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "distribute/MpiSession.hpp"
-#include "experiments/Experiment.hpp"
+#include "runs/Experiment.hpp"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "distribute/DistributedSweep.hpp"
 
 #include "distribute/ManagerWorker.hpp"
-#include "experiments/SweepScheduler.hpp"
+#include "runs/SweepScheduler.hpp"
 
 namespace morvale {
 

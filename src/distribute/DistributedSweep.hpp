@@ -5,7 +5,7 @@
 #pragma once
 
 #include "distribute/MpiSession.hpp"
-#include "experiments/IndependentSweep.hpp"
+#include "runs/IndependentSweep.hpp"
 
 namespace morvale {
 

@@ -1,6 +1,6 @@
 #include "distribute/ManagerWorker.hpp"
 
-#include "experiments/RecordPacking.hpp"
+#include "records/RecordPacking.hpp"
 
 #include <exception>
 #include <vector>

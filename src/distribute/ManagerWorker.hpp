@@ -5,7 +5,7 @@
 #pragma once
 
 #include "distribute/MpiSession.hpp"
-#include "experiments/RunRecord.hpp"
+#include "records/RunRecord.hpp"
 
 #include <array>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "drive/Checks.hpp"
 #include "engine/RunSetup.hpp"
-#include "experiments/FreshRun.hpp"
-#include "experiments/MultipleRuns.hpp"
 #include "landscapes/ResourceGenerators.hpp"
+#include "runs/FreshRun.hpp"
+#include "runs/MultipleRuns.hpp"
 #include "world/StrToInt.hpp"
 
 #include <chrono>

@@ -7,8 +7,8 @@
 
 #include "drive/Session.hpp"
 #include "drive/Watcher.hpp"
-#include "experiments/IndependentSweep.hpp"
-#include "experiments/RunRecord.hpp"
+#include "records/RunRecord.hpp"
+#include "runs/IndependentSweep.hpp"
 
 #include <cstdint>
 #include <functional>

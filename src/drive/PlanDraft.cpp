@@ -1,8 +1,8 @@
 #include "drive/PlanDraft.hpp"
 
 #include "drive/StoredPlan.hpp"
-#include "experiments/Catalog.hpp"
 #include "export/AtomicFile.hpp"
+#include "records/Catalog.hpp"
 
 #include <algorithm>
 #include <cctype>

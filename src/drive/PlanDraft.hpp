@@ -4,8 +4,8 @@
 // functions, no toolkit; any thread, one draft per thread.
 #pragma once
 
-#include "experiments/Design.hpp"
-#include "experiments/Plan.hpp"
+#include "plans/Design.hpp"
+#include "plans/Plan.hpp"
 
 #include <array>
 #include <cstdint>

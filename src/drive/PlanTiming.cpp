@@ -1,6 +1,6 @@
 #include "drive/PlanTiming.hpp"
 
-#include "experiments/FreshRun.hpp"
+#include "runs/FreshRun.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // about two seconds); no shared state.
 #pragma once
 
-#include "experiments/Experiment.hpp"
+#include "runs/Experiment.hpp"
 
 #include <chrono>
 #include <cstdint>

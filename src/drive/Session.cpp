@@ -1,8 +1,8 @@
 #include "drive/Session.hpp"
 
-#include "experiments/Catalog.hpp"
-#include "experiments/InputFiles.hpp"
 #include "landscapes/Seasons.hpp"
+#include "plans/InputFiles.hpp"
+#include "records/Catalog.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 

@@ -3,9 +3,9 @@
 // front end's picture loader). Lives for one call; single-threaded.
 #pragma once
 
-#include "experiments/Experiment.hpp"
-#include "ui/Form.hpp"
-#include "ui/HeadlessHost.hpp"
+#include "form/Form.hpp"
+#include "form/HeadlessHost.hpp"
+#include "runs/Experiment.hpp"
 #include "world/Clock.hpp"
 #include "world/World.hpp"
 

@@ -1,6 +1,6 @@
 #include "drive/StoreFollower.hpp"
 
-#include "experiments/Shards.hpp"
+#include "plans/Shards.hpp"
 #include "store/StoreExport.hpp"
 
 #include <algorithm>

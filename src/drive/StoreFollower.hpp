@@ -5,8 +5,8 @@
 // front end; Look may run on a worker thread, one look at a time.
 #pragma once
 
-#include "experiments/SeriesBands.hpp"
-#include "experiments/Summary.hpp"
+#include "analysis/SeriesBands.hpp"
+#include "analysis/Summary.hpp"
 #include "store/StoreReader.hpp"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "drive/Watcher.hpp"
-#include "experiments/Experiment.hpp"
-#include "experiments/InputFiles.hpp"
+#include "plans/InputFiles.hpp"
+#include "runs/Experiment.hpp"
 #include "store/StoreAnalysis.hpp"
 
 #include <optional>

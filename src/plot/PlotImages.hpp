@@ -3,8 +3,8 @@
 // Owned by the plot library; call from the thread of the running QGuiApplication.
 #pragma once
 
-#include "experiments/SeriesBands.hpp"
-#include "experiments/Summary.hpp"
+#include "analysis/SeriesBands.hpp"
+#include "analysis/Summary.hpp"
 
 #include <QImage>
 

@@ -4,7 +4,7 @@
 // without one, each call makes an offscreen QGuiApplication for its own duration.
 #pragma once
 
-#include "experiments/Summary.hpp"
+#include "analysis/Summary.hpp"
 #include "world/Colour.hpp"
 #include "world/World.hpp"
 

@@ -3,7 +3,7 @@
 // title. Drawn with QtGui's painter into a PNG; same threading rule as plot/Plots.hpp.
 #pragma once
 
-#include "experiments/SeriesBands.hpp"
+#include "analysis/SeriesBands.hpp"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // Pure functions; any thread.
 #pragma once
 
-#include "experiments/RecordColumns.hpp"
+#include "records/RecordColumns.hpp"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 // folders; one RunStore per store, used from one thread (the experiment's calling thread).
 #pragma once
 
-#include "experiments/Experiment.hpp"
+#include "runs/Experiment.hpp"
 #include "store/StoreLock.hpp"
 #include "store/StoreShard.hpp"
 #include "world/Errors.hpp"

@@ -1,6 +1,6 @@
 #include "store/StoreAnalysis.hpp"
 
-#include "experiments/Sensitivity.hpp"
+#include "analysis/Sensitivity.hpp"
 #include "store/RecordCsv.hpp"
 
 #include <algorithm>

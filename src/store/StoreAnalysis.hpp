@@ -1,10 +1,10 @@
 // The sensitivity analysis of a run store: the plan it was made by (read back from the store),
 // one mean of the chosen outcome per point over its replicates, and the report that the plan's
-// design gives (experiments/SensitivityReport.hpp). Used by `morvale-cli analyse` and Python's
+// design gives (analysis/SensitivityReport.hpp). Used by `morvale-cli analyse` and Python's
 // `analyse`; one call per thread.
 #pragma once
 
-#include "experiments/SensitivityReport.hpp"
+#include "analysis/SensitivityReport.hpp"
 #include "store/StoreReader.hpp"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "store/StoreExport.hpp"
 
-#include "experiments/Catalog.hpp"
-#include "experiments/SeriesColumns.hpp"
-#include "experiments/Summary.hpp"
+#include "analysis/Summary.hpp"
 #include "export/AtomicFile.hpp"
+#include "records/Catalog.hpp"
+#include "records/SeriesColumns.hpp"
 #include "store/RecordCsv.hpp"
 
 #include <algorithm>

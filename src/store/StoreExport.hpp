@@ -2,12 +2,12 @@
 // point, the series that the efficiency plot draws, and the runs' series rows and agent records
 // in long form (the run's point, replicate and factor values, then the row). Rows are streamed
 // from the store, never all held at once. Summaries are over the runs that ended; runs capped at
-// max_iterations are counted beside them (experiments/Summary.hpp says why). Used by the command
+// max_iterations are counted beside them (analysis/Summary.hpp says why). Used by the command
 // line and the Python module on the thread that opened the reader.
 #pragma once
 
-#include "experiments/SeriesBands.hpp"
-#include "experiments/Summary.hpp"
+#include "analysis/SeriesBands.hpp"
+#include "analysis/Summary.hpp"
 #include "store/StoreReader.hpp"
 
 #include <string>

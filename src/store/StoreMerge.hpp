@@ -6,7 +6,7 @@
 // merged store is an ordinary store: export reads it and experiment resumes it. One thread.
 #pragma once
 
-#include "experiments/Shards.hpp"
+#include "plans/Shards.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "store/StoreReader.hpp"
 
-#include "experiments/Catalog.hpp"
+#include "records/Catalog.hpp"
 #include "store/Sqlite.hpp"
 #include "store/StoreSchema.hpp"
 

@@ -1,6 +1,6 @@
 #include "store/StoreSchema.hpp"
 
-#include "experiments/SeriesColumns.hpp"
+#include "records/SeriesColumns.hpp"
 #include "store/Sqlite.hpp"
 
 #include <filesystem>

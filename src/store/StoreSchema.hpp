@@ -5,7 +5,7 @@
 // library; no state.
 #pragma once
 
-#include "experiments/RecordColumns.hpp"
+#include "records/RecordColumns.hpp"
 
 #include <sqlite3.h>
 #include <string>

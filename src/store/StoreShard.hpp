@@ -4,7 +4,7 @@
 // not, has no such table. The functions are internal to the store library; no state.
 #pragma once
 
-#include "experiments/Shards.hpp"
+#include "plans/Shards.hpp"
 
 #include <optional>
 #include <string>

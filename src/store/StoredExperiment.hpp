@@ -4,7 +4,7 @@
 // RunExperiment.
 #pragma once
 
-#include "experiments/Experiment.hpp"
+#include "runs/Experiment.hpp"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // columns of its layout version.
 #include "support/TemporaryFolder.hpp"
 
-#include "experiments/RecordPacking.hpp"
+#include "records/RecordPacking.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreReader.hpp"
 #include "store/StoreSchema.hpp"

@@ -3,7 +3,7 @@
 // record. Each test works in a folder of its own.
 #include "support/TemporaryFolder.hpp"
 
-#include "experiments/RecordPacking.hpp"
+#include "records/RecordPacking.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"

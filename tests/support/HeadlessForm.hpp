@@ -5,8 +5,8 @@
 // loop that runs away, so a broken stop rule fails the test instead of hanging it.
 #pragma once
 
-#include "ui/Form.hpp"
-#include "ui/HeadlessHost.hpp"
+#include "form/Form.hpp"
+#include "form/HeadlessHost.hpp"
 #include "world/Clock.hpp"
 #include "world/Colour.hpp"
 #include "world/World.hpp"

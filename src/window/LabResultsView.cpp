@@ -1,0 +1,439 @@
+#include "window/LabResultsView.hpp"
+
+#include "drive/StoredPlan.hpp"
+#include "plot/PlotImages.hpp"
+#include "plot/Plots.hpp"
+#include "plot/SeriesPlot.hpp"
+#include "records/RecordColumns.hpp"
+#include "store/StoreExport.hpp"
+#include "window/QtText.hpp"
+#include "world/Errors.hpp"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <exception>
+
+namespace morvale {
+
+namespace {
+
+// Often enough that a table filling up looks live, rarely enough that following a store costs
+// its writer nothing it would notice.
+constexpr int LookMilliseconds = 500;
+
+} // namespace
+
+// A plot image scaled to the room it has, its shape kept.
+class PlotLabel final : public QLabel {
+public:
+    explicit PlotLabel(QWidget* parent) : QLabel(parent)
+    {
+        setAlignment(Qt::AlignCenter);
+        setMinimumSize(200, 150);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+    void SetImage(const QImage& image)
+    {
+        image_ = image;
+        Rescale();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Rescale();
+    }
+
+private:
+    void Rescale()
+    {
+        if (image_.isNull()) {
+            setPixmap({});
+            return;
+        }
+        setPixmap(QPixmap::fromImage(
+            image_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    QImage image_;
+};
+
+LabResultsView::LabResultsView(QWidget* parent) : QWidget(parent)
+{
+    chooseSaveFile = [this](const QString& caption, const QString& suggestedName,
+                            const QString& filter) {
+        return QFileDialog::getSaveFileName(this, caption, suggestedName, filter);
+    };
+    Build();
+    timer_.setInterval(LookMilliseconds);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        TakeLook();
+        StartLook();
+    });
+}
+
+LabResultsView::~LabResultsView()
+{
+    timer_.stop();
+    if (pending_.valid()) {
+        pending_.wait();
+    }
+}
+
+void LabResultsView::ShowStoreProgress(bool shown)
+{
+    progressLabel_->setVisible(shown);
+    progressBar_->setVisible(shown);
+}
+
+void LabResultsView::Build()
+{
+    runs_ = new LabRunsModel(this);
+    filter_ = new LabRunsFilter(this);
+    filter_->setSourceModel(runs_);
+
+    progressLabel_ = new QLabel(QStringLiteral("No store"), this);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+
+    table_ = new QTableView(this);
+    table_->setModel(filter_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(-1, Qt::AscendingOrder);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->verticalHeader()->hide();
+    table_->setToolTip(QStringLiteral("Double-click a run to open it in the main window"));
+    connect(table_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { OpenRowAt(index); });
+
+    plots_ = new QTabWidget(this);
+    efficiencyLabel_ = new PlotLabel(plots_);
+    seriesLabel_ = new PlotLabel(plots_);
+    plots_->addTab(efficiencyLabel_, QStringLiteral("Efficiency"));
+    plots_->addTab(seriesLabel_, QStringLiteral("Series"));
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(table_);
+    splitter->addWidget(plots_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progressLabel_, 1);
+    progressRow->addWidget(progressBar_, 1);
+    layout->addLayout(progressRow);
+    layout->addWidget(BuildFilters());
+    layout->addWidget(splitter, 1);
+    layout->addWidget(BuildExports());
+}
+
+QWidget* LabResultsView::BuildFilters()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Show:"), bar));
+    for (const RecordColumn& factor : FactorColumns()) {
+        const int column = static_cast<int>(ColumnIndex(factor.name).value());
+        auto* box = new QComboBox(bar);
+        box->setObjectName(QStringLiteral("Filter_") + ToQString(std::string(factor.name)));
+        box->addItem(QStringLiteral("any ") + ToQString(std::string(factor.name)));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // Shown once the store holds two values of the factor: one value filters nothing.
+        box->hide();
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box, column](int index) {
+            filter_->SetFactorValue(column, index <= 0 ? std::nullopt
+                                                       : std::optional(box->itemText(index)));
+        });
+        row->addWidget(box);
+        factorFilters_[column] = box;
+    }
+    row->addStretch(1);
+    return bar;
+}
+
+QWidget* LabResultsView::BuildExports()
+{
+    struct ExportButton {
+        const char* text;
+        const char* caption;
+        const char* suggestedName;
+        const char* filter;
+        void (LabResultsView::*write)(const std::string&) const;
+        bool needsSeries;
+    };
+    const char* const csv = "CSV files (*.csv)";
+    const char* const png = "PNG images (*.png)";
+    const ExportButton buttons[] = {
+        {"Runs CSV...", "Export the runs", "runs.csv", csv, &LabResultsView::ExportRunsCsv, false},
+        {"Summary CSV...", "Export the summary", "summary.csv", csv,
+         &LabResultsView::ExportSummaryCsv, false},
+        {"Series CSV...", "Export the series", "series.csv", csv, &LabResultsView::ExportSeriesCsv,
+         true},
+        {"Efficiency plot PNG...", "Save the efficiency plot", "efficiency.png", png,
+         &LabResultsView::SaveEfficiencyPlot, false},
+        {"Series plot PNG...", "Save the series plot", "series.png", png,
+         &LabResultsView::SaveSeriesPlot, true},
+    };
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const ExportButton& made : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(made.text), bar);
+        connect(button, &QPushButton::clicked, this, [this, made] {
+            Export(QString::fromUtf8(made.caption), QString::fromUtf8(made.suggestedName),
+                   QString::fromUtf8(made.filter), made.write);
+        });
+        row->addWidget(button);
+        if (made.needsSeries) {
+            seriesButtons_.push_back(button);
+            button->setEnabled(false);
+        }
+    }
+    row->addStretch(1);
+    return bar;
+}
+
+void LabResultsView::Follow(const std::string& storePath)
+{
+    path_ = storePath;
+    follower_ = std::make_shared<drive::StoreFollower>(storePath);
+    pace_ = {};
+    stored_ = 0;
+    planned_ = 0;
+    hasSeries_ = false;
+    lookError_.clear();
+    runs_->Clear();
+    factorValues_.clear();
+    for (auto& [column, box] : factorFilters_) {
+        box->setCurrentIndex(0);
+        while (box->count() > 1) {
+            box->removeItem(1);
+        }
+        box->hide();
+    }
+    efficiencyImage_ = {};
+    seriesImage_ = {};
+    efficiencyLabel_->SetImage({});
+    seriesLabel_->SetImage({});
+    ShowProgress();
+    StartLook();
+    timer_.start();
+}
+
+void LabResultsView::StartLook()
+{
+    if (pending_.valid() || !follower_) {
+        return;
+    }
+    pendingFollower_ = follower_;
+    pending_ = std::async(std::launch::async, [follower = follower_] { return follower->Look(); });
+}
+
+void LabResultsView::TakeLook()
+{
+    if (!pending_.valid() ||
+        pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    const std::shared_ptr<drive::StoreFollower> lookedBy = std::move(pendingFollower_);
+    try {
+        drive::StoreLook look = pending_.get();
+        // A look at a store shown before Follow chose another is of no use now.
+        if (lookedBy == follower_) {
+            lookError_.clear();
+            Show(look);
+        }
+    } catch (const std::exception& error) {
+        if (lookedBy == follower_) {
+            lookError_ = QString::fromUtf8(error.what());
+            ShowProgress();
+        }
+    }
+}
+
+void LabResultsView::LookNow()
+{
+    if (pending_.valid()) {
+        pending_.wait();
+        TakeLook();
+    }
+    StartLook();
+    if (pending_.valid()) {
+        pending_.wait();
+        TakeLook();
+    }
+}
+
+void LabResultsView::Show(const drive::StoreLook& look)
+{
+    stored_ = look.stored;
+    planned_ = look.planned;
+    hasSeries_ = look.hasSeries;
+    pace_.Add(drive::SteadySeconds(), look.stored);
+    if (!look.runs.empty()) {
+        const bool first = runs_->rowCount() == 0;
+        runs_->AddRuns(look.runs);
+        if (first) {
+            // Qt measures the first thousand rows, not all of a large store.
+            table_->resizeColumnsToContents();
+        }
+        AddFilterValues(look.runs);
+    }
+    if (look.plotsMade) {
+        efficiencyImage_ = EfficiencyPlotImage(look.efficiency, EfficiencyPlotTitle);
+        efficiencyLabel_->SetImage(efficiencyImage_);
+        if (look.hasSeries) {
+            seriesImage_ = SeriesPlotImage(look.series, SeriesPlotTitle);
+            seriesLabel_->SetImage(seriesImage_);
+        }
+    }
+    plots_->setTabEnabled(1, hasSeries_);
+    for (QPushButton* button : seriesButtons_) {
+        button->setEnabled(hasSeries_);
+    }
+    ShowProgress();
+}
+
+void LabResultsView::AddFilterValues(const std::vector<StoredRun>& runs)
+{
+    for (auto& [column, box] : factorFilters_) {
+        std::set<QString>& values = factorValues_[column];
+        for (const StoredRun& run : runs) {
+            const QString text = LabRunsModel::CellText(run, column);
+            if (!values.insert(text).second) {
+                continue;
+            }
+            // Items after "any ..." in the values' order (numbers by value), the choice kept.
+            int at = 1;
+            bool number = false;
+            const double value = text.toDouble(&number);
+            while (at < box->count()) {
+                const QString item = box->itemText(at);
+                const bool before = number ? item.toDouble() > value : item > text;
+                if (before) {
+                    break;
+                }
+                ++at;
+            }
+            box->insertItem(at, text);
+        }
+        box->setVisible(values.size() > 1);
+    }
+}
+
+QComboBox* LabResultsView::FactorFilter(int column) const
+{
+    const auto found = factorFilters_.find(column);
+    return found == factorFilters_.end() ? nullptr : found->second;
+}
+
+QString LabResultsView::ProgressText() const
+{
+    if (path_.empty()) {
+        return QStringLiteral("No store");
+    }
+    if (!lookError_.isEmpty()) {
+        return QStringLiteral("Cannot read the store: ") + lookError_;
+    }
+    QString text = QString::number(stored_) + QStringLiteral(" / ") + QString::number(planned_) +
+                   QStringLiteral(" runs stored");
+    if (planned_ > 0 && stored_ >= planned_) {
+        return text + QStringLiteral(", complete");
+    }
+    if (const std::optional<double> rate = pace_.RunsPerSecond()) {
+        text += QStringLiteral(", %1 runs/s, %2 left")
+                    .arg(*rate, 0, 'f', 1)
+                    .arg(ToQString(drive::ClockText(pace_.SecondsLeft(planned_).value_or(0))));
+    }
+    return text;
+}
+
+void LabResultsView::ShowProgress()
+{
+    progressLabel_->setText(ProgressText());
+    progressLabel_->setToolTip(ToQString(path_));
+    // QProgressBar counts in int; a plan holds far fewer runs than that.
+    progressBar_->setRange(0, static_cast<int>(std::max<std::int64_t>(planned_, 1)));
+    progressBar_->setValue(
+        static_cast<int>(std::min(stored_, std::max<std::int64_t>(planned_, 1))));
+}
+
+void LabResultsView::Export(const QString& caption, const QString& suggestedName,
+                            const QString& filter,
+                            void (LabResultsView::*write)(const std::string&) const)
+{
+    if (path_.empty()) {
+        QMessageBox::information(this, caption, QStringLiteral("No store is shown yet."));
+        return;
+    }
+    const QString chosen = chooseSaveFile(caption, suggestedName, filter);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    try {
+        (this->*write)(chosen.toStdString());
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, caption, QString::fromUtf8(error.what()));
+    }
+}
+
+void LabResultsView::ExportRunsCsv(const std::string& path) const
+{
+    drive::WriteStoredRuns(path_, path);
+}
+
+void LabResultsView::ExportSummaryCsv(const std::string& path) const
+{
+    drive::WriteStoredSummary(path_, path);
+}
+
+void LabResultsView::ExportSeriesCsv(const std::string& path) const
+{
+    drive::WriteStoredSeries(path_, path);
+}
+
+void LabResultsView::SaveEfficiencyPlot(const std::string& path) const
+{
+    const StoreReader reader(path_);
+    PlotEfficiencyPng(EfficiencyByRation(reader), EfficiencyPlotTitle, path);
+}
+
+void LabResultsView::SaveSeriesPlot(const std::string& path) const
+{
+    const StoreReader reader(path_);
+    PlotSeriesPng(SeriesBandsByPoint(reader), SeriesPlotTitle, path);
+}
+
+void LabResultsView::OpenRowAt(const QModelIndex& index)
+{
+    if (!index.isValid() || !onOpenRun) {
+        return;
+    }
+    const StoredRun& run = runs_->Run(filter_->mapToSource(index).row());
+    try {
+        onOpenRun(run);
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, QStringLiteral("Open the run"), QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace morvale

@@ -1,0 +1,117 @@
+// The experiment lab's results: a store followed as it grows (its runs in a table that can be
+// sorted and filtered by factor values, the efficiency and series plots, the writer's progress),
+// its exports through save dialogs, and a double-clicked run handed on to be opened in the main
+// window. Works for any store: finished, partial, or being written by this or another process.
+// A widget of the lab window; GUI thread only (the store is read on a worker thread, one look at
+// a time, and what it found is shown on the GUI thread).
+#pragma once
+
+#include "drive/StoreFollower.hpp"
+#include "window/LabRunsModel.hpp"
+
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace morvale {
+
+class PlotLabel;
+
+class LabResultsView final : public QWidget {
+public:
+    explicit LabResultsView(QWidget* parent = nullptr);
+    ~LabResultsView() override;
+    LabResultsView(const LabResultsView&) = delete;
+    LabResultsView& operator=(const LabResultsView&) = delete;
+
+    // Shows this store and keeps reading it as it grows, every half second; forgets the store
+    // shown before. A store that cannot be read yet (not made yet, say) is tried again.
+    void Follow(const std::string& storePath);
+    // One look at the store now, after the one in flight: for whoever needs the view up to date
+    // at once.
+    void LookNow();
+
+    // Called with a double-clicked run, to open it in the main window.
+    std::function<void(const StoredRun&)> onOpenRun;
+    // Asks where to save an export; "" when the user cancels. A native save dialog by default.
+    std::function<QString(const QString& caption, const QString& suggestedName,
+                          const QString& filter)>
+        chooseSaveFile;
+
+    // The exports behind the buttons, the same files `morvale-cli experiment` writes. Throw
+    // MorvaleError (StoreError, FileWriteError, InputError for series a store does not keep).
+    void ExportRunsCsv(const std::string& path) const;
+    void ExportSummaryCsv(const std::string& path) const;
+    void ExportSeriesCsv(const std::string& path) const;
+    void SaveEfficiencyPlot(const std::string& path) const;
+    void SaveSeriesPlot(const std::string& path) const;
+
+    // What the view shows, for the lab window and tests.
+    const LabRunsModel& Runs() const { return *runs_; }
+    QTableView* Table() const { return table_; }
+    QComboBox* FactorFilter(int column) const;
+    const QImage& EfficiencyImage() const { return efficiencyImage_; }
+    const QImage& SeriesImage() const { return seriesImage_; }
+    QString ProgressText() const;
+    // The store's progress line (runs stored of the plan's, pace, time left), for a store that
+    // another process writes; the lab hides it while its own run, with its own line, goes on.
+    void ShowStoreProgress(bool shown);
+
+private:
+    void Build();
+    QWidget* BuildFilters();
+    QWidget* BuildExports();
+    void StartLook();
+    void TakeLook();
+    void Show(const drive::StoreLook& look);
+    void AddFilterValues(const std::vector<StoredRun>& runs);
+    void ShowProgress();
+    // Asks where to save and writes there with `write`, showing what goes wrong.
+    void Export(const QString& caption, const QString& suggestedName, const QString& filter,
+                void (LabResultsView::*write)(const std::string&) const);
+    void OpenRowAt(const QModelIndex& index);
+
+    std::string path_;
+    std::shared_ptr<drive::StoreFollower> follower_;
+    std::future<drive::StoreLook> pending_;
+    std::shared_ptr<drive::StoreFollower> pendingFollower_;
+    drive::StorePace pace_;
+    std::int64_t stored_ = 0;
+    std::int64_t planned_ = 0;
+    bool hasSeries_ = false;
+    QString lookError_;
+    QTimer timer_;
+
+    LabRunsModel* runs_ = nullptr;
+    LabRunsFilter* filter_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QTableView* table_ = nullptr;
+    QTabWidget* plots_ = nullptr;
+    PlotLabel* efficiencyLabel_ = nullptr;
+    PlotLabel* seriesLabel_ = nullptr;
+    // The exports of series, enabled for a store that keeps them.
+    std::vector<QPushButton*> seriesButtons_;
+    std::map<int, QComboBox*> factorFilters_;
+    std::map<int, std::set<QString>> factorValues_;
+    QImage efficiencyImage_;
+    QImage seriesImage_;
+};
+
+} // namespace morvale

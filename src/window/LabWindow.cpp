@@ -1,0 +1,618 @@
+#include "window/LabWindow.hpp"
+
+#include "drive/Checks.hpp"
+#include "picture/PictureFile.hpp"
+#include "store/StoreReader.hpp"
+#include "window/AppIcon.hpp"
+#include "window/LabPlanEditor.hpp"
+#include "window/LabResultsView.hpp"
+#include "window/QtText.hpp"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+namespace morvale {
+
+namespace {
+
+constexpr int PollMilliseconds = 100;
+// A pause in typing before the plan is timed, so that each keystroke does not start a run.
+constexpr int CalibrateAfterMilliseconds = 400;
+constexpr int CalibrationRuns = 5;
+constexpr std::chrono::milliseconds CalibrationRunLimit{250};
+// Runs per second are counted over at least this long, so the first runs do not swing them.
+constexpr qint64 LeastRateMilliseconds = 1000;
+
+QString Grouped(std::int64_t number)
+{
+    return ToQString(drive::GroupedNumber(number));
+}
+
+std::int64_t CountStoredRuns(const StoreReader& reader)
+{
+    return static_cast<std::int64_t>(reader.RunKeys().size());
+}
+
+} // namespace
+
+LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("LabWindow"));
+    setWindowTitle(QStringLiteral("Morvale: Lab"));
+    setWindowIcon(MakeAppIcon());
+    BuildControls();
+    editor_->OnChanged([this] { DraftChanged(); });
+
+    poll_.setInterval(PollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, [this] { Guarded([this] { Poll(); }); });
+    poll_.start();
+    calibrateSoon_.setSingleShot(true);
+    calibrateSoon_.setInterval(CalibrateAfterMilliseconds);
+    connect(&calibrateSoon_, &QTimer::timeout, this,
+            [this] { Guarded([this] { StartCalibration(); }); });
+
+    resize(1260, 880);
+    DraftChanged();
+}
+
+LabWindow::~LabWindow()
+{
+    // Asks the run to stop and waits for the runs in flight, so none is lost.
+    run_.reset();
+    if (calibration_.joinable()) {
+        calibration_.join();
+    }
+}
+
+void LabWindow::BuildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* files = new QHBoxLayout;
+    AddButton(files, QStringLiteral("Open Plan..."), QStringLiteral("LabOpenPlan"), [this] {
+        OpenChosenFile(QStringLiteral("Open a plan"),
+                       QStringLiteral("Plans (*.toml *.json);;All files (*)"),
+                       &LabWindow::OpenPlan);
+    });
+    AddButton(files, QStringLiteral("Save Plan As..."), QStringLiteral("LabSavePlan"), [this] {
+        if (const std::string path = ChosenPlanFile(); !path.empty()) {
+            SavePlan(path);
+        }
+    });
+    AddButton(files, QStringLiteral("Open Store..."), QStringLiteral("LabOpenStore"), [this] {
+        OpenChosenFile(QStringLiteral("Open a run store"),
+                       QStringLiteral("Run stores (*.sqlite);;All files (*)"),
+                       &LabWindow::OpenStore);
+    });
+    planLabel_ = new QLabel(QStringLiteral("New plan, not saved yet"), this);
+    planLabel_->setObjectName(QStringLiteral("LabPlanPath"));
+    planLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    files->addWidget(planLabel_, 1);
+    outer->addLayout(files);
+
+    // The plan and the store's results take turns in the window's middle; the run controls
+    // below stay in sight with either.
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("LabTabs"));
+    auto* scroll = new QScrollArea(tabs_);
+    editor_ = new LabPlanEditor(scroll);
+    scroll->setWidget(editor_);
+    scroll->setWidgetResizable(true);
+    tabs_->addTab(scroll, QStringLiteral("Plan"));
+    results_ = new LabResultsView(tabs_);
+    tabs_->addTab(results_, QStringLiteral("Results"));
+    outer->addWidget(tabs_, 1);
+    BuildRunControls(outer);
+}
+
+void LabWindow::BuildRunControls(QBoxLayout* column)
+{
+    runCount_ = new QLabel(this);
+    runCount_->setObjectName(QStringLiteral("LabRunCount"));
+    runCount_->setWordWrap(true);
+    column->addWidget(runCount_);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Workers"), this));
+    workers_ = new QSpinBox(this);
+    workers_->setObjectName(QStringLiteral("LabWorkers"));
+    workers_->setRange(drive::FewestJobs, drive::MostJobs);
+    workers_->setValue(drive::Workers(std::nullopt));
+    workers_->setToolTip(QStringLiteral("worker threads; the machine's cores at first"));
+    connect(workers_, &QSpinBox::valueChanged, this, [this] { ShowEstimate(); });
+    row->addWidget(workers_);
+    start_ =
+        AddButton(row, QStringLiteral("Start"), QStringLiteral("LabStart"), [this] { Start(); });
+    pause_ =
+        AddButton(row, QStringLiteral("Pause"), QStringLiteral("LabPause"), [this] { Pause(); });
+    resume_ =
+        AddButton(row, QStringLiteral("Resume"), QStringLiteral("LabResume"), [this] { Resume(); });
+    stop_ = AddButton(row, QStringLiteral("Stop"), QStringLiteral("LabStop"), [this] { Stop(); });
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("LabProgress"));
+    row->addWidget(progress_, 1);
+    column->addLayout(row);
+
+    progressText_ = new QLabel(this);
+    progressText_->setObjectName(QStringLiteral("LabProgressText"));
+    column->addWidget(progressText_);
+    errorText_ = new QLabel(this);
+    errorText_->setObjectName(QStringLiteral("LabError"));
+    errorText_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    errorText_->setWordWrap(true);
+    errorText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(errorText_);
+    storeLabel_ = new QLabel(QStringLiteral("No store yet: Start makes one beside the plan file, "
+                                            "Open Store shows an earlier one."),
+                             this);
+    storeLabel_->setObjectName(QStringLiteral("LabStorePath"));
+    storeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(storeLabel_);
+}
+
+QPushButton* LabWindow::AddButton(QBoxLayout* row, const QString& caption, const QString& name,
+                                  const std::function<void()>& action)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    connect(button, &QPushButton::clicked, this, action);
+    row->addWidget(button);
+    return button;
+}
+
+std::string LabWindow::ChosenPlanFile()
+{
+    return QFileDialog::getSaveFileName(this,
+                                        QStringLiteral("Save the plan (its store goes beside it)"),
+                                        ToQString(planPath_), QStringLiteral("Plans (*.toml)"))
+        .toStdString();
+}
+
+void LabWindow::OpenChosenFile(const QString& title, const QString& filter,
+                               void (LabWindow::*open)(const std::string&))
+{
+    const std::string path =
+        QFileDialog::getOpenFileName(this, title, QString(), filter).toStdString();
+    if (!path.empty()) {
+        (this->*open)(path);
+    }
+}
+
+void LabWindow::DraftChanged()
+{
+    check_ = drive::CheckDraft(editor_->Draft());
+    editor_->ShowProblems(*check_);
+    ShowEstimate();
+    SetState(state_);
+    if (check_->plan) {
+        calibrateSoon_.start();
+    }
+}
+
+void LabWindow::ShowEstimate()
+{
+    if (!check_) {
+        return;
+    }
+    QString text = ToQString(check_->RunCountText());
+    if (check_->plan) {
+        if (timing_ && timingHash_ == check_->plan->hash) {
+            const double seconds =
+                drive::EstimatedSeconds(*timing_, RunCount(*check_->plan), workers_->value());
+            text += QStringLiteral("  ·  estimated %1 on %2 workers (from %3 runs timed here)")
+                        .arg(ToQString(drive::DurationText(seconds)))
+                        .arg(workers_->value())
+                        .arg(timing_->runsTimed);
+        } else if (!calibration_.joinable() && !calibrationError_.empty() &&
+                   calibratingHash_ == check_->plan->hash) {
+            // (The error is read only once its thread has been joined.)
+            text += QStringLiteral("  ·  cannot time it: ") + ToQString(calibrationError_);
+        } else {
+            text += QStringLiteral("  ·  timing a few of its runs...");
+        }
+    }
+    runCount_->setText(text);
+}
+
+void LabWindow::StartCalibration()
+{
+    if (!check_ || !check_->plan || state_ != State::Editing || timingHash_ == check_->plan->hash) {
+        return;
+    }
+    if (calibration_.joinable()) {
+        // One calibration at a time; the plan is timed once this one is done.
+        calibrateSoon_.start();
+        return;
+    }
+    calibratingHash_ = check_->plan->hash;
+    calibrationError_.clear();
+    calibration_ = std::thread([this, plan = *check_->plan] {
+        try {
+            const PreparedExperiment experiment(plan, &LoadPictureFile);
+            calibrationResult_ =
+                drive::CalibratePlan(experiment, CalibrationRuns, CalibrationRunLimit);
+        } catch (const std::exception& error) {
+            calibrationError_ = error.what();
+        }
+        calibrated_ = true;
+    });
+}
+
+void LabWindow::Poll()
+{
+    if (calibrated_) {
+        calibration_.join();
+        calibrated_ = false;
+        if (calibrationError_.empty()) {
+            timing_ = calibrationResult_;
+            timingHash_ = calibratingHash_;
+        }
+        ShowEstimate();
+    }
+    if (!run_) {
+        return;
+    }
+    runsStored_ = run_->RunsStored();
+    if (rateBaseRuns_ < 0 && runsStored_ > 0) {
+        rateBaseRuns_ = runsStored_;
+        rateBaseMilliseconds_ = runClock_.elapsed();
+    }
+    if (run_->Finished()) {
+        Finished();
+    }
+    ShowProgress();
+}
+
+void LabWindow::Finished()
+{
+    run_->Wait();
+    const std::string error = run_->Error();
+    const drive::StoredPlanReport report = run_->Report();
+    run_.reset();
+    if (!error.empty()) {
+        SetState(State::Editing);
+        Tell(QStringLiteral("The experiment stopped: %1\nEvery run committed before stays in %2.")
+                 .arg(ToQString(error), ToQString(storePath_)));
+    } else {
+        runsStored_ = report.progress.reused + report.progress.computed;
+        if (!report.movedAside.empty()) {
+            storeLabel_->setToolTip(QStringLiteral("The old store is now ") +
+                                    ToQString(report.movedAside));
+        }
+        SetState(report.cancelled && !editAfterStop_ ? State::Paused : State::Editing);
+    }
+    if (closeAfterStop_) {
+        closeAfterStop_ = false;
+        close();
+    }
+}
+
+void LabWindow::SetState(State state)
+{
+    state_ = state;
+    const bool editing = state == State::Editing;
+    const bool missing = resumable_.has_value() && runsStored_ < runsInPlan_;
+    editor_->setEnabled(editing);
+    start_->setEnabled(editing && check_ && check_->plan.has_value());
+    pause_->setEnabled(state == State::Running);
+    resume_->setEnabled((editing || state == State::Paused) && missing);
+    stop_->setEnabled(state == State::Running || state == State::Paused);
+    workers_->setEnabled(editing || state == State::Paused);
+    results_->ShowStoreProgress(editing);
+    for (const char* name : {"LabOpenPlan", "LabSavePlan", "LabOpenStore"}) {
+        findChild<QPushButton*>(QLatin1String(name))->setEnabled(editing || state == State::Paused);
+    }
+    ShowProgress();
+}
+
+void LabWindow::ShowProgress()
+{
+    progress_->setRange(0, static_cast<int>(std::max<std::int64_t>(runsInPlan_, 1)));
+    progress_->setValue(static_cast<int>(std::min(runsStored_, runsInPlan_)));
+    if (runsInPlan_ == 0) {
+        progressText_->clear();
+        return;
+    }
+    QString text =
+        QStringLiteral("%1 of %2 runs done").arg(Grouped(runsStored_), Grouped(runsInPlan_));
+    const qint64 span = runClock_.isValid() ? runClock_.elapsed() - rateBaseMilliseconds_ : 0;
+    if (state_ != State::Editing && state_ != State::Paused && rateBaseRuns_ >= 0 &&
+        span >= LeastRateMilliseconds && runsStored_ > rateBaseRuns_) {
+        const double perSecond =
+            1000.0 * static_cast<double>(runsStored_ - rateBaseRuns_) / static_cast<double>(span);
+        const double left = static_cast<double>(runsInPlan_ - runsStored_) / perSecond;
+        text += QStringLiteral("  ·  %1 runs per second  ·  %2 left")
+                    .arg(perSecond, 0, 'f', perSecond < 10 ? 2 : 1)
+                    .arg(ToQString(drive::DurationText(left)));
+    }
+    switch (state_) {
+    case State::Running:
+        break;
+    case State::Stopping:
+        text += QStringLiteral("  ·  stopping: the runs in flight finish and are kept");
+        break;
+    case State::Paused:
+        text += QStringLiteral("  ·  paused; Resume continues");
+        break;
+    case State::Editing:
+        if (runsStored_ >= runsInPlan_) {
+            text += QStringLiteral("  ·  finished");
+        } else if (resumable_) {
+            text += QStringLiteral("  ·  Resume continues the store");
+        }
+        break;
+    }
+    progressText_->setText(text);
+}
+
+void LabWindow::OpenPlan(const std::string& path)
+{
+    Guarded([this, &path] {
+        editor_->SetDraft(drive::LoadDraft(path));
+        planPath_ = path;
+        planLabel_->setText(QStringLiteral("Plan: ") + ToQString(path));
+        resumable_.reset();
+        runsStored_ = 0;
+        runsInPlan_ = 0;
+        DraftChanged();
+        // A store of this very plan beside it (from an earlier session) can be resumed.
+        const std::string store = drive::DefaultStorePath(path);
+        if (check_->plan && std::filesystem::exists(store)) {
+            const StoreReader reader(store);
+            if (reader.PlanHash() == check_->plan->hash) {
+                resumable_ = drive::ReadPlan(path);
+                storePath_ = store;
+                runsInPlan_ = RunCount(*check_->plan);
+                runsStored_ = CountStoredRuns(reader);
+                ShowStore(store, Reveal::Plan);
+                SetState(State::Editing);
+            }
+        }
+    });
+}
+
+bool LabWindow::SavePlan(const std::string& path)
+{
+    if (!check_ || !check_->plan) {
+        Tell(QStringLiteral("The plan cannot be saved yet: ") +
+             ToQString(check_ ? check_->RunCountText() : std::string()));
+        return false;
+    }
+    bool saved = false;
+    Guarded([this, &path, &saved] {
+        drive::SaveDraft(editor_->Draft(), path);
+        planPath_ = path;
+        planLabel_->setText(QStringLiteral("Plan: ") + ToQString(path));
+        saved = true;
+    });
+    return saved;
+}
+
+void LabWindow::OpenStore(const std::string& path)
+{
+    Guarded([this, &path] {
+        const StoreReader reader(path);
+        const std::string hash = reader.PlanHash();
+        // The plan file that goes with a store: "a.sqlite" has "a.toml" beside it. It is the
+        // plan's only when it still holds that plan; otherwise the plan is the store's text,
+        // Start asks where to save it, and leaves that file alone.
+        const std::string stem = std::filesystem::path(path).replace_extension().string();
+        const std::string beside = stem + ".toml";
+        const std::string text = reader.PlanText();
+        drive::PlanText plan{text, StoredPlanName(text, stem)};
+        planPath_.clear();
+        if (std::filesystem::exists(beside)) {
+            drive::PlanText file = drive::ReadPlan(beside);
+            if (ParsePlan(file.text, file.source).hash == hash) {
+                plan = std::move(file);
+                planPath_ = beside;
+            }
+        }
+        const Plan parsed = ParsePlan(plan.text, plan.source);
+        editor_->SetDraft(drive::DraftOfPlan(parsed));
+        planLabel_->setText(planPath_.empty()
+                                ? QStringLiteral("Plan kept in the store (no plan file beside it)")
+                                : QStringLiteral("Plan: ") + ToQString(planPath_));
+        storePath_ = path;
+        resumable_ = std::move(plan);
+        runsInPlan_ = RunCount(parsed);
+        runsStored_ = CountStoredRuns(reader);
+        DraftChanged();
+        ShowStore(path);
+        SetState(State::Editing);
+    });
+}
+
+void LabWindow::Start()
+{
+    Guarded([this] {
+        if (state_ != State::Editing || !check_ || !check_->plan) {
+            return;
+        }
+        if (planPath_.empty()) {
+            std::string path = ChosenPlanFile();
+            if (path.empty()) {
+                return;
+            }
+            if (std::filesystem::path(path).extension() != ".toml") {
+                path += ".toml";
+            }
+            planPath_ = path;
+        }
+        // Asked before the plan file is written, so that a store kept as it is keeps the plan
+        // file that goes with it too.
+        const std::string store = drive::DefaultStorePath(planPath_);
+        const StoreChoice choice = ChooseStore(store, check_->plan->hash);
+        if (choice == StoreChoice::Keep || !SavePlan(planPath_)) {
+            return;
+        }
+        storePath_ = store;
+        resumable_ = drive::ReadPlan(planPath_);
+        Launch(choice == StoreChoice::Fresh);
+    });
+}
+
+void LabWindow::Resume()
+{
+    Guarded([this] {
+        if ((state_ == State::Editing || state_ == State::Paused) && resumable_) {
+            Launch(false);
+        }
+    });
+}
+
+LabWindow::StoreChoice LabWindow::ChooseStore(const std::string& store, const std::string& hash)
+{
+    if (!std::filesystem::exists(store)) {
+        return StoreChoice::Use;
+    }
+    std::string storedHash;
+    try {
+        storedHash = StoreReader(store).PlanHash();
+    } catch (const StoreError&) {
+        // Not a store the lab can read: the driver refuses it with its own words.
+        return StoreChoice::Use;
+    }
+    if (storedHash == hash) {
+        return StoreChoice::Use;
+    }
+    const int choice =
+        Ask(QStringLiteral("The store %1 was made by another plan (hash %2; this plan's is %3).")
+                .arg(ToQString(store), ToQString(storedHash), ToQString(hash)),
+            {QStringLiteral("Start a new store (the old one is kept under a new name)"),
+             QStringLiteral("Open the old store read-only")});
+    if (choice == 0) {
+        return StoreChoice::Fresh;
+    }
+    if (choice == 1) {
+        // Shown, never written: nothing of this lab's can resume it.
+        resumable_.reset();
+        storePath_ = store;
+        runsInPlan_ = 0;
+        runsStored_ = CountStoredRuns(StoreReader(store));
+        ShowStore(store);
+        SetState(State::Editing);
+    }
+    return StoreChoice::Keep;
+}
+
+void LabWindow::Launch(bool fresh)
+{
+    const Plan plan = ParsePlan(resumable_->text, resumable_->source);
+    runsInPlan_ = RunCount(plan);
+    runsStored_ = 0;
+    rateBaseRuns_ = -1;
+    rateBaseMilliseconds_ = 0;
+    editAfterStop_ = false;
+    errorText_->clear();
+    drive::StoredPlanRequest request{*resumable_, storePath_, workers_->value(), fresh};
+    run_ = std::make_unique<drive::BackgroundPlan>(std::move(request), &LoadPictureFile);
+    runClock_.start();
+    ShowStore(storePath_);
+    SetState(State::Running);
+}
+
+void LabWindow::Pause()
+{
+    if (state_ == State::Running && run_) {
+        run_->AskToStop();
+        editAfterStop_ = false;
+        SetState(State::Stopping);
+    }
+}
+
+void LabWindow::Stop()
+{
+    if (state_ == State::Running && run_) {
+        run_->AskToStop();
+        editAfterStop_ = true;
+        SetState(State::Stopping);
+    } else if (state_ == State::Paused) {
+        SetState(State::Editing);
+    }
+}
+
+void LabWindow::closeEvent(QCloseEvent* event)
+{
+    if (!run_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (state_ == State::Stopping) {
+        closeAfterStop_ = true;
+        return;
+    }
+    const int choice = Ask(QStringLiteral("An experiment is running. Stop it and close the lab? "
+                                          "The finished runs stay in the store, and Resume "
+                                          "continues it later."),
+                           {QStringLiteral("Stop and close"), QStringLiteral("Keep running")});
+    if (choice == 0) {
+        closeAfterStop_ = true;
+        Pause();
+    }
+}
+
+void LabWindow::ShowStore(const std::string& path, Reveal reveal)
+{
+    storeLabel_->setText(QStringLiteral("Store: ") + ToQString(path));
+    results_->Follow(path);
+    if (reveal == Reveal::Results) {
+        tabs_->setCurrentWidget(results_);
+    }
+}
+
+void LabWindow::SetRunOpener(std::function<void(const StoredRun&)> open)
+{
+    results_->onOpenRun = [this, open = std::move(open)](const StoredRun& run) {
+        Guarded([&open, &run] { open(run); });
+    };
+}
+
+void LabWindow::Tell(const QString& text)
+{
+    errorText_->setText(text);
+    if (tell_) {
+        tell_(text);
+    } else {
+        QMessageBox::warning(this, windowTitle(), text);
+    }
+}
+
+int LabWindow::Ask(const QString& text, const QStringList& choices)
+{
+    if (ask_) {
+        return ask_(text, choices);
+    }
+    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::Cancel, this);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& choice : choices) {
+        buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    }
+    box.exec();
+    const auto found = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return found == buttons.end() ? -1 : static_cast<int>(found - buttons.begin());
+}
+
+void LabWindow::Guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        Tell(ToQString(error.what()));
+    }
+}
+
+} // namespace morvale
