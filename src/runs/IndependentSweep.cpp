@@ -1,7 +1,6 @@
 #include "runs/IndependentSweep.hpp"
 
 #include "runs/MultipleRuns.hpp"
-#include "runs/SweepScheduler.hpp"
 
 #include <algorithm>
 #include <thread>

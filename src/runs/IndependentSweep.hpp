@@ -9,6 +9,7 @@
 #include "records/RunSeeds.hpp"
 #include "runs/FreshRun.hpp"
 #include "runs/MultipleRuns.hpp"
+#include "runs/SweepScheduler.hpp"
 #include "world/World.hpp"
 
 #include <atomic>
@@ -26,12 +27,6 @@ struct IndependentSweepSettings {
     std::int32_t increment = 9;
     std::array<Grid, SeasonCount> seasonGrids{};
     std::int64_t seed = 0;
-};
-
-// The runs of one ration, in order; it ends with the run whose histogram cell reaches the
-// increment (at least one run).
-struct RationResult {
-    std::vector<RunRecord> rows;
 };
 
 struct IndependentSweepResult {

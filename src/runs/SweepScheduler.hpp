@@ -6,15 +6,23 @@
 // Thread-safe.
 #pragma once
 
-#include "runs/IndependentSweep.hpp"
+#include "records/RunRecord.hpp"
+#include "runs/MultipleRuns.hpp"
 
 #include <array>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace morvale {
+
+// The runs of one ration, in order; it ends with the run whose histogram cell reaches the
+// increment (at least one run).
+struct RationResult {
+    std::vector<RunRecord> rows;
+};
 
 struct RunOrder {
     std::int32_t ration = 0;
