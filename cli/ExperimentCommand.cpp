@@ -240,6 +240,22 @@ drive::StoredPlanRequest RequestOf(const ExperimentCliOptions& options, const Mp
     return request;
 }
 
+// A worker rank: it waits for rank 0 to open the store (and stops with it when it cannot),
+// then computes what rank 0 hands out.
+void WorkWhileRankZeroRuns(const MpiSession& mpi, const PreparedExperiment& experiment)
+{
+    OnEveryRank(mpi, [] {});
+    WorkOnExperiment(mpi, experiment);
+}
+
+ProgressStyle StyleOf(const ExperimentCliOptions& options, bool stderrIsTerminal)
+{
+    if (options.quiet) {
+        return ProgressStyle::None;
+    }
+    return stderrIsTerminal ? ProgressStyle::Bar : ProgressStyle::Lines;
+}
+
 // Runs the plan with the progress on stderr, Ctrl-C asking it to stop.
 drive::StoredPlanReport RunShowingProgress(drive::StoredPlanRequest request,
                                            const PreparedExperiment& experiment,
@@ -292,15 +308,11 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         experiment.emplace(drive::PreparePlan(request.plan, &LoadPicture));
     });
     if (mpi.Rank() != 0) {
-        OnEveryRank(mpi, [] {}); // rank 0 opens the store meanwhile
-        WorkOnExperiment(mpi, *experiment);
+        WorkWhileRankZeroRuns(mpi, *experiment);
         return 0;
     }
-    const ProgressStyle style = options.quiet      ? ProgressStyle::None
-                                : stderrIsTerminal ? ProgressStyle::Bar
-                                                   : ProgressStyle::Lines;
     const drive::StoredPlanReport report =
-        RunShowingProgress(request, *experiment, mpi, err, style);
+        RunShowingProgress(request, *experiment, mpi, err, StyleOf(options, stderrIsTerminal));
     PrintRunsStored(report, out);
     if (report.cancelled) {
         err << "morvale-cli: interrupted; the finished runs are stored. Run the same command "
