@@ -10,7 +10,6 @@
 #include "export/GridTextFile.hpp"
 #include "runs/Experiment.hpp"
 #include "store/RecordCsv.hpp"
-#include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
@@ -201,14 +200,88 @@ void ListPoints(const drive::PlanText& planText, std::ostream& out)
     out << text;
 }
 
-ExperimentResult RunOnThreadsOrRanks(const MpiSession& mpi, const PreparedExperiment& experiment,
-                                     const std::vector<bool>& done, RunStore& store,
-                                     const ExperimentOptions& options)
+// Rank 0 of an MPI job hands the runs out to the other ranks, which stop with it when the store
+// cannot be opened; a job of one process runs them on threads.
+drive::PlanBackend ThreadsOrRanks(const MpiSession& mpi)
 {
-    if (mpi.Size() > 1) {
-        return ManageExperiment(mpi, experiment, done, store, options);
+    drive::PlanBackend backend;
+    if (mpi.Size() <= 1) {
+        return backend;
     }
-    return RunExperiment(experiment, done, store, options);
+    backend.run = [&mpi](const PreparedExperiment& experiment, const std::vector<bool>& done,
+                         ExperimentSink& sink, const ExperimentOptions& options) {
+        return ManageExperiment(mpi, experiment, done, sink, options);
+    };
+    backend.storeOpened = [&mpi](bool opened) {
+        if (!AllRanksAgree(mpi, opened) && opened) {
+            throw InputError("another process of the MPI job could not start the experiment");
+        }
+    };
+    return backend;
+}
+
+// The options as the driver's request, without the plan, which every rank reads itself.
+drive::StoredPlanRequest RequestOf(const ExperimentCliOptions& options, const MpiSession& mpi)
+{
+    drive::StoredPlanRequest request;
+    if (!options.shard.empty()) {
+        request.shard = ParseShard(options.shard);
+    }
+    request.storePath = options.store.empty() ? drive::DefaultStorePath(options.plan, request.shard)
+                                              : options.store;
+    request.planPath = options.plan;
+    request.fresh = options.fresh;
+    // The manager computes nothing itself: the workers are the other ranks.
+    if (mpi.Size() > 1) {
+        request.jobs = mpi.Size() - 1;
+    } else if (options.jobs > 0) {
+        request.jobs = options.jobs;
+    }
+    return request;
+}
+
+// A worker rank: it waits for rank 0 to open the store (and stops with it when it cannot),
+// then computes what rank 0 hands out.
+void WorkWhileRankZeroRuns(const MpiSession& mpi, const PreparedExperiment& experiment)
+{
+    OnEveryRank(mpi, [] {});
+    WorkOnExperiment(mpi, experiment);
+}
+
+ProgressStyle StyleOf(const ExperimentCliOptions& options, bool stderrIsTerminal)
+{
+    if (options.quiet) {
+        return ProgressStyle::None;
+    }
+    return stderrIsTerminal ? ProgressStyle::Bar : ProgressStyle::Lines;
+}
+
+// Runs the plan with the progress on stderr, Ctrl-C asking it to stop.
+drive::StoredPlanReport RunShowingProgress(drive::StoredPlanRequest request,
+                                           const PreparedExperiment& experiment,
+                                           const MpiSession& mpi, std::ostream& err,
+                                           ProgressStyle style)
+{
+    request.onMovedAside = [&err](const std::string& movedTo) {
+        err << "morvale-cli: the old store is now " << movedTo << '\n';
+    };
+    const InterruptGuard guard;
+    ExperimentProgressDisplay display(err, style);
+    request.cancel = &interrupted;
+    request.onProgress = [&display](const ExperimentProgress& progress) { display.Show(progress); };
+    drive::StoredPlanReport report =
+        drive::RunPlanIntoStore(request, experiment, ThreadsOrRanks(mpi));
+    display.Clear();
+    return report;
+}
+
+void PrintRunsStored(const drive::StoredPlanReport& report, std::ostream& out)
+{
+    const ExperimentProgress& p = report.progress;
+    out << "experiment: " << p.computed << " computed, " << p.reused << " reused, " << p.failed
+        << " failed, " << p.reused + p.computed << " of " << p.total << " runs"
+        << (report.shard ? " of shard " + ShardName(*report.shard) : "") << " in "
+        << report.storePath << '\n';
 }
 
 } // namespace
@@ -227,70 +300,27 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         ListPoints(drive::ReadPlan(options.plan), out);
         return 0;
     }
-    const std::optional<Shard> shard =
-        options.shard.empty() ? std::nullopt : std::optional<Shard>(ParseShard(options.shard));
+    drive::StoredPlanRequest request = RequestOf(options, mpi);
     // In an MPI job every rank reads the plan and its pictures; only rank 0 opens the store.
-    const bool distributed = mpi.Size() > 1;
-    drive::PlanText plan;
     std::optional<PreparedExperiment> experiment;
     OnEveryRank(mpi, [&] {
-        plan = drive::ReadPlan(options.plan);
-        experiment.emplace(drive::PreparePlan(plan, &LoadPicture));
-    });
-    const std::string storePath =
-        options.store.empty() ? drive::DefaultStorePath(options.plan, shard) : options.store;
-    const int workers =
-        distributed
-            ? mpi.Size() - 1
-            : drive::Workers(options.jobs > 0 ? std::optional<int>(options.jobs) : std::nullopt);
-    std::optional<RunStore> store;
-    OnEveryRank(mpi, [&] {
-        if (mpi.Rank() != 0) {
-            return;
-        }
-        if (options.fresh) {
-            const std::string moved = MoveStoreAside(storePath);
-            if (!moved.empty()) {
-                err << "morvale-cli: the old store is now " << moved << '\n';
-            }
-        }
-        store.emplace(storePath, experiment->GetPlan(), plan.text, workers,
-                      shard ? std::optional<StoreShard>(StoreShard{*shard, options.plan})
-                            : std::nullopt);
+        request.plan = drive::ReadPlan(options.plan);
+        experiment.emplace(drive::PreparePlan(request.plan, &LoadPicture));
     });
     if (mpi.Rank() != 0) {
-        WorkOnExperiment(mpi, *experiment);
+        WorkWhileRankZeroRuns(mpi, *experiment);
         return 0;
     }
-
-    ExperimentResult result;
-    {
-        const InterruptGuard guard;
-        ExperimentProgressDisplay display(err, options.quiet      ? ProgressStyle::None
-                                               : stderrIsTerminal ? ProgressStyle::Bar
-                                                                  : ProgressStyle::Lines);
-        ExperimentOptions run;
-        run.jobs = workers;
-        run.cancel = &interrupted;
-        run.shard = shard;
-        run.onProgress = [&display](const ExperimentProgress& progress) { display.Show(progress); };
-        result = RunOnThreadsOrRanks(mpi, *experiment, store->DoneRuns(), *store, run);
-        display.Clear();
-        store->Finish(!result.cancelled);
-    }
-    // Closed before the exports read it: it lets go of its lock and folds its log into the file.
-    store.reset();
-    const ExperimentProgress& p = result.progress;
-    out << "experiment: " << p.computed << " computed, " << p.reused << " reused, " << p.failed
-        << " failed, " << p.reused + p.computed << " of " << p.total << " runs"
-        << (shard ? " of shard " + ShardName(*shard) : "") << " in " << storePath << '\n';
-    if (result.cancelled) {
+    const drive::StoredPlanReport report =
+        RunShowingProgress(request, *experiment, mpi, err, StyleOf(options, stderrIsTerminal));
+    PrintRunsStored(report, out);
+    if (report.cancelled) {
         err << "morvale-cli: interrupted; the finished runs are stored. Run the same command "
                "again to resume.\n";
         return ExitInterrupted;
     }
     if (options.exports.Any()) {
-        const StoreReader reader(storePath);
+        const StoreReader reader(report.storePath);
         WriteExports(reader, options.exports);
     }
     return 0;

@@ -1,6 +1,6 @@
-// The `experiment` and `export` commands: wiring from options to the experiment runner
-// (runs/Experiment.hpp), the run store (store/) and the exports, plus Ctrl-C and the
-// progress display. They print; they do not compute. Main thread only.
+// The `experiment` and `export` commands: wiring from options to the plan driver
+// (drive/StoredPlan.hpp, which opens the store and runs the plan), the ranks of an MPI job, the
+// exports, Ctrl-C and the progress display. They print; they do not compute. Main thread only.
 #pragma once
 
 #include "distribute/MpiSession.hpp"

@@ -1,5 +1,6 @@
 #include "ExperimentProgress.hpp"
 
+#include "drive/PlanTiming.hpp"
 #include "drive/StoreFollower.hpp"
 
 #include <cmath>
@@ -20,9 +21,8 @@ std::string ExperimentProgressDisplay::Describe(const ExperimentProgress& progre
                                                 double elapsedSeconds, bool bar)
 {
     const std::int64_t done = progress.reused + progress.computed;
-    const double rate =
-        elapsedSeconds > 0 ? static_cast<double>(progress.computed) / elapsedSeconds : 0.0;
-    const std::int64_t left = progress.total - done;
+    const drive::RunRate rate =
+        drive::RateAndTimeLeft(progress.computed, elapsedSeconds, progress.total - done);
     std::string text;
     if (bar) {
         const int filled =
@@ -33,10 +33,10 @@ std::string ExperimentProgressDisplay::Describe(const ExperimentProgress& progre
         text = "experiment: ";
     }
     char rateText[32];
-    std::snprintf(rateText, sizeof rateText, "%.1f", rate);
+    std::snprintf(rateText, sizeof rateText, "%.1f", rate.perSecond);
     text += std::to_string(done) + "/" + std::to_string(progress.total) + " runs, " + rateText +
             " runs/s, elapsed " + drive::ClockText(elapsedSeconds) + ", left " +
-            (rate > 0 ? drive::ClockText(static_cast<double>(left) / rate) : std::string("?"));
+            (rate.secondsLeft ? drive::ClockText(*rate.secondsLeft) : std::string("?"));
     if (progress.failed > 0) {
         text += ", " + std::to_string(progress.failed) + " failed";
     }

@@ -116,19 +116,24 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
 // A plan given as a dict has no file of its own: without a store its runs live in a scratch
 // folder only until the table is read.
 py::object Experiment(const py::object& plan, const std::optional<py::object>& store,
-                      const std::optional<py::int_>& jobs, bool fresh)
+                      const std::optional<py::int_>& jobs, bool fresh,
+                      const std::optional<std::string>& shard)
 {
     const py::module_ pandas = py::module_::import("pandas");
     const py::object scratch =
         py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
     const std::string scratchPath = scratch.attr("name").cast<std::string>();
     drive::StoredPlanRequest request;
+    if (shard) {
+        request.shard = ParseShard(*shard);
+    }
     if (py::isinstance<py::dict>(plan)) {
         request.plan = {PlanDictJson(plan.cast<py::dict>()), "plan.json"};
         request.storePath = store ? PathText(*store) : scratchPath + "/plan.sqlite";
     } else {
         request.plan = drive::ReadPlan(PathText(plan));
-        request.storePath = store ? PathText(*store) : drive::DefaultStorePath(request.plan.source);
+        request.storePath =
+            store ? PathText(*store) : drive::DefaultStorePath(request.plan.source, request.shard);
     }
     request.jobs = WholeNumber<int>(jobs, "jobs", drive::FewestJobs, MaxJobs);
     request.fresh = fresh;
@@ -328,6 +333,7 @@ PYBIND11_MODULE(morvale, module)
 
     module.def("experiment", &Experiment, arg("plan"), py::kw_only(), arg("store") = py::none(),
                arg("jobs") = py::none(), arg("fresh").noconvert() = false,
+               arg("shard") = py::none(),
                "Runs an experiment's plan, as `morvale-cli experiment`, and returns every stored "
                "run as a pandas DataFrame with the columns of the command line's --csv. `plan` "
                "is a path to a plan file (TOML, or JSON when it ends in .json) or a dict of the "
@@ -335,6 +341,9 @@ PYBIND11_MODULE(morvale, module)
                "plan file, ending in .sqlite; for a dict, a scratch store removed afterwards). "
                "A store that holds some of the plan's runs is resumed; fresh=True moves it aside "
                "first (a warning names the old one). `jobs` worker threads (None: one per core). "
+               "shard=\"2/8\" runs only the second of eight slices of the plan, into a store of "
+               "its own (default: beside the plan file, ending in -shard-2-of-8.sqlite) that "
+               "`morvale-cli merge` joins with the others; the table then holds that slice. "
                "Ctrl-C raises KeyboardInterrupt once the runs in flight have finished; the "
                "finished runs are committed, and the same call resumes. Before any run, a value "
                "of the wrong type (in a plan dict too: a key that is not a str, a set) raises "

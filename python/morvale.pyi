@@ -90,8 +90,12 @@ def experiment(
     store: str | os.PathLike[str] | None = None,
     jobs: int | None = None,
     fresh: bool = False,
+    shard: str | None = None,
 ) -> pandas.DataFrame:
     """Runs a plan into its run store (resuming it) and returns every stored run.
+
+    shard="2/8" runs only the second of eight slices of the plan, into a store of its own
+    (beside a plan file: "<plan>-shard-2-of-8.sqlite"); morvale-cli merge joins the stores.
 
     The runs' series rows and agent records, for a plan with a [record] table, stay in the
     store: read them with experiment_series(store) and experiment_agents(store).

@@ -97,6 +97,31 @@ def test_errors_carry_the_command_lines_message(cli, tmp_path):
         morvale.experiment(other, store=tmp_path / "store.sqlite")
 
 
+def test_a_shard_runs_its_slice_into_its_own_store_as_on_the_command_line(cli, plan_file,
+                                                                            tmp_path):
+    csv = tmp_path / "cli.csv"
+    cli("experiment", plan_file, "--shard", "2/3", "--store", tmp_path / "cli.sqlite", "--quiet",
+        "--csv", csv)
+    runs = morvale.experiment(plan_file, jobs=2, shard="2/3")
+    assert (tmp_path / "plan-shard-2-of-3.sqlite").exists()
+    assert 0 < len(runs) < 12
+    pandas.testing.assert_frame_equal(runs.drop(columns=VARYING),
+                                      pandas.read_csv(csv, keep_default_na=False)
+                                      .drop(columns=VARYING))
+    # The shard's store is refused for another slice and for the whole plan, as by the command
+    # line, and a shard that is not one is refused with the command line's words.
+    for shard in ("3/3", None):
+        with pytest.raises(OSError, match="shard 2/3"):
+            morvale.experiment(plan_file, store=tmp_path / "plan-shard-2-of-3.sqlite",
+                               shard=shard)
+    with pytest.raises(ValueError) as raised:
+        morvale.experiment(plan_file, shard="4/3")
+    failed = cli("experiment", plan_file, "--shard", "4/3", check=False)
+    assert failed.stderr.strip() == f"morvale-cli: {raised.value}"
+    with pytest.raises(TypeError, match="shard"):
+        morvale.experiment(plan_file, shard=2)
+
+
 def test_ctrl_c_keeps_the_finished_runs(cli, tmp_path):
     store = tmp_path / "long.sqlite"
     long_plan = {"experiment": {"seed": 1, "replicates": 400, "max_iterations": 100000},

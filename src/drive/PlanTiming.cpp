@@ -59,6 +59,18 @@ double EstimatedSeconds(const PlanTiming& timing, std::int64_t runs, int workers
     return timing.secondsPerRun * static_cast<double>(runs) / std::max(1, workers);
 }
 
+RunRate RateAndTimeLeft(std::int64_t runs, double elapsedSeconds, std::int64_t runsLeft)
+{
+    RunRate rate;
+    if (elapsedSeconds > 0) {
+        rate.perSecond = static_cast<double>(runs) / elapsedSeconds;
+    }
+    if (rate.perSecond > 0) {
+        rate.secondsLeft = static_cast<double>(runsLeft) / rate.perSecond;
+    }
+    return rate;
+}
+
 std::string DurationText(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0) {

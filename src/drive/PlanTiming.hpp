@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace morvale::drive {
@@ -24,6 +25,14 @@ PlanTiming CalibratePlan(const PreparedExperiment& experiment, int samples,
 
 // The plan's time on `workers` threads for `runs` runs.
 double EstimatedSeconds(const PlanTiming& timing, std::int64_t runs, int workers);
+
+// How fast an experiment goes and how long it has left: `runs` finished in `elapsedSeconds`,
+// `runsLeft` to go. No rate without time or runs; no time left without a rate.
+struct RunRate {
+    double perSecond = 0;
+    std::optional<double> secondsLeft;
+};
+RunRate RateAndTimeLeft(std::int64_t runs, double elapsedSeconds, std::int64_t runsLeft);
 
 // "about 3 min 20 s", "about 2 h 05 min", "under a second".
 std::string DurationText(double seconds);

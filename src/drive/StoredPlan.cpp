@@ -4,7 +4,7 @@
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
-#include "store/StoredExperiment.hpp"
+#include "world/Errors.hpp"
 
 #include <atomic>
 #include <filesystem>
@@ -33,25 +33,86 @@ std::string DefaultStorePath(const std::string& planPath, const std::optional<Sh
         .string();
 }
 
+namespace {
+
+std::optional<StoreShard> ShardOfStore(const StoredPlanRequest& request)
+{
+    if (!request.shard) {
+        return std::nullopt;
+    }
+    return StoreShard{*request.shard,
+                      request.planPath.empty() ? request.plan.source : request.planPath};
+}
+
+// The store the request names, the old one moved aside first when asked. The backend hears
+// whether it opened, so that the other processes of an MPI job stop with a bad store.
+void OpenStore(const StoredPlanRequest& request, const PreparedExperiment& experiment, int workers,
+               const PlanBackend& backend, std::optional<RunStore>& store, StoredPlanReport& report)
+{
+    try {
+        if (request.fresh) {
+            report.movedAside = MoveStoreAside(request.storePath);
+            if (!report.movedAside.empty() && request.onMovedAside) {
+                request.onMovedAside(report.movedAside);
+            }
+        }
+        store.emplace(request.storePath, experiment.GetPlan(), request.plan.text, workers,
+                      ShardOfStore(request));
+    } catch (const MorvaleError&) {
+        if (backend.storeOpened) {
+            backend.storeOpened(false);
+        }
+        throw;
+    }
+    if (backend.storeOpened) {
+        backend.storeOpened(true);
+    }
+}
+
+} // namespace
+
+StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
+                                  const PreparedExperiment& experiment, const PlanBackend& backend)
+{
+    StoredPlanReport report;
+    report.storePath = request.storePath;
+    report.shard = request.shard;
+    ExperimentOptions options;
+    options.jobs = Workers(request.jobs);
+    options.onProgress = request.onProgress;
+    options.cancel = request.cancel;
+    options.shard = request.shard;
+    std::optional<RunStore> store;
+    OpenStore(request, experiment, options.jobs, backend, store, report);
+    const ExperimentResult result =
+        backend.run ? backend.run(experiment, store->DoneRuns(), *store, options)
+                    : RunExperiment(experiment, store->DoneRuns(), *store, options);
+    // Closed before it is returned: it lets go of its lock and folds its log into the file, so
+    // that what reads the store next sees every run.
+    store->Finish(!result.cancelled);
+    store.reset();
+    report.progress = result.progress;
+    report.cancelled = result.cancelled;
+    return report;
+}
+
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const PictureLoader& loader,
                                   Watcher& watcher)
 {
+    const PreparedExperiment experiment = PreparePlan(request.plan, loader);
     std::atomic<bool> cancel{false};
-    StoredExperimentOptions options;
-    options.storePath = request.storePath;
-    options.fresh = request.fresh;
-    options.loadPicture = loader;
-    options.run.jobs = Workers(request.jobs);
-    options.run.cancel = &cancel;
-    options.run.onProgress = [&cancel, &watcher](const ExperimentProgress& progress) {
+    StoredPlanRequest followed = request;
+    followed.cancel = &cancel;
+    followed.onProgress = [&cancel, &watcher, &request](const ExperimentProgress& progress) {
         watcher.Progress(0, progress.reused + progress.computed);
-        if (watcher.StopAsked()) {
+        if (watcher.StopAsked() || (request.cancel != nullptr && *request.cancel)) {
             cancel = true;
         }
+        if (request.onProgress) {
+            request.onProgress(progress);
+        }
     };
-    const StoredExperimentResult stored =
-        RunStoredExperiment(request.plan.text, request.plan.source, options);
-    return {stored.result.progress, stored.result.cancelled, stored.movedStore};
+    return RunPlanIntoStore(followed, experiment);
 }
 
 void WriteStoredRuns(const std::string& storePath, const std::string& csvPath)

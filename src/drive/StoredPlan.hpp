@@ -1,8 +1,10 @@
-// An experiment's plan run into its run store: the plan read (the one place a plan file is read;
-// PlanFileError when it cannot be, PlanError when it is not a plan), its pictures loaded before
-// any run, the store opened (or moved aside first with `fresh`), the runs not yet stored computed
-// on worker threads, the finished ones committed. The front ends turn these errors into their
-// own. Called from one thread, which drives the store.
+// The plan driver: the one way an experiment's plan runs into its run store, for the command
+// line, the lab and the Python module alike. The plan read (the one place a plan file is read;
+// PlanFileError when it cannot be, PlanError when it is not a plan) and parsed once, its
+// pictures loaded before any run, an old store moved aside first when asked (`fresh`), the
+// store opened with its shard, the runs not yet stored computed through a backend (threads
+// here, or the ranks of an MPI job that the command line owns), the finished ones committed.
+// The front ends turn the errors into their own. Called from one thread, which drives the store.
 #pragma once
 
 #include "drive/Watcher.hpp"
@@ -10,8 +12,11 @@
 #include "runs/Experiment.hpp"
 #include "store/StoreAnalysis.hpp"
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvale::drive {
 
@@ -37,16 +42,46 @@ struct StoredPlanRequest {
     std::string storePath;
     std::optional<int> jobs; // unset: one per core
     bool fresh = false;
+    // The one slice of the plan to run, into a store that holds only it; none: every run.
+    std::optional<Shard> shard;
+    // The plan file as the front end named it, which a shard's store keeps for `merge
+    // --missing`; "": the plan's source.
+    std::string planPath;
+    // As in ExperimentOptions: progress after each finished run (and about ten times a second)
+    // on the calling thread, and a flag that stops handing out runs once it is true.
+    std::function<void(const ExperimentProgress&)> onProgress;
+    const std::atomic<bool>* cancel = nullptr;
+    // Hears where `fresh` put the old store as soon as it is moved, before any run.
+    std::function<void(const std::string& movedTo)> onMovedAside;
+};
+
+// Where the runs are computed. `run` is RunExperiment (threads) when unset; an MPI job's
+// manager supplies its own. `storeOpened` hears, before any run, whether the store could be
+// opened, so that the other processes of a job can stop with it; unset: nothing to tell.
+struct PlanBackend {
+    std::function<ExperimentResult(const PreparedExperiment&, const std::vector<bool>& done,
+                                   ExperimentSink&, const ExperimentOptions&)>
+        run;
+    std::function<void(bool opened)> storeOpened;
 };
 
 struct StoredPlanReport {
     ExperimentProgress progress;
     bool cancelled = false;
     std::string movedAside; // where `fresh` put the old store; "" when there was none
+    std::string storePath;
+    std::optional<Shard> shard;
 };
 
-// Runs what the store lacks. When the watcher asks to stop, no further run starts and the
-// finished ones are committed.
+// Runs what the store lacks of an already prepared plan (`request.plan` is its text, kept in
+// the store). Throws PlanError and StoreError before any run; StoreWriteError if a later commit
+// fails (the committed runs stay).
+StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
+                                  const PreparedExperiment& experiment,
+                                  const PlanBackend& backend = {});
+
+// The same from the plan's text, parsed here (once). When the watcher asks to stop, no further
+// run starts and the finished ones are committed; it hears the runs stored so far.
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const PictureLoader& loader,
                                   Watcher& watcher);
 

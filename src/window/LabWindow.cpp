@@ -1,6 +1,7 @@
 #include "window/LabWindow.hpp"
 
 #include "drive/Checks.hpp"
+#include "drive/StorePairing.hpp"
 #include "picture/PictureFile.hpp"
 #include "store/StoreReader.hpp"
 #include "window/AppIcon.hpp"
@@ -330,12 +331,12 @@ void LabWindow::ShowProgress()
     const qint64 span = runClock_.isValid() ? runClock_.elapsed() - rateBaseMilliseconds_ : 0;
     if (state_ != State::Editing && state_ != State::Paused && rateBaseRuns_ >= 0 &&
         span >= LeastRateMilliseconds && runsStored_ > rateBaseRuns_) {
-        const double perSecond =
-            1000.0 * static_cast<double>(runsStored_ - rateBaseRuns_) / static_cast<double>(span);
-        const double left = static_cast<double>(runsInPlan_ - runsStored_) / perSecond;
+        const drive::RunRate rate =
+            drive::RateAndTimeLeft(runsStored_ - rateBaseRuns_, static_cast<double>(span) / 1000.0,
+                                   runsInPlan_ - runsStored_);
         text += QStringLiteral("  ·  %1 runs per second  ·  %2 left")
-                    .arg(perSecond, 0, 'f', perSecond < 10 ? 2 : 1)
-                    .arg(ToQString(drive::DurationText(left)));
+                    .arg(rate.perSecond, 0, 'f', rate.perSecond < 10 ? 2 : 1)
+                    .arg(ToQString(drive::DurationText(rate.secondsLeft.value_or(0))));
     }
     switch (state_) {
     case State::Running:
@@ -403,32 +404,18 @@ bool LabWindow::SavePlan(const std::string& path)
 void LabWindow::OpenStore(const std::string& path)
 {
     Guarded([this, &path] {
-        const StoreReader reader(path);
-        const std::string hash = reader.PlanHash();
-        // The plan file that goes with a store: "a.sqlite" has "a.toml" beside it. It is the
-        // plan's only when it still holds that plan; otherwise the plan is the store's text,
-        // Start asks where to save it, and leaves that file alone.
-        const std::string stem = std::filesystem::path(path).replace_extension().string();
-        const std::string beside = stem + ".toml";
-        const std::string text = reader.PlanText();
-        drive::PlanText plan{text, StoredPlanName(text, stem)};
-        planPath_.clear();
-        if (std::filesystem::exists(beside)) {
-            drive::PlanText file = drive::ReadPlan(beside);
-            if (ParsePlan(file.text, file.source).hash == hash) {
-                plan = std::move(file);
-                planPath_ = beside;
-            }
-        }
-        const Plan parsed = ParsePlan(plan.text, plan.source);
-        editor_->SetDraft(drive::DraftOfPlan(parsed));
+        // Start asks where to save a plan with no file of its own, and leaves the file beside
+        // the store alone when it holds another plan.
+        drive::StorePlan stored = drive::PlanOfStore(path);
+        editor_->SetDraft(drive::DraftOfPlan(stored.parsed));
+        planPath_ = stored.planFile;
         planLabel_->setText(planPath_.empty()
                                 ? QStringLiteral("Plan kept in the store (no plan file beside it)")
                                 : QStringLiteral("Plan: ") + ToQString(planPath_));
         storePath_ = path;
-        resumable_ = std::move(plan);
-        runsInPlan_ = RunCount(parsed);
-        runsStored_ = CountStoredRuns(reader);
+        resumable_ = std::move(stored.plan);
+        runsInPlan_ = RunCount(stored.parsed);
+        runsStored_ = CountStoredRuns(StoreReader(path));
         DraftChanged();
         ShowStore(path);
         SetState(State::Editing);
@@ -460,6 +447,7 @@ void LabWindow::Start()
         }
         storePath_ = store;
         resumable_ = drive::ReadPlan(planPath_);
+        runsInPlan_ = RunCount(*check_->plan);
         Launch(choice == StoreChoice::Fresh);
     });
 }
@@ -475,19 +463,11 @@ void LabWindow::Resume()
 
 LabWindow::StoreChoice LabWindow::ChooseStore(const std::string& store, const std::string& hash)
 {
-    if (!std::filesystem::exists(store)) {
+    const drive::StoreOwnership whose = drive::WhoseStore(store, hash);
+    if (whose.owner != drive::StoreOwner::AnotherPlan) {
         return StoreChoice::Use;
     }
-    std::string storedHash;
-    try {
-        storedHash = StoreReader(store).PlanHash();
-    } catch (const StoreError&) {
-        // Not a store the lab can read: the driver refuses it with its own words.
-        return StoreChoice::Use;
-    }
-    if (storedHash == hash) {
-        return StoreChoice::Use;
-    }
+    const std::string& storedHash = whose.storedHash;
     const int choice =
         Ask(QStringLiteral("The store %1 was made by another plan (hash %2; this plan's is %3).")
                 .arg(ToQString(store), ToQString(storedHash), ToQString(hash)),
@@ -510,14 +490,17 @@ LabWindow::StoreChoice LabWindow::ChooseStore(const std::string& store, const st
 
 void LabWindow::Launch(bool fresh)
 {
-    const Plan plan = ParsePlan(resumable_->text, resumable_->source);
-    runsInPlan_ = RunCount(plan);
+    // The driver parses the plan; the runs in it are known already (Start, OpenPlan, OpenStore).
     runsStored_ = 0;
     rateBaseRuns_ = -1;
     rateBaseMilliseconds_ = 0;
     editAfterStop_ = false;
     errorText_->clear();
-    drive::StoredPlanRequest request{*resumable_, storePath_, workers_->value(), fresh};
+    drive::StoredPlanRequest request;
+    request.plan = *resumable_;
+    request.storePath = storePath_;
+    request.jobs = workers_->value();
+    request.fresh = fresh;
     run_ = std::make_unique<drive::BackgroundPlan>(std::move(request), &LoadPictureFile);
     runClock_.start();
     ShowStore(storePath_);

@@ -20,11 +20,33 @@ const std::string PlanText = "[experiment]\nseed = 4\nreplicates = 2\nmax_iterat
                              "[factors]\nlandscape = [\"cone\", \"funnel\"]\nration = [0, 1, 2]\n";
 constexpr std::int64_t PlanRuns = 12;
 
-void WaitUntilFinished(const BackgroundPlan& run)
+// True once `holds` does; false when it still does not after a minute, which no run of these
+// plans takes.
+template <typename Condition> bool WithinAMinute(Condition holds)
 {
-    while (!run.Finished()) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return true;
+}
+
+void WaitUntilFinished(BackgroundPlan& run)
+{
+    ASSERT_TRUE(WithinAMinute([&run] { return run.Finished(); })) << "the run never finished";
+    run.Wait();
+}
+
+StoredPlanRequest RequestFor(const std::string& store, int jobs)
+{
+    StoredPlanRequest request;
+    request.plan = {PlanText, "plan.toml"};
+    request.storePath = store;
+    request.jobs = jobs;
+    return request;
 }
 
 std::int64_t StoredRuns(const std::string& store)
@@ -39,18 +61,16 @@ TEST(BackgroundPlanThreadsTest, StoppedEarlyKeepsItsRunsAndResumesToTheWholePlan
     const TemporaryFolder folder;
     const std::string store = folder.File("plan.sqlite");
     {
-        BackgroundPlan run(StoredPlanRequest{{PlanText, "plan.toml"}, store, 1, false}, {});
+        BackgroundPlan run(RequestFor(store, 1), {});
         run.AskToStop();
         WaitUntilFinished(run);
-        run.Wait();
         ASSERT_EQ(run.Error(), "");
         EXPECT_TRUE(run.Report().cancelled);
         EXPECT_LT(run.RunsStored(), PlanRuns);
         EXPECT_EQ(StoredRuns(store), run.RunsStored());
     }
-    BackgroundPlan resumed(StoredPlanRequest{{PlanText, "plan.toml"}, store, 2, false}, {});
+    BackgroundPlan resumed(RequestFor(store, 2), {});
     WaitUntilFinished(resumed);
-    resumed.Wait();
     ASSERT_EQ(resumed.Error(), "");
     EXPECT_FALSE(resumed.Report().cancelled);
     EXPECT_EQ(resumed.RunsStored(), PlanRuns);
@@ -63,9 +83,8 @@ TEST(BackgroundPlanThreadsTest, AStoreThatCannotBeMadeIsReportedNotThrown)
     const TemporaryFolder folder;
     const std::string store = folder.File("plan.sqlite");
     std::filesystem::create_directory(store);
-    BackgroundPlan run(StoredPlanRequest{{PlanText, "plan.toml"}, store, 1, false}, {});
+    BackgroundPlan run(RequestFor(store, 1), {});
     WaitUntilFinished(run);
-    run.Wait();
     EXPECT_NE(run.Error().find(store), std::string::npos) << run.Error();
     EXPECT_EQ(run.RunsStored(), 0);
 }
@@ -77,11 +96,11 @@ TEST(BackgroundPlanThreadsTest, DestroyedWhileRunningWaitsForItsRuns)
     const std::string store = folder.File("plan.sqlite");
     std::int64_t seen = 0;
     {
-        BackgroundPlan run(StoredPlanRequest{{PlanText, "plan.toml"}, store, 2, false}, {});
-        while (run.RunsStored() == 0 && !run.Finished()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        BackgroundPlan run(RequestFor(store, 2), {});
+        ASSERT_TRUE(WithinAMinute([&run] { return run.RunsStored() > 0 || run.Finished(); }))
+            << "no run was stored";
         seen = run.RunsStored();
+        ASSERT_GT(seen, 0) << "finished with no run stored: " << run.Error();
     }
     EXPECT_GE(StoredRuns(store), seen);
 }

@@ -1,5 +1,6 @@
 // The plan's timing: as many runs timed as asked (never more than the plan has), a run cut at
-// the time limit counted at least as long as the limit, and durations written for people.
+// the time limit counted at least as long as the limit, durations written for people, and the
+// rate and time left that the command line and the lab show.
 #include "drive/PlanTiming.hpp"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,20 @@ TEST(PlanTimingTest, DurationsReadAsPeopleSayThem)
         {-1.0, "unknown"}};
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(DurationText(seconds), text) << seconds;
+    }
+}
+
+TEST(PlanTimingTest, RateAndTimeLeftNeedTimeAndRuns)
+{
+    const RunRate going = RateAndTimeLeft(30, 12.0, 50);
+    EXPECT_DOUBLE_EQ(going.perSecond, 2.5);
+    ASSERT_TRUE(going.secondsLeft.has_value());
+    EXPECT_DOUBLE_EQ(*going.secondsLeft, 20.0);
+    EXPECT_DOUBLE_EQ(*RateAndTimeLeft(30, 12.0, 0).secondsLeft, 0.0);
+    // Nothing finished yet, or no time gone by: no rate, and so no time left.
+    for (const RunRate& none : {RateAndTimeLeft(0, 12.0, 50), RateAndTimeLeft(30, 0.0, 50)}) {
+        EXPECT_EQ(none.perSecond, 0.0);
+        EXPECT_FALSE(none.secondsLeft.has_value());
     }
 }
 

@@ -6,7 +6,6 @@
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
-#include "store/StoredExperiment.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -600,32 +599,6 @@ TEST(StoreExport, CountsCappedRunsApartFromTheRunsThatEnded)
     EXPECT_FALSE(all.mean.has_value());
     EXPECT_EQ(all.capped, 2);
     EXPECT_EQ(all.runs, 2);
-}
-
-} // namespace
-} // namespace morvale
-
-namespace morvale {
-namespace {
-
-TEST(StoredExperiment, RunsAPlanIntoItsStoreAndResumesIt)
-{
-    const TemporaryFolder folder;
-    StoredExperimentOptions options;
-    options.storePath = folder.File("p.sqlite");
-    options.run.jobs = 2;
-    const std::string text = "[experiment]\nreplicates = 3\n[factors]\nlandscape = 'cone'\n"
-                             "ration = [30, 60]\n";
-    const StoredExperimentResult first = RunStoredExperiment(text, "p.toml", options);
-    EXPECT_EQ(first.result.progress.computed, 6);
-    const StoredExperimentResult again = RunStoredExperiment(text, "p.toml", options);
-    EXPECT_EQ(again.result.progress.computed, 0);
-    EXPECT_EQ(again.result.progress.reused, 6);
-    EXPECT_EQ(ReadAll(options.storePath).size(), 6U);
-    options.fresh = true;
-    const StoredExperimentResult fresh = RunStoredExperiment(text, "p.toml", options);
-    EXPECT_EQ(fresh.result.progress.computed, 6);
-    EXPECT_EQ(ReadAll(fresh.movedStore).size(), 6U);
 }
 
 } // namespace
