@@ -33,7 +33,11 @@ IndependentSweepSettings IndependentSettingsFor(const Session& session, std::int
     IndependentSweepSettings settings;
     settings.point = PointOf(session, population);
     settings.increment = increment;
-    settings.seasonGrids = session.Grids();
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        if (const Grid* grid = session.SeasonGrid(season)) {
+            settings.seasonGrids[season] = *grid;
+        }
+    }
     settings.seed = seed;
     return settings;
 }
@@ -55,7 +59,11 @@ LandscapeOutcome FillLandscape(const CommonOptions& common, const PictureLoader&
     world.ResourceChoice = session.Landscape();
     world.MoveChoice = session.Move();
     world.SeasonBitmaps = session.Pictures();
-    world.SeasonGrids = session.Grids();
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        if (const Grid* grid = session.SeasonGrid(season)) {
+            world.SeasonGrids[season] = *grid;
+        }
+    }
     FillZero(world, session.Fields());
     GenerateLandscape(world, session.Fields());
     ComputeTotalFood(world);
@@ -101,8 +109,10 @@ RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watch
     FreshRunSettings settings;
     settings.point = PointOf(session, request.population);
     settings.point.ration = request.ration;
+    // A season without a picture stays all zero in the run's new world, as it would have been
+    // copied.
     for (std::size_t season = 0; season < SeasonCount; ++season) {
-        settings.seasonGrids[season] = &session.Grids()[season];
+        settings.seasonGrids[season] = session.SeasonGrid(season);
     }
     // The session's clock: the fixed seed, or the second the clock tells now.
     settings.seed = session.SeedClock().UnixSeconds();

@@ -41,12 +41,15 @@ std::int64_t RememberingClock::UnixSeconds() const
 
 Session::Session(const CommonOptions& options, const PictureLoader& loader)
     : landscape_(ParseLandscape(options.landscape)), move_(ParseMove(options.move)),
-      pictures_(LoadPictures(options, loader)), grids_(std::make_unique<SeasonGrids>())
+      pictures_(LoadPictures(options, loader))
 {
     fields_.patches = options.patches.value_or(fields_.patches);
     fields_.width = options.width.value_or(fields_.width);
     for (std::size_t season = 0; season < SeasonCount; ++season) {
-        LoadSeasonGrid(pictures_[season], (*grids_)[season]);
+        if (!pictures_[season].Empty()) {
+            grids_[season] = std::make_unique<Grid>();
+            LoadSeasonGrid(pictures_[season], *grids_[season]);
+        }
     }
     if (options.seed) {
         fixedClock_.emplace(*options.seed);

@@ -40,7 +40,6 @@ private:
 };
 
 using SeasonPictures = std::array<Picture, SeasonCount>;
-using SeasonGrids = std::array<Grid, SeasonCount>;
 
 class Session {
 public:
@@ -52,10 +51,11 @@ public:
     std::int32_t Move() const { return move_; }
     // The patches fields given, else the window's first values (1 and 15).
     const LandscapeSettings& Fields() const { return fields_; }
-    // The pictures given (empty where none) and their season grids (all zero where none), as
-    // the season buttons and "BMP to Array" would leave them.
+    // The pictures given (empty where none) and their season grids, as the season buttons and
+    // "BMP to Array" would leave them; null where no picture was given (a world's grid stays all
+    // zero there, so nothing is made or copied for it).
     const SeasonPictures& Pictures() const { return pictures_; }
-    const SeasonGrids& Grids() const { return *grids_; }
+    const Grid* SeasonGrid(std::size_t season) const { return grids_[season].get(); }
     // The fixed seed's clock, or the real one.
     const Clock& SeedClock() const;
 
@@ -67,7 +67,7 @@ private:
     std::int32_t move_ = 0;
     LandscapeSettings fields_;
     SeasonPictures pictures_;
-    std::unique_ptr<SeasonGrids> grids_;
+    std::array<std::unique_ptr<Grid>, SeasonCount> grids_;
     std::optional<FixedClock> fixedClock_;
     RememberingClock realClock_;
 };
