@@ -12,6 +12,7 @@
 #include "experiments/RunRecord.hpp"
 #include "experiments/SeriesColumns.hpp"
 #include "export/GridTextFile.hpp"
+#include "ui/HeadlessSweep.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
@@ -256,12 +257,12 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     drive::SweepOutcome sweep;
     {
         ProgressLine progress(err, options.progress);
-        sweep = drive::SequentialSweep(Request(options), &LoadPicture, &progress,
-                                       [&](const World& world) {
-                                           if (options.stateHash) {
-                                               stateHash = StateHashText(world);
-                                           }
-                                       });
+        sweep = morvale::SequentialSweep(Request(options), &LoadPicture, &progress,
+                                         [&](const World& world) {
+                                             if (options.stateHash) {
+                                                 stateHash = StateHashText(world);
+                                             }
+                                         });
     }
     nlohmann::ordered_json summary =
         SweepSummary(options, sweep.landscape, sweep.move, sweep.increment, sweep.runs,

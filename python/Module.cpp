@@ -11,6 +11,7 @@
 #include "picture/PictureFile.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
+#include "ui/HeadlessSweep.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
@@ -101,7 +102,7 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
     request.jobs = WholeNumber<int>(jobs, "jobs", drive::FewestJobs, MaxJobs);
     const drive::SweepOutcome outcome = WithoutGil([&](drive::Watcher& watcher) {
         return independent ? drive::IndependentSweep(request, &LoadPictureFile, watcher)
-                           : drive::SequentialSweep(request, &LoadPictureFile, &watcher);
+                           : SequentialSweep(request, &LoadPictureFile, &watcher);
     });
     SweepResult result;
     result.histogram = SquareArray(*outcome.histogram);

@@ -1,5 +1,7 @@
 #include "ui/RunSettings.hpp"
 
+#include "experiments/Plan.hpp"
+#include "ui/Form.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 

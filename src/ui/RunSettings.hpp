@@ -3,10 +3,10 @@
 // patch fields. Used by the main window when the lab opens a run; GUI thread (the form's).
 #pragma once
 
-#include "experiments/Plan.hpp"
-#include "ui/Form.hpp"
-
 namespace morvale {
+
+struct PlanPoint; // experiments/Plan.hpp
+class TForm1;     // ui/Form.hpp
 
 // Sets the form's controls to `point` through their handlers. Throws InputError, leaving the
 // controls partly set, for a point the window cannot hold: a ration or population past the end
