@@ -12,7 +12,7 @@ void BM_Landscape(benchmark::State& state)
     HeadlessForm session(FastForm(state));
     const auto& entry = ResourceGenerators[static_cast<std::size_t>(state.range(1))];
     for (auto _ : state) {
-        entry.generate(*session.world, session.form);
+        entry.generate(*session.world, LandscapeSettings{});
         benchmark::DoNotOptimize(session.world->ResourceGrid[200][200]);
     }
     state.SetLabel(std::string(FastForm(state) ? "fast " : "reference ") +
@@ -26,7 +26,7 @@ BENCHMARK(BM_Landscape)
 void BM_PlotResource(benchmark::State& state)
 {
     HeadlessForm session;
-    FillCone(*session.world, session.form);
+    FillCone(*session.world, LandscapeSettings{});
     for (auto _ : state) {
         PlotResource(*session.world, session.form);
         benchmark::DoNotOptimize(session.form.ClientCanvas().Data());

@@ -11,7 +11,7 @@
 #include "engine/SeriesRecorder.hpp"
 #include "engine/TieBreaks.hpp"
 #include "landscapes/ResourceGenerators.hpp"
-#include "runs/QuietWindow.hpp"
+#include "world/NullWindow.hpp"
 
 namespace morvale::bench {
 namespace {
@@ -50,7 +50,7 @@ void BM_FixedPerRunWork(benchmark::State& state)
     HeadlessForm session(FastForm(state));
     World& world = *session.world;
     for (auto _ : state) {
-        FillCone(world, session.form);
+        FillCone(world, LandscapeSettings{});
         ClearOccupancy(world);
         ClearAgents(world);
         PlaceAgents(world);
@@ -92,7 +92,7 @@ void BM_MaximumFoodStep(benchmark::State& state)
 {
     HeadlessForm session(FastForm(state));
     World& world = *session.world;
-    FillUniform(world, session.form);
+    FillUniform(world, LandscapeSettings{});
     ClearOccupancy(world);
     if (FastForm(state)) {
         RandomizeTieBreaksOnDemand(world);
@@ -200,12 +200,12 @@ void BM_AgentStep(benchmark::State& state)
     constexpr std::int32_t Home = 150;
     constexpr std::int32_t Neighbour = 7;
     auto world = MakeWorld();
-    QuietWindow window;
+    NullWindow window;
     world->Policy.referenceForms = !FastForm(state);
     world->Policy.wideCode = WideForm(state);
     world->MoveChoice = static_cast<std::int32_t>(state.range(1));
     const bool crowded = state.range(2) != 0;
-    FillUniform(*world, window);
+    FillUniform(*world, LandscapeSettings{});
     ClearOccupancy(*world);
     world->Generator.Seed(1);
     world->Ration = 0;

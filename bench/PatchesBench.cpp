@@ -3,8 +3,6 @@
 // long double. Run with: build/release/bench/morvale_bench --benchmark_filter=Patches
 #include "BenchSupport.hpp"
 #include "landscapes/Patches.hpp"
-#include "runs/QuietWindow.hpp"
-#include "world/StrToInt.hpp"
 
 namespace morvale::bench {
 namespace {
@@ -16,9 +14,8 @@ void BM_PatchesLandscape(benchmark::State& state)
     FixedClock clock(5);
     world->SeedClock = &clock;
     world->Policy.referenceForms = !FastForm(state);
-    QuietWindow window;
-    window.SetEditText(EditId::Patches, IntToStr(static_cast<std::int32_t>(state.range(1))));
-    window.SetEditText(EditId::Width, IntToStr(static_cast<std::int32_t>(state.range(2))));
+    const LandscapeSettings settings{static_cast<std::int32_t>(state.range(1)),
+                                     static_cast<std::int32_t>(state.range(2))};
     double deviates = 0;
     double recomputed = 0;
     for (auto _ : state) {
@@ -27,7 +24,7 @@ void BM_PatchesLandscape(benchmark::State& state)
         for (auto& column : world->ResourceGrid) {
             column.fill(0);
         }
-        const PatchDrawCounts counts = FillPatchesCounted(*world, window);
+        const PatchDrawCounts counts = FillPatchesCounted(*world, settings).counts;
         deviates += static_cast<double>(counts.deviates);
         recomputed += static_cast<double>(counts.recomputed);
         benchmark::DoNotOptimize(world->ResourceGrid[200][200]);

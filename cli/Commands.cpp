@@ -9,6 +9,7 @@
 #include "engine/RunStatistics.hpp"
 #include "engine/StateHash.hpp"
 #include "export/GridTextFile.hpp"
+#include "form/HeadlessSweep.hpp"
 #include "records/Catalog.hpp"
 #include "records/RunRecord.hpp"
 #include "records/SeriesColumns.hpp"
@@ -256,12 +257,12 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
     drive::SweepOutcome sweep;
     {
         ProgressLine progress(err, options.progress);
-        sweep = drive::SequentialSweep(Request(options), &LoadPicture, &progress,
-                                       [&](const World& world) {
-                                           if (options.stateHash) {
-                                               stateHash = StateHashText(world);
-                                           }
-                                       });
+        sweep = morvale::SequentialSweep(Request(options), &LoadPicture, &progress,
+                                         [&](const World& world) {
+                                             if (options.stateHash) {
+                                                 stateHash = StateHashText(world);
+                                             }
+                                         });
     }
     nlohmann::ordered_json summary =
         SweepSummary(options, sweep.landscape, sweep.move, sweep.increment, sweep.runs,

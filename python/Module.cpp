@@ -7,6 +7,7 @@
 #include "drive/Checks.hpp"
 #include "drive/Drivers.hpp"
 #include "drive/StoredPlan.hpp"
+#include "form/HeadlessSweep.hpp"
 #include "picture/PictureFile.hpp"
 #include "records/Catalog.hpp"
 #include "store/RunStore.hpp"
@@ -101,7 +102,7 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
     request.jobs = WholeNumber<int>(jobs, "jobs", drive::FewestJobs, MaxJobs);
     const drive::SweepOutcome outcome = WithoutGil([&](drive::Watcher& watcher) {
         return independent ? drive::IndependentSweep(request, &LoadPictureFile, watcher)
-                           : drive::SequentialSweep(request, &LoadPictureFile, &watcher);
+                           : SequentialSweep(request, &LoadPictureFile, &watcher);
     });
     SweepResult result;
     result.histogram = SquareArray(*outcome.histogram);

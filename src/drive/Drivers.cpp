@@ -4,57 +4,68 @@
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "runs/FreshRun.hpp"
-#include "runs/MultipleRuns.hpp"
-#include "world/StrToInt.hpp"
 
 #include <chrono>
 #include <future>
+#include <memory>
 
 namespace morvale::drive {
 
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The session's landscape, move rule and patches fields, with `population`: what fresh runs
 // are made from (a run's ration is added by its caller).
-PlanPoint PointOf(Session& session, std::int32_t population)
+PlanPoint PointOf(const Session& session, std::int32_t population)
 {
-    const World& world = session.GetWorld();
     PlanPoint point;
-    point.landscape = world.ResourceChoice;
-    point.move = world.MoveChoice;
+    point.landscape = session.Landscape();
+    point.move = session.Move();
     point.population = population;
-    point.patches = StrToInt(session.Form().EditText(EditId::Patches));
-    point.width = StrToInt(session.Form().EditText(EditId::Width));
+    point.patches = session.Fields().patches;
+    point.width = session.Fields().width;
     return point;
 }
 
 // An independent sweep with the session's landscape, move rule, patches fields and seasons.
-IndependentSweepSettings IndependentSettingsFor(Session& session, std::int32_t population,
+IndependentSweepSettings IndependentSettingsFor(const Session& session, std::int32_t population,
                                                 std::int32_t increment, std::int64_t seed)
 {
     IndependentSweepSettings settings;
     settings.point = PointOf(session, population);
     settings.increment = increment;
-    settings.seasonGrids = session.GetWorld().SeasonGrids;
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        if (const Grid* grid = session.SeasonGrid(season)) {
+            settings.seasonGrids[season] = *grid;
+        }
+    }
     settings.seed = seed;
     return settings;
 }
 
 } // namespace
 
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 LandscapeOutcome FillLandscape(const CommonOptions& common, const PictureLoader& loader,
                                const WorldInspector& inspect)
 {
-    Session session(common, loader);
-    World& world = session.GetWorld();
-    FillZero(world, session.Form());
-    ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world,
-                                                                                session.Form());
+    const Session session(common, loader);
+    const std::unique_ptr<World> made = MakeWorld();
+    World& world = *made;
+    world.SeedClock = &session.SeedClock();
+    world.ResourceChoice = session.Landscape();
+    world.MoveChoice = session.Move();
+    world.SeasonBitmaps = session.Pictures();
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        if (const Grid* grid = session.SeasonGrid(season)) {
+            world.SeasonGrids[season] = *grid;
+        }
+    }
+    FillZero(world, session.Fields());
+    GenerateLandscape(world, session.Fields());
     ComputeTotalFood(world);
     ComputeMaxFood(world);
     ComputeMinFood(world);
@@ -92,18 +103,19 @@ RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watch
     if (request.maxIterations) {
         CheckMaxIterations(*request.maxIterations);
     }
-    // The session checks the names and fields and loads the pictures; the run itself is the
-    // one fresh run every table's rows come from, so a row's settings and seed repeat it here.
-    Session session(request.common, loader);
-    World& settingsWorld = session.GetWorld();
+    // The session checks the names and loads the pictures; the run itself is the one fresh run
+    // every table's rows come from, so a row's settings and seed repeat it here.
+    const Session session(request.common, loader);
     FreshRunSettings settings;
     settings.point = PointOf(session, request.population);
     settings.point.ration = request.ration;
+    // A season without a picture stays all zero in the run's new world, as it would have been
+    // copied.
     for (std::size_t season = 0; season < SeasonCount; ++season) {
-        settings.seasonGrids[season] = &settingsWorld.SeasonGrids[season];
+        settings.seasonGrids[season] = session.SeasonGrid(season);
     }
     // The session's clock: the fixed seed, or the second the clock tells now.
-    settings.seed = settingsWorld.SeedClock->UnixSeconds();
+    settings.seed = session.SeedClock().UnixSeconds();
     settings.maxIterations = request.maxIterations;
     if (watcher != nullptr) {
         settings.stopAsked = [watcher] { return watcher->StopAsked(); };
@@ -124,51 +136,12 @@ RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watch
     return outcome;
 }
 
-SweepOutcome SequentialSweep(const SweepRequest& request, const PictureLoader& loader,
-                             Watcher* watcher, const WorldInspector& inspect)
-{
-    CheckPopulation(request.population);
-    Session session(request.common, loader);
-    World& world = session.GetWorld();
-    TForm1& form = session.Form();
-    form.SetTrackBarPosition(TrackBarId::InitialPopulation, request.population);
-    form.SetEditText(EditId::Increment, IntToStr(request.increment));
-
-    SweepOutcome outcome;
-    form.SetSweepRunObserver(
-        [&outcome](const RunRecord& record) { outcome.rows.push_back(record); });
-    if (watcher != nullptr) {
-        // The ration under way is not done yet.
-        session.Host().EveryPump([&world, watcher](TForm1&, int) {
-            watcher->Progress(world.Ration - FirstRation, world.Runs);
-            if (watcher->StopAsked()) {
-                world.StopRequested = 1;
-            }
-        });
-    }
-    const auto started = std::chrono::steady_clock::now();
-    form.ButtonMultipleRunsStartClick();
-    outcome.seconds = SecondsSince(started);
-    if (inspect) {
-        inspect(world);
-    }
-    outcome.kind = "sequential";
-    outcome.landscape = world.ResourceChoice;
-    outcome.move = world.MoveChoice;
-    outcome.histogram = std::make_unique<StatsTable>(world.StatsGrid);
-    outcome.runs = world.Runs;
-    outcome.increment = world.Increment;
-    outcome.seed = session.SeedUsed();
-    outcome.sweepClock = static_cast<std::int64_t>(world.RunsElapsed * 86400.0);
-    return outcome;
-}
-
 SweepOutcome IndependentSweep(const SweepRequest& request, const PictureLoader& loader,
                               Watcher& watcher, const IndependentBackend& backend)
 {
     CheckPopulation(request.population);
-    Session session(request.common, loader);
-    std::int64_t seed = request.common.seed.value_or(session.GetWorld().SeedClock->UnixSeconds());
+    const Session session(request.common, loader);
+    std::int64_t seed = request.common.seed.value_or(session.SeedClock().UnixSeconds());
     if (backend.agreeOnSeed) {
         seed = backend.agreeOnSeed(seed);
     }

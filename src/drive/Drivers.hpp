@@ -1,8 +1,10 @@
-// The engine driven for a front end: a landscape, a single run, a sequential sweep (the window's
-// own, through the form) and an independent sweep (fresh runs on worker threads). Settings in,
-// figures and rows out; progress and stopping through a Watcher. Each call builds its own world;
-// calls on different threads share nothing. The command line and the Python module print or
-// convert what these return and hold no engine logic of their own.
+// The engine driven for a front end: a landscape, a single run and an independent sweep (fresh
+// runs on worker threads), each from typed settings (drive::Session) and without a form.
+// Settings in, figures and rows out; progress and stopping through a Watcher. Each call builds
+// its own world; calls on different threads share nothing. The sequential sweep is the window's
+// own and runs through the form (ui/HeadlessSweep.hpp); it returns the SweepOutcome declared
+// here. The command line and the Python module print or convert what these return and hold no
+// engine logic of their own.
 #pragma once
 
 #include "drive/Session.hpp"
@@ -10,6 +12,7 @@
 #include "records/RunRecord.hpp"
 #include "runs/IndependentSweep.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +25,9 @@ namespace morvale::drive {
 
 // Called with the world once the work is done, before it is dropped: to save or hash it.
 using WorldInspector = std::function<void(const World& world)>;
+
+// Wall-clock seconds since `start`: a sweep's "seconds".
+double SecondsSince(std::chrono::steady_clock::time_point start);
 
 struct LandscapeOutcome {
     std::int32_t landscape = 0;
@@ -80,10 +86,6 @@ struct SweepOutcome {
     double seconds = 0;          // wall-clock time of the sweep itself
     std::int64_t sweepClock = 0; // the window's elapsed-time figure (sequential), in seconds
 };
-
-// The window's multiple-runs experiment through the form, one world run after run.
-SweepOutcome SequentialSweep(const SweepRequest& request, const PictureLoader& loader,
-                             Watcher* watcher, const WorldInspector& inspect = {});
 
 // Where an independent sweep's runs are computed: threads here by default, or the ranks of an
 // MPI job, which the front end that owns them supplies. `agreeOnSeed` makes every process use

@@ -4,21 +4,14 @@
 #include "plans/InputFiles.hpp"
 #include "records/Catalog.hpp"
 #include "world/Errors.hpp"
-#include "world/StrToInt.hpp"
 
 namespace morvale::drive {
 
-std::int64_t RememberingClock::UnixSeconds() const
-{
-    last_ = system_.UnixSeconds();
-    return *last_;
-}
+namespace {
 
-Session::Session(const CommonOptions& options, const PictureLoader& loader) : world_(MakeWorld())
+SeasonPictures LoadPictures(const CommonOptions& options, const PictureLoader& loader)
 {
-    const std::int32_t landscape = ParseLandscape(options.landscape);
-    const std::int32_t move = ParseMove(options.move);
-    std::array<Picture, SeasonCount> pictures;
+    SeasonPictures pictures;
     for (std::size_t season = 0; season < pictures.size(); ++season) {
         const std::string& file = options.seasonFiles[season];
         if (file.empty()) {
@@ -35,34 +28,40 @@ Session::Session(const CommonOptions& options, const PictureLoader& loader) : wo
             throw PictureError(file + ": " + error.what());
         }
     }
+    return pictures;
+}
 
-    if (options.seed) {
-        fixedClock_.emplace(*options.seed);
-        world_->SeedClock = &*fixedClock_;
-    } else {
-        world_->SeedClock = &realClock_;
-    }
-    form_ = std::make_unique<TForm1>(*world_, host_);
-    host_.Attach(*form_);
-    // The command line never shows the form's canvas.
-    host_.SetCanvasSeen(false);
-    host_.SetPictureLoader(loader);
+} // namespace
 
-    form_->SelectItem(ComboBoxId::Resource, landscape);
-    form_->SelectItem(ComboBoxId::Move, move);
-    if (options.patches) {
-        form_->SetEditText(EditId::Patches, IntToStr(*options.patches));
-    }
-    if (options.width) {
-        form_->SetEditText(EditId::Width, IntToStr(*options.width));
-    }
-    // As the season buttons and "BMP to Array" would: load each picture given, then convert.
-    for (std::size_t season = 0; season < pictures.size(); ++season) {
-        if (!pictures[season].Empty()) {
-            world_->SeasonBitmaps[season] = std::move(pictures[season]);
+std::int64_t RememberingClock::UnixSeconds() const
+{
+    last_ = system_.UnixSeconds();
+    return *last_;
+}
+
+Session::Session(const CommonOptions& options, const PictureLoader& loader)
+    : landscape_(ParseLandscape(options.landscape)), move_(ParseMove(options.move)),
+      pictures_(LoadPictures(options, loader))
+{
+    fields_.patches = options.patches.value_or(fields_.patches);
+    fields_.width = options.width.value_or(fields_.width);
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        if (!pictures_[season].Empty()) {
+            grids_[season] = std::make_unique<Grid>();
+            LoadSeasonGrid(pictures_[season], *grids_[season]);
         }
     }
-    ConvertSeasonBitmaps(*world_);
+    if (options.seed) {
+        fixedClock_.emplace(*options.seed);
+    }
+}
+
+const Clock& Session::SeedClock() const
+{
+    if (fixedClock_) {
+        return *fixedClock_;
+    }
+    return realClock_;
 }
 
 std::int64_t Session::SeedUsed() const

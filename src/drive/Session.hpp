@@ -1,10 +1,11 @@
-// One driver call's world, form and headless host, set up from the settings that every call
-// shares: landscape, move rule, seed, the patches fields and the season pictures (loaded with the
-// front end's picture loader). Lives for one call; single-threaded.
+// One driver call's settings that every call shares, validated and typed: the landscape and
+// move rule by number (names checked by the catalogue), the patches fields as integers, the
+// season pictures (loaded with the front end's picture loader) and their season grids, and the
+// clock the run's seeds come from. No form and no window: the runs take these as values. Lives
+// for one call; single-threaded.
 #pragma once
 
-#include "form/Form.hpp"
-#include "form/HeadlessHost.hpp"
+#include "landscapes/LandscapeSettings.hpp"
 #include "runs/Experiment.hpp"
 #include "world/Clock.hpp"
 #include "world/World.hpp"
@@ -38,23 +39,35 @@ private:
     mutable std::optional<std::int64_t> last_;
 };
 
+using SeasonPictures = std::array<Picture, SeasonCount>;
+
 class Session {
 public:
     // Validates the options and loads the pictures with `loader` (needed only when pictures
     // are named); throws MorvaleError before touching anything.
     Session(const CommonOptions& options, const PictureLoader& loader);
 
-    World& GetWorld() { return *world_; }
-    TForm1& Form() { return *form_; }
-    HeadlessHost& Host() { return host_; }
+    std::int32_t Landscape() const { return landscape_; }
+    std::int32_t Move() const { return move_; }
+    // The patches fields given, else the window's first values (1 and 15).
+    const LandscapeSettings& Fields() const { return fields_; }
+    // The pictures given (empty where none) and their season grids, as the season buttons and
+    // "BMP to Array" would leave them; null where no picture was given (a world's grid stays all
+    // zero there, so nothing is made or copied for it).
+    const SeasonPictures& Pictures() const { return pictures_; }
+    const Grid* SeasonGrid(std::size_t season) const { return grids_[season].get(); }
+    // The fixed seed's clock, or the real one.
+    const Clock& SeedClock() const;
 
     // The second the run's seeds came from (the fixed seed, or what the clock said).
     std::int64_t SeedUsed() const;
 
 private:
-    std::unique_ptr<World> world_;
-    HeadlessHost host_;
-    std::unique_ptr<TForm1> form_;
+    std::int32_t landscape_ = 0;
+    std::int32_t move_ = 0;
+    LandscapeSettings fields_;
+    SeasonPictures pictures_;
+    std::array<std::unique_ptr<Grid>, SeasonCount> grids_;
     std::optional<FixedClock> fixedClock_;
     RememberingClock realClock_;
 };

@@ -116,6 +116,18 @@ void StepAgentsByReference(World& world, WindowOps& window)
     }
 }
 
+// Applies the limits after a pump, as a window that stops the run from its pump would.
+void CheckLimits(World& world, const RunLimits& limits, bool& hitMaxIterations)
+{
+    if (limits.maxIterations && world.Iterations > *limits.maxIterations) {
+        world.StopRequested = 1;
+        hitMaxIterations = true;
+    }
+    if (limits.stopAsked != nullptr && (*limits.stopAsked)()) {
+        world.StopRequested = 1;
+    }
+}
+
 bool KnownMoveRule(std::int32_t moveChoice)
 {
     return moveChoice >= 0 && moveChoice < static_cast<std::int32_t>(MoveRuleCount);
@@ -123,8 +135,11 @@ bool KnownMoveRule(std::int32_t moveChoice)
 
 } // namespace
 
-void RunLoop(World& world, WindowOps& window)
+RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits)
 {
+    // Taken once, like the recorder: one predictable branch per iteration when there are none.
+    const bool limited = limits.maxIterations.has_value() || limits.stopAsked != nullptr;
+    bool hitMaxIterations = false;
     // Taken once: a recorder set or cleared during the run sees none of it or all of it.
     SeriesRecorder* const recorder = world.Recorder;
     if (recorder != nullptr) {
@@ -141,6 +156,9 @@ void RunLoop(World& world, WindowOps& window)
     }
     ShowSettingsInForce(world, window);
     window.ProcessMessages();
+    if (limited) {
+        CheckLimits(world, limits, hitMaxIterations);
+    }
     world.SurvivalSum = 0;
     world.SurvivalSquareSum = 0;
     DelayReader delayReader;
@@ -148,6 +166,9 @@ void RunLoop(World& world, WindowOps& window)
     while (world.Living > 0) {
         BeginIteration(world);
         window.ProcessMessages();
+        if (limited) {
+            CheckLimits(world, limits, hitMaxIterations);
+        }
         if (world.StopRequested != 0) {
             break;
         }
@@ -185,6 +206,10 @@ void RunLoop(World& world, WindowOps& window)
     if (recorder != nullptr) {
         recorder->End(world);
     }
+    if (hitMaxIterations) {
+        return RunEnd::HitMaxIterations;
+    }
+    return world.Living > 0 ? RunEnd::Stopped : RunEnd::NoneLiving;
 }
 
 } // namespace morvale

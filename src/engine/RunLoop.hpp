@@ -1,19 +1,42 @@
 // The iteration loop and the displayed single run. The loop pumps the window's events once
 // per iteration, so Pause, Step, Resume, Stop and the parameter controls act between two
-// iterations. GUI thread (or the thread that owns the world and its window) only.
+// iterations; an iteration bound and a stop question, given as values, act at the same points,
+// so a run that nobody watches needs no window to stop it. GUI thread (or the thread that owns
+// the world and its window) only.
 #pragma once
 
 #include "world/WindowOps.hpp"
 #include "world/World.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace morvale {
 
 // The longest pause between two displayed iterations: ten seconds.
 inline constexpr std::int32_t MaxDelayMilliseconds = 10000;
 
-// Iterates until no agent lives or a stop is requested. A recorder in World::Recorder sees the
-// run begin, every iteration end and the run end (engine/SeriesRecorder).
-void RunLoop(World& world, WindowOps& window);
+// What stops a run besides its end and the Stop button. Both are checked right after each pump
+// of the window's events (the one before the first iteration, and the one after each iteration
+// has begun), and a limit reached there stops the run as Stop would.
+struct RunLimits {
+    // The run stops once iteration maxIterations + 1 has begun, before it is stepped: its
+    // figures count that iteration (Iterations is maxIterations + 1).
+    std::optional<std::int32_t> maxIterations;
+    // Asked at every check; true stops the run. Called on the loop's thread; may be null.
+    const std::function<bool()>* stopAsked = nullptr;
+};
+
+enum class RunEnd {
+    NoneLiving,       // every agent died
+    Stopped,          // Stop, or the stop question
+    HitMaxIterations, // the iteration bound (also when the stop question said yes at once)
+};
+
+// Iterates until no agent lives, a stop is requested or a limit is reached. A recorder in
+// World::Recorder sees the run begin, every iteration end and the run end (engine/SeriesRecorder).
+RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits = {});
 
 // One step of the current agent: eat or die, then move by the chosen rule.
 void StepAgent(World& world, WindowOps& window);

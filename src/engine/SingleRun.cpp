@@ -15,9 +15,9 @@ void PrepareWorld(World& world, WindowOps& window)
     world.StopRequested = 0;
     world.DirectedTurn = 1;
     world.OutwardPhase = 1;
-    FillZero(world, window);
+    FillZero(world, LandscapeSettings{});
     ClearStatsFields(window);
-    ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
+    GenerateLandscape(world, window);
     window.SetCursor(Cursor::HourGlass);
     window.ProcessMessages();
     world.Living = world.Population;

@@ -1,6 +1,7 @@
-// A host without a window, for tests and the command line. Pumping events replays a script of
-// user actions (a click at the 3rd pump, text typed at the 10th, ...), so nested handlers run
-// exactly where a real user's would. Sleeps, sounds, cursors and errors are recorded.
+// A host without a window, for tests and the window's sweep run from the command line or Python
+// (HeadlessSweep). Pumping events replays a script of user actions (a click at the 3rd pump,
+// text typed at the 10th, ...), so nested handlers run exactly where a real user's would.
+// Sleeps, sounds, cursors and errors are recorded.
 #pragma once
 
 #include "form/Host.hpp"

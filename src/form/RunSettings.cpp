@@ -1,5 +1,6 @@
 #include "form/RunSettings.hpp"
 
+#include "form/Form.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 

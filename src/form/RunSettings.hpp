@@ -3,10 +3,11 @@
 // patch fields. Used by the main window when the lab opens a run; GUI thread (the form's).
 #pragma once
 
-#include "form/Form.hpp"
-#include "plans/Plan.hpp"
+#include "records/PlanPoint.hpp"
 
 namespace morvale {
+
+class TForm1; // form/Form.hpp
 
 // Sets the form's controls to `point` through their handlers. Throws InputError, leaving the
 // controls partly set, for a point the window cannot hold: a ration or population past the end

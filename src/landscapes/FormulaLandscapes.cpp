@@ -88,62 +88,72 @@ std::int32_t FunnelCell(std::int32_t x, std::int32_t y)
 
 } // namespace
 
-void FillZero(World& world, WindowOps& /*window*/)
+LandscapeReport FillZero(World& world, const LandscapeSettings& /*settings*/)
 {
     FillEachCell(world, [](std::int32_t, std::int32_t) { return 0; });
+    return {};
 }
 
-void FillRandom(World& world, WindowOps& /*window*/)
+LandscapeReport FillRandom(World& world, const LandscapeSettings& /*settings*/)
 {
     SeedFromClock(world);
     FillEachCell(world, [&world](std::int32_t, std::int32_t) { return RandomBelow(world, 24); });
+    return {};
 }
 
-void FillUniform(World& world, WindowOps& /*window*/)
+LandscapeReport FillUniform(World& world, const LandscapeSettings& /*settings*/)
 {
     FillEachCell(world, [](std::int32_t, std::int32_t) { return 11; });
+    return {};
 }
 
-void FillIncline(World& world, WindowOps& /*window*/)
+LandscapeReport FillIncline(World& world, const LandscapeSettings& /*settings*/)
 {
     static const auto cache = ComputeOnce(&InclineCell);
     FillFromCache(world, *cache, &InclineCell);
+    return {};
 }
 
-void FillSine(World& world, WindowOps& /*window*/)
+LandscapeReport FillSine(World& world, const LandscapeSettings& /*settings*/)
 {
     static const auto cache = ComputeOnce(&SineCell);
     FillFromCache(world, *cache, &SineCell);
+    return {};
 }
 
-void FillNoisySine(World& world, WindowOps& /*window*/)
+LandscapeReport FillNoisySine(World& world, const LandscapeSettings& /*settings*/)
 {
     FillEachCell(world, [&world](std::int32_t x, std::int32_t y) {
         return SineTerm(x, y, 10.0) + RandomBelow(world, 8);
     });
+    return {};
 }
 
-void FillInvertedSine(World& world, WindowOps& /*window*/)
+LandscapeReport FillInvertedSine(World& world, const LandscapeSettings& /*settings*/)
 {
     static const auto cache = ComputeOnce(&InvertedSineCell);
     FillFromCache(world, *cache, &InvertedSineCell);
+    return {};
 }
 
-void FillCone(World& world, WindowOps& /*window*/)
+LandscapeReport FillCone(World& world, const LandscapeSettings& /*settings*/)
 {
     static const auto cache = ComputeOnce(&ConeCell);
     FillFromCache(world, *cache, &ConeCell);
+    return {};
 }
 
-void FillFunnel(World& world, WindowOps& /*window*/)
+LandscapeReport FillFunnel(World& world, const LandscapeSettings& /*settings*/)
 {
     static const auto cache = ComputeOnce(&FunnelCell);
     FillFromCache(world, *cache, &FunnelCell);
+    return {};
 }
 
-void FillUniformlyOne(World& world, WindowOps& /*window*/)
+LandscapeReport FillUniformlyOne(World& world, const LandscapeSettings& /*settings*/)
 {
     FillEachCell(world, [](std::int32_t, std::int32_t) { return 1; });
+    return {};
 }
 
 } // namespace morvale

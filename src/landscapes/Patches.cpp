@@ -48,11 +48,8 @@ void PlacePatchReference(World& world, std::int32_t centreX, std::int32_t centre
     }
 }
 
-PatchDrawCounts FillPatchesCounted(World& world, WindowOps& window, double errorBound)
+PatchesDrawn DrawPatches(World& world, std::int32_t count, std::int32_t width, double errorBound)
 {
-    SeedFromClock(world);
-    const std::int32_t count = StrToInt(window.EditText(EditId::Patches));
-    const std::int32_t width = StrToInt(window.EditText(EditId::Width));
     if (count == 0) {
         throw DivisionByZeroError();
     }
@@ -60,16 +57,20 @@ PatchDrawCounts FillPatchesCounted(World& world, WindowOps& window, double error
     if (share <= 0) {
         // Nothing would be placed: a negative count makes no patch at all, and a count above
         // the food total would only draw centres that the agents' placement reseeds away.
+        PatchesDrawn none;
         if (count > 0) {
-            window.SetEditText(EditId::BadIndices, "0");
+            none.report.badIndices = 0;
         }
-        return {};
+        return none;
     }
     const long double spread =
         static_cast<long double>(width) / std::sqrt(static_cast<double>(count));
     FastPatchPlacer fast(errorBound);
+    std::int32_t bad = 0;
+    std::int64_t badOverAllPatches = 0;
     for (std::int32_t patch = 0; patch < count; ++patch) {
-        std::int32_t bad = 0;
+        // Counted afresh for every patch: the field shows the last patch's count.
+        bad = 0;
         const std::int32_t centreX = RandomBelow(world, GridSize);
         const std::int32_t centreY = RandomBelow(world, GridSize);
         if (world.Policy.referenceForms) {
@@ -77,14 +78,30 @@ PatchDrawCounts FillPatchesCounted(World& world, WindowOps& window, double error
         } else {
             fast.Place(world, centreX, centreY, share, spread, bad);
         }
-        window.SetEditText(EditId::BadIndices, IntToStr(bad));
+        badOverAllPatches += bad;
     }
-    return fast.Counts();
+    return {{bad}, fast.Counts(), badOverAllPatches};
 }
 
-void FillPatches(World& world, WindowOps& window)
+PatchesDrawn FillPatchesCounted(World& world, const LandscapeSettings& settings, double errorBound)
 {
-    FillPatchesCounted(world, window);
+    SeedFromClock(world);
+    return DrawPatches(world, settings.patches, settings.width, errorBound);
+}
+
+LandscapeReport FillPatches(World& world, const LandscapeSettings& settings)
+{
+    return FillPatchesCounted(world, settings).report;
+}
+
+void FillPatchesFromFields(World& world, WindowOps& window)
+{
+    // The window's order: the seed is drawn before the fields are read, so a field that is not
+    // a number fails after it, and the count is read (and fails) before the width.
+    SeedFromClock(world);
+    const std::int32_t count = StrToInt(window.EditText(EditId::Patches));
+    const std::int32_t width = StrToInt(window.EditText(EditId::Width));
+    ShowLandscapeReport(DrawPatches(world, count, width).report, window);
 }
 
 } // namespace morvale

@@ -1,8 +1,11 @@
 // The fifteen landscape generators and their table. A generator fills (or, for Patches, adds
-// to) the resource grid; the table is the one list of landscapes that the combo box and the
-// command line both read. Generators run on the thread that owns the world.
+// to) the resource grid from typed settings; the table is the one list of landscapes that the
+// combo box and the command line both read. The window's road reads the settings from its
+// fields first (GenerateLandscape with a window). Generators run on the thread that owns the
+// world.
 #pragma once
 
+#include "landscapes/LandscapeSettings.hpp"
 #include "world/WindowOps.hpp"
 #include "world/World.hpp"
 
@@ -11,29 +14,35 @@
 
 namespace morvale {
 
-using ResourceGenerator = void (*)(World& world, WindowOps& window);
+using ResourceGenerator = LandscapeReport (*)(World& world, const LandscapeSettings& settings);
+// A generator's window road when it reads fields of the window: reads them with StrToInt, draws
+// and shows what it reports.
+using FieldGenerator = void (*)(World& world, WindowOps& window);
 
-void FillZero(World& world, WindowOps& window);
-void FillRandom(World& world, WindowOps& window);
-void FillUniform(World& world, WindowOps& window);
-void FillIncline(World& world, WindowOps& window);
-void FillSine(World& world, WindowOps& window);
-void FillNoisySine(World& world, WindowOps& window);
-void FillInvertedSine(World& world, WindowOps& window);
-void FillCone(World& world, WindowOps& window);
-void FillFunnel(World& world, WindowOps& window);
-void FillPatches(World& world, WindowOps& window);
-void FillUniformlyOne(World& world, WindowOps& window);
-void FillFall(World& world, WindowOps& window);
-void FillWinter(World& world, WindowOps& window);
-void FillSpring(World& world, WindowOps& window);
-void FillSummer(World& world, WindowOps& window);
+LandscapeReport FillZero(World& world, const LandscapeSettings& settings);
+LandscapeReport FillRandom(World& world, const LandscapeSettings& settings);
+LandscapeReport FillUniform(World& world, const LandscapeSettings& settings);
+LandscapeReport FillIncline(World& world, const LandscapeSettings& settings);
+LandscapeReport FillSine(World& world, const LandscapeSettings& settings);
+LandscapeReport FillNoisySine(World& world, const LandscapeSettings& settings);
+LandscapeReport FillInvertedSine(World& world, const LandscapeSettings& settings);
+LandscapeReport FillCone(World& world, const LandscapeSettings& settings);
+LandscapeReport FillFunnel(World& world, const LandscapeSettings& settings);
+LandscapeReport FillPatches(World& world, const LandscapeSettings& settings);
+LandscapeReport FillUniformlyOne(World& world, const LandscapeSettings& settings);
+LandscapeReport FillFall(World& world, const LandscapeSettings& settings);
+LandscapeReport FillWinter(World& world, const LandscapeSettings& settings);
+LandscapeReport FillSpring(World& world, const LandscapeSettings& settings);
+LandscapeReport FillSummer(World& world, const LandscapeSettings& settings);
 
 struct ResourceGeneratorEntry {
     std::string_view itemText; // as listed in the landscape combo box
     std::string_view cliName;  // as accepted by --landscape
     ResourceGenerator generate;
+    FieldGenerator fromFields = nullptr; // null: the window gives it no settings
 };
+
+void FillPatchesFromFields(World& world, WindowOps& window);
 
 inline constexpr std::size_t ResourceGeneratorCount = 15;
 
@@ -47,12 +56,24 @@ inline constexpr std::array<ResourceGeneratorEntry, ResourceGeneratorCount> Reso
     {" Inverted Sine", "inverted-sine", &FillInvertedSine},
     {" Cone", "cone", &FillCone},
     {" Funnel", "funnel", &FillFunnel},
-    {" Patches", "patches", &FillPatches},
+    {" Patches", "patches", &FillPatches, &FillPatchesFromFields},
     {"Uniformly One", "uniformly-one", &FillUniformlyOne},
     {"Fall", "fall", &FillFall},
     {"Winter", "winter", &FillWinter},
     {"Spring", "spring", &FillSpring},
     {"Summer", "summer", &FillSummer},
 }};
+
+// The world's landscape (World::ResourceChoice) drawn from typed settings: the road of fresh
+// runs and of the command line. Returns what the generator reports.
+LandscapeReport GenerateLandscape(World& world, const LandscapeSettings& settings);
+
+// The world's landscape drawn as the window's Start does: a generator that reads fields reads
+// them at this moment (its errors with them), the others draw from default settings; a report
+// goes into its field.
+void GenerateLandscape(World& world, WindowOps& window);
+
+// Writes a generator's report into the window's fields (Bad Indices).
+void ShowLandscapeReport(const LandscapeReport& report, WindowOps& window);
 
 } // namespace morvale

@@ -39,24 +39,28 @@ void CopySeason(World& world, Season season)
 
 } // namespace
 
-void FillFall(World& world, WindowOps& /*window*/)
+LandscapeReport FillFall(World& world, const LandscapeSettings& /*settings*/)
 {
     CopySeason(world, Season::Fall);
+    return {};
 }
 
-void FillWinter(World& world, WindowOps& /*window*/)
+LandscapeReport FillWinter(World& world, const LandscapeSettings& /*settings*/)
 {
     CopySeason(world, Season::Winter);
+    return {};
 }
 
-void FillSpring(World& world, WindowOps& /*window*/)
+LandscapeReport FillSpring(World& world, const LandscapeSettings& /*settings*/)
 {
     CopySeason(world, Season::Spring);
+    return {};
 }
 
-void FillSummer(World& world, WindowOps& /*window*/)
+LandscapeReport FillSummer(World& world, const LandscapeSettings& /*settings*/)
 {
     CopySeason(world, Season::Summer);
+    return {};
 }
 
 std::optional<std::size_t> SeasonOfLandscape(std::int32_t landscape)

@@ -3,9 +3,7 @@
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "runs/MultipleRuns.hpp"
-#include "runs/QuietWindow.hpp"
 #include "world/Errors.hpp"
-#include "world/StrToInt.hpp"
 
 #include <chrono>
 #include <memory>
@@ -15,17 +13,25 @@ namespace morvale {
 namespace {
 
 // The steps of a single run, in the order the window's Start button takes them, without
-// drawing: the figures match `morvale-cli run` with the same settings and --seed.
-void MakeRun(World& world, QuietWindow& window, bool measureFoodRange)
+// drawing: the figures match `morvale-cli run` with the same settings and --seed. Returns how
+// the loop ended.
+RunEnd MakeRun(World& world, WindowOps& nobodyWatches, const FreshRunSettings& settings)
 {
-    FillZero(world, window);
-    ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
-    if (measureFoodRange) {
+    const LandscapeSettings landscape{settings.point.patches, settings.point.width};
+    FillZero(world, landscape);
+    GenerateLandscape(world, landscape);
+    if (settings.measureFoodRange) {
         ComputeMaxFood(world);
         ComputeMinFood(world);
     }
-    PlaceAndMeasureRun(world, window);
+    RunLimits limits;
+    limits.maxIterations = settings.maxIterations;
+    if (settings.stopAsked) {
+        limits.stopAsked = &settings.stopAsked;
+    }
+    const RunEnd end = PlaceAndMeasureRun(world, nobodyWatches, limits);
     world.Days = world.Iterations / IterationsPerDay;
+    return end;
 }
 
 } // namespace
@@ -77,7 +83,7 @@ void RenewWorldFor(World& world, const FreshRunSettings& settings, SeasonsGiven&
     }
 }
 
-FreshRunner::FreshRunner() : world_(MakeWorld()), window_(std::make_unique<QuietWindow>()) {}
+FreshRunner::FreshRunner() : world_(MakeWorld()) {}
 
 FreshRunner::~FreshRunner() = default;
 
@@ -86,27 +92,15 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings, RunObservations* o
     const auto started = std::chrono::steady_clock::now();
     World& world = *world_;
     RenewWorldFor(world, settings, seasonsGiven_);
-    window_->SetEditText(EditId::Patches, IntToStr(settings.point.patches));
-    window_->SetEditText(EditId::Width, IntToStr(settings.point.width));
-    window_->StopAfter(settings.maxIterations ? &world : nullptr,
-                       settings.maxIterations.value_or(0));
-    window_->StopWhen(&world, settings.stopAsked);
-    struct Unhook {
-        QuietWindow& window;
-        ~Unhook()
-        {
-            window.StopAfter(nullptr, 0);
-            window.StopWhen(nullptr, {});
-        }
-    } unhook{*window_};
     if (settings.record) {
         recorder_ = SeriesRecorder(*settings.record);
         world.Recorder = &recorder_;
     }
 
     std::string failure;
+    RunEnd end = RunEnd::NoneLiving;
     try {
-        MakeRun(world, *window_, settings.measureFoodRange);
+        end = MakeRun(world, window_, settings);
     } catch (const MorvaleError& error) {
         if (!settings.keepErrors) {
             throw;
@@ -123,8 +117,7 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings, RunObservations* o
     }
     figures.seed = settings.seed;
     // Only the iteration bound counts: a run stopped when asked (Ctrl-C) did not hit it.
-    figures.hitMaxIterations = world.StopRequested != 0 && settings.maxIterations &&
-                               world.Iterations > *settings.maxIterations;
+    figures.hitMaxIterations = end == RunEnd::HitMaxIterations;
     if (settings.record && observed != nullptr) {
         observed->series = recorder_.Rows();
         observed->agents = recorder_.Agents();

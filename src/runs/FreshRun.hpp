@@ -2,13 +2,16 @@
 // settings (never reset field by field, so nothing of one run leaks into the next), the landscape
 // drawn first, then the agents placed from the run's seed, the loop, and its figures. Every run of
 // an experiment and of an independent sweep is made here, so `morvale-cli run` with a row's
-// settings and seed repeats it. One FreshRunner per worker thread or process; single-threaded.
+// settings and seed repeats it. The settings reach the engine as values (the landscape's patches
+// and width, the iteration bound, the stop question); the loop is given a window that shows
+// nothing. One FreshRunner per worker thread or process; single-threaded.
 #pragma once
 
 #include "engine/SeriesRecorder.hpp"
 #include "landscapes/Seasons.hpp"
 #include "plans/Plan.hpp"
 #include "records/RunRecord.hpp"
+#include "world/NullWindow.hpp"
 #include "world/World.hpp"
 
 #include <array>
@@ -29,7 +32,8 @@ struct FreshRunSettings {
     // Whether the landscape's maximum and minimum food are measured (two passes over the grid);
     // sweeps, whose tables do not show them, leave them 0.
     bool measureFoodRange = true;
-    // Asked once an iteration; true stops the run as the Stop button would. May be empty.
+    // Asked once an iteration (RunLimits::stopAsked); true stops the run as the Stop button
+    // would. May be empty.
     std::function<bool()> stopAsked;
     // An error that ends the run early (a landscape's bad field, say) goes into the figures'
     // `error`, as a table row records it; false throws it to the caller instead.
@@ -59,10 +63,8 @@ void RenewWorld(World& world, const SeasonsGiven& given);
 // The world of a newly started program given the run's settings: renewed (`given` names the
 // season grids the world's last fresh run was given, and then this run's), then the point's
 // landscape, move rule, population and ration, its season grid and the seed every clock-seeded
-// draw reads. The one place a run's world is made; patches and width are the window's fields.
+// draw reads. The one place a run's world is made; the patches and width go to the landscape.
 void RenewWorldFor(World& world, const FreshRunSettings& settings, SeasonsGiven& given);
-
-class QuietWindow;
 
 class FreshRunner {
 public:
@@ -83,7 +85,7 @@ private:
     std::unique_ptr<World> world_;
     // The season grids the last run was given: the only ones of world_ not all zero.
     SeasonsGiven seasonsGiven_{};
-    std::unique_ptr<QuietWindow> window_;
+    NullWindow window_;
     SeriesRecorder recorder_;
 };
 

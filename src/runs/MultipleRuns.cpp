@@ -31,7 +31,7 @@ private:
 void OneRun(World& world, WindowOps& window)
 {
     world.Population = window.TrackBarPosition(TrackBarId::InitialPopulation);
-    ResourceGenerators[static_cast<std::size_t>(world.ResourceChoice)].generate(world, window);
+    GenerateLandscape(world, window);
     PlaceAndMeasureRun(world, window);
 }
 
@@ -74,7 +74,7 @@ void Finish(World& world, WindowOps& window)
 
 } // namespace
 
-void PlaceAndMeasureRun(World& world, WindowOps& window)
+RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits)
 {
     world.Living = world.Population;
     ClearOccupancy(world);
@@ -82,10 +82,11 @@ void PlaceAndMeasureRun(World& world, WindowOps& window)
     PlaceAgents(world);
     ComputeTotalFood(world);
     world.BeginFood = world.TotalFood;
-    RunLoop(world, window);
+    const RunEnd end = RunLoop(world, window, limits);
     ComputeTotalFood(world);
     world.PresentFood = world.TotalFood;
     world.Efficiency = EfficiencyOf(world.BeginFood, world.PresentFood, world.Efficiency);
+    return end;
 }
 
 std::int32_t StatsRow(std::int32_t ration)

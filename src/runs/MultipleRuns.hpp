@@ -3,6 +3,7 @@
 // Runs on the thread that owns the world; pumps the window's events between runs.
 #pragma once
 
+#include "engine/RunLoop.hpp"
 #include "records/RunRecord.hpp"
 #include "world/WindowOps.hpp"
 #include "world/World.hpp"
@@ -23,8 +24,8 @@ void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& after
 void DrawStatsFrame(WindowOps& window);
 
 // One undrawn run on the landscape already in the grid: places the agents, runs the loop and
-// measures begin food, present food and efficiency.
-void PlaceAndMeasureRun(World& world, WindowOps& window);
+// measures begin food, present food and efficiency. Returns how the loop ended.
+RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits = {});
 
 // The histogram cell a run is counted in: rations and efficiencies outside the table go to the
 // nearest row or column.

@@ -231,7 +231,7 @@ TEST_F(RunLoopTest, HiddenRunIgnoresPauseStepAndDelayAndDrawsNothing)
     ClearAgents(*world);
     PlaceAgents(*world);
     world->Living = 3;
-    FillUniform(*world, window);
+    FillUniform(*world, LandscapeSettings{});
     window.canvas.ClearDirty();
     world->DisplayOn = 0;
     world->Paused = 1;

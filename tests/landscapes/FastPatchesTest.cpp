@@ -317,15 +317,16 @@ TEST(FastPatchPlacer, RecomputesExactlyWhenTheMarginCoversTheBoundaries)
 
 struct LandscapeCase {
     std::string name;
-    std::string patches;
-    std::string width;
+    std::int32_t patches;
+    std::int32_t width;
     std::int64_t second; // the clock that seeds the integer generator
     std::int32_t uniformDrawsBefore;
 };
 
 struct DrawnLandscape {
     Grid grid;
-    std::vector<std::pair<EditId, std::string>> edits;
+    std::optional<std::int32_t> badIndices;
+    std::int64_t badOverAllPatches = 0;
     std::uint64_t generator;
     std::uint32_t uniform;
     std::string error;
@@ -342,17 +343,16 @@ DrawnLandscape Draw(const LandscapeCase& c, bool reference, bool wide = true)
     for (std::int32_t draw = 0; draw < c.uniformDrawsBefore; ++draw) {
         world->Uniform.Next();
     }
-    FakeWindow window;
-    window.edits[EditId::Patches] = c.patches;
-    window.edits[EditId::Width] = c.width;
     DrawnLandscape drawn;
     try {
-        drawn.counts = FillPatchesCounted(*world, window);
+        const PatchesDrawn patches = FillPatchesCounted(*world, {c.patches, c.width});
+        drawn.counts = patches.counts;
+        drawn.badIndices = patches.report.badIndices;
+        drawn.badOverAllPatches = patches.badOverAllPatches;
     } catch (const MorvaleError& error) {
         drawn.error = error.what();
     }
     drawn.grid = world->ResourceGrid;
-    drawn.edits = window.editHistory;
     drawn.generator = world->Generator.State();
     drawn.uniform = world->Uniform.State();
     return drawn;
@@ -364,13 +364,14 @@ TEST_P(FastPatchesLandscape, IsTheReferenceLandscapeCellForCell)
 {
     const DrawnLandscape reference = Draw(GetParam(), true);
     EXPECT_EQ(reference.counts.deviates, 0);
-    const std::int32_t count = std::stoi(GetParam().patches);
+    const std::int32_t count = GetParam().patches;
     const std::int64_t placed = count > 0 ? PatchFoodTotal / count * std::int64_t{count} : 0;
     for (const bool wide : {true, false}) {
         const DrawnLandscape fast = Draw(GetParam(), false, wide);
         EXPECT_EQ(fast.error, reference.error) << "wide " << wide;
         EXPECT_TRUE(fast.grid == reference.grid) << "wide " << wide;
-        EXPECT_EQ(fast.edits, reference.edits) << "wide " << wide; // each patch's bad count
+        EXPECT_EQ(fast.badIndices, reference.badIndices) << "wide " << wide;
+        EXPECT_EQ(fast.badOverAllPatches, reference.badOverAllPatches) << "wide " << wide;
         EXPECT_EQ(fast.generator, reference.generator) << "wide " << wide;
         EXPECT_EQ(fast.uniform, reference.uniform) << "wide " << wide;
         EXPECT_EQ(fast.counts.deviates, 2 * placed);
@@ -381,18 +382,18 @@ TEST_P(FastPatchesLandscape, IsTheReferenceLandscapeCellForCell)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, FastPatchesLandscape,
-    ::testing::Values(LandscapeCase{"OnePatch", " 1", " 15", 0, 0},
-                      LandscapeCase{"SevenPatchesNotDividingTheTotal", "7", "15", 5, 0},
-                      LandscapeCase{"WidthZero", "3", "0", 11, 0},
-                      LandscapeCase{"WidthOne", "2", "1", 12, 1},
-                      LandscapeCase{"NegativeWidth", "4", "-20", 13, 2},
-                      LandscapeCase{"WideReplacesOften", "6", "3000", 14, 3},
-                      LandscapeCase{"BeyondThirtyTwoBits", "5", "2000000000", 15, 0},
-                      LandscapeCase{"ManySmallPatches", "1013", "40", 16, 7},
-                      LandscapeCase{"OnePiecePerPatch", "1830000", "5", 17, 0},
-                      LandscapeCase{"CountAboveTheTotal", "1830001", "5", 18, 0},
-                      LandscapeCase{"NegativeCount", "-3", "15", 19, 0},
-                      LandscapeCase{"ZeroCount", "0", "15", 20, 0}),
+    ::testing::Values(LandscapeCase{"OnePatch", 1, 15, 0, 0},
+                      LandscapeCase{"SevenPatchesNotDividingTheTotal", 7, 15, 5, 0},
+                      LandscapeCase{"WidthZero", 3, 0, 11, 0},
+                      LandscapeCase{"WidthOne", 2, 1, 12, 1},
+                      LandscapeCase{"NegativeWidth", 4, -20, 13, 2},
+                      LandscapeCase{"WideReplacesOften", 6, 3000, 14, 3},
+                      LandscapeCase{"BeyondThirtyTwoBits", 5, 2000000000, 15, 0},
+                      LandscapeCase{"ManySmallPatches", 1013, 40, 16, 7},
+                      LandscapeCase{"OnePiecePerPatch", 1830000, 5, 17, 0},
+                      LandscapeCase{"CountAboveTheTotal", 1830001, 5, 18, 0},
+                      LandscapeCase{"NegativeCount", -3, 15, 19, 0},
+                      LandscapeCase{"ZeroCount", 0, 15, 20, 0}),
     test::RowName());
 
 } // namespace

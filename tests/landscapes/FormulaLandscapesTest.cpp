@@ -31,7 +31,10 @@ class LandscapeTest : public ::testing::Test {
 protected:
     void SetUp() override { world->SeedClock = &clock; }
 
-    void Generate(std::size_t index) { ResourceGenerators[index].generate(*world, window); }
+    void Generate(std::size_t index)
+    {
+        ResourceGenerators[index].generate(*world, LandscapeSettings{});
+    }
 
     std::int64_t Total() const
     {

@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         world->SeedClock = &clock;
-        FillUniform(*world, window); // patches add to what the grid holds
+        FillUniform(*world, LandscapeSettings{}); // patches add to what the grid holds
         window.edits[EditId::BadIndices] = "untouched";
     }
 
@@ -96,7 +96,7 @@ constexpr std::int64_t UniformTotal = 1760000;
 
 TEST_F(PatchesTest, OnePatchAddsTheWholeFoodTotal)
 {
-    FillPatches(*world, window);
+    FillPatchesFromFields(*world, window);
     EXPECT_EQ(Total(), UniformTotal + 1830000);
     EXPECT_EQ(window.EditText(EditId::BadIndices), "0");
 }
@@ -104,14 +104,14 @@ TEST_F(PatchesTest, OnePatchAddsTheWholeFoodTotal)
 TEST_F(PatchesTest, SevenPatchesShareTheTotalInWholeParts)
 {
     window.edits[EditId::Patches] = "7";
-    FillPatches(*world, window);
+    FillPatchesFromFields(*world, window);
     EXPECT_EQ(Total(), UniformTotal + 7 * 261428);
 }
 
 TEST_F(PatchesTest, WidthZeroPutsEverythingOnTheCentre)
 {
     window.edits[EditId::Width] = "0";
-    FillPatches(*world, window);
+    FillPatchesFromFields(*world, window);
     EXPECT_EQ(world->ResourceGrid[346][78], 11 + 1830000);
     EXPECT_EQ(Total(), UniformTotal + 1830000);
 }
@@ -119,34 +119,90 @@ TEST_F(PatchesTest, WidthZeroPutsEverythingOnTheCentre)
 TEST_F(PatchesTest, AWideSpreadReplacesCoordinatesFarOffTheGrid)
 {
     window.edits[EditId::Width] = "3000";
-    FillPatches(*world, window);
+    FillPatchesFromFields(*world, window);
     EXPECT_EQ(Total(), UniformTotal + 1830000);
     EXPECT_GT(std::stoi(window.EditText(EditId::BadIndices)), 1000);
 }
 
 // With a width far beyond the grid almost every coordinate is replaced, so each patch counts
 // nearly two bad indices per placement. The counter starts again for every patch, and the
-// field ends with the last patch's own count, not the sum over all patches.
+// report (the field) is the last patch's own count, not the sum over all patches.
 TEST_F(PatchesTest, BadIndexCounterRestartsForEachPatchAndTheFieldShowsTheLast)
 {
-    window.edits[EditId::Patches] = "4";
-    window.edits[EditId::Width] = "2000000000";
-    FillPatches(*world, window);
+    const PatchesDrawn drawn = FillPatchesCounted(*world, {4, 2000000000});
 
     constexpr std::int64_t share = 1830000 / 4;
-    std::vector<std::int64_t> written;
-    for (const auto& [id, text] : window.editHistory) {
-        if (id == EditId::BadIndices) {
-            written.push_back(std::stoll(text));
-        }
-    }
-    ASSERT_EQ(written.size(), 4U);
-    for (const std::int64_t count : written) {
-        EXPECT_LE(count, 2 * share);
-        EXPECT_GT(count, 2 * share * 99 / 100);
-    }
-    EXPECT_EQ(std::stoll(window.EditText(EditId::BadIndices)), written.back());
+    ASSERT_TRUE(drawn.report.badIndices.has_value());
+    const std::int64_t last = *drawn.report.badIndices;
+    EXPECT_LE(last, 2 * share);
+    EXPECT_GT(last, 2 * share * 99 / 100);
+    EXPECT_GT(drawn.badOverAllPatches, 4 * 2 * share * 99 / 100);
+    EXPECT_LE(drawn.badOverAllPatches, 4 * 2 * share);
 }
+
+// The window's road (the fields read with StrToInt, then drawn) and the typed entry give the
+// same grid, random state and Bad Indices for the same settings, and the same errors.
+struct TypedCase {
+    std::string name;
+    std::string patchesText;
+    std::string widthText;
+    std::int32_t patches;
+    std::int32_t width;
+    std::string message; // empty: accepted
+};
+
+class PatchesTyped : public PatchesTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(PatchesTyped, DrawsWhatTheFieldsDraw)
+{
+    const TypedCase& c = GetParam();
+    const Grid before = world->ResourceGrid;
+    window.edits[EditId::Patches] = c.patchesText;
+    window.edits[EditId::Width] = c.widthText;
+    std::string fieldsError;
+    try {
+        FillPatchesFromFields(*world, window);
+    } catch (const MorvaleError& error) {
+        fieldsError = error.what();
+    }
+    EXPECT_EQ(fieldsError, c.message);
+    if (c.message.find("valid integer") != std::string::npos) {
+        // A field that is no number fails before anything is drawn; the typed entry never sees it.
+        EXPECT_TRUE(world->ResourceGrid == before) << "the grid changed";
+        return;
+    }
+    const Grid throughFields = world->ResourceGrid;
+    const std::uint64_t fieldsGenerator = world->Generator.State();
+
+    auto typedWorld = MakeWorld();
+    typedWorld->SeedClock = &clock;
+    FillUniform(*typedWorld, LandscapeSettings{});
+    std::string typedError;
+    LandscapeReport report;
+    try {
+        report = FillPatches(*typedWorld, {c.patches, c.width});
+    } catch (const MorvaleError& error) {
+        typedError = error.what();
+    }
+    EXPECT_EQ(typedError, c.message);
+    EXPECT_TRUE(typedWorld->ResourceGrid == throughFields);
+    EXPECT_EQ(typedWorld->Generator.State(), fieldsGenerator);
+    const std::string shown =
+        report.badIndices ? std::to_string(*report.badIndices) : std::string("untouched");
+    EXPECT_EQ(window.EditText(EditId::BadIndices), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PatchesTyped,
+    ::testing::Values(TypedCase{"OnePatch", " 1", " 15", 1, 15, ""},
+                      TypedCase{"SevenNarrow", "7", "3", 7, 3, ""},
+                      TypedCase{"FarWide", "3", "3000", 3, 3000, ""},
+                      TypedCase{"NegativeCount", "-2", "15", -2, 15, ""},
+                      TypedCase{"ShareOfZero", "1830001", "15", 1830001, 15, ""},
+                      TypedCase{"ZeroCount", "0", "15", 0, 15, "Division by zero"},
+                      TypedCase{"BadWidth", "4", "wide", 4, 0,
+                                "'wide' is not a valid integer value"}),
+    test::RowName());
 
 struct WrapCase {
     std::string name;
@@ -169,7 +225,7 @@ TEST_P(PatchesWrap, PatchOnAnEdgeSpillsOverTheOppositeEdge)
     for (auto& column : world->ResourceGrid) {
         column.fill(0);
     }
-    FillPatches(*world, window);
+    FillPatchesFromFields(*world, window);
 
     auto columnTotal = [this](std::int32_t x) {
         std::int64_t total = 0;
@@ -208,7 +264,7 @@ TEST_P(PatchesRejects, BeforeTheGridChanges)
     window.edits[EditId::Width] = c.width;
     const Grid before = world->ResourceGrid;
     try {
-        FillPatches(*world, window);
+        FillPatchesFromFields(*world, window);
         FAIL() << "accepted " << c.patches << " patches of width " << c.width;
     } catch (const MorvaleError& error) {
         EXPECT_EQ(std::string(error.what()), c.message);
@@ -230,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PatchesTest, ZeroCountRaisesDivisionByZero)
 {
     window.edits[EditId::Patches] = "0";
-    EXPECT_THROW(FillPatches(*world, window), DivisionByZeroError);
+    EXPECT_THROW(FillPatchesFromFields(*world, window), DivisionByZeroError);
 }
 
 TEST_F(PatchesTest, CountsThatPlaceNothingLeaveTheGridAlone)
@@ -238,12 +294,12 @@ TEST_F(PatchesTest, CountsThatPlaceNothingLeaveTheGridAlone)
     const Grid before = world->ResourceGrid;
 
     window.edits[EditId::Patches] = "-1"; // no patch at all
-    FillPatches(*world, window);
+    FillPatchesFromFields(*world, window);
     EXPECT_EQ(world->ResourceGrid, before);
     EXPECT_EQ(window.EditText(EditId::BadIndices), "untouched");
 
     window.edits[EditId::Patches] = "1830001"; // patches with a share of 0
-    FillPatches(*world, window);
+    FillPatchesFromFields(*world, window);
     EXPECT_EQ(world->ResourceGrid, before);
     EXPECT_EQ(window.EditText(EditId::BadIndices), "0");
 }

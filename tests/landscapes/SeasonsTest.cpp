@@ -110,7 +110,7 @@ TEST(SeasonLandscapes, EachSeasonReachesItsOwnTableEntry)
         for (auto& column : world->ResourceGrid) {
             column.fill(9); // a season copies every cell over what the grid held
         }
-        ResourceGenerators[entries[season]].generate(*world, window);
+        ResourceGenerators[entries[season]].generate(*world, LandscapeSettings{});
         EXPECT_EQ(world->ResourceGrid[1][0], static_cast<std::int32_t>(season + 1));
         EXPECT_EQ(world->ResourceGrid[0][0], 0);
         EXPECT_EQ(world->ResourceGrid[399][399], 0);

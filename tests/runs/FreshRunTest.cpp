@@ -15,6 +15,7 @@ using test::PrintTo;
 
 constexpr std::int32_t Random = 1;
 constexpr std::int32_t Cone = 7;
+constexpr std::int32_t Patches = 9;
 constexpr std::int32_t Funnel = 8;
 constexpr std::int32_t Winter = 12;
 constexpr std::int32_t Spring = 13;
@@ -134,6 +135,71 @@ INSTANTIATE_TEST_SUITE_P(
                       {Season::Winter},
                       {Season::Spring, Season::Summer}}),
     test::RowName());
+
+// A capped run's figures as `morvale-cli run ... --max-iterations N --json` gave them while the
+// bound was still applied by a window's pump: the bound, now a value of the loop, must stop the
+// run at the same iteration (N + 1 begun, not stepped).
+struct CappedCase {
+    std::string name;
+    PlanPoint point;
+    std::int64_t seed;
+    std::int32_t maxIterations;
+    std::int32_t beginFood;
+    std::int32_t presentFood;
+    std::int32_t iterations;
+    std::int32_t days;
+    std::int32_t meanSurvival;
+    bool hitMaxIterations;
+};
+
+class CappedRun : public ::testing::TestWithParam<CappedCase> {};
+
+TEST_P(CappedRun, GivesTheFiguresOfTheWindowStoppedRun)
+{
+    const CappedCase& row = GetParam();
+    FreshRunner runner;
+    const RunFigures figures = runner.Run(SettingsFor(row.point, row.seed, row.maxIterations, {}));
+    EXPECT_EQ(figures.beginFood, row.beginFood);
+    EXPECT_EQ(figures.presentFood, row.presentFood);
+    EXPECT_EQ(figures.iterations, row.iterations);
+    EXPECT_EQ(figures.days, row.days);
+    EXPECT_EQ(figures.meanSurvival, row.meanSurvival);
+    EXPECT_EQ(figures.hitMaxIterations, row.hitMaxIterations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Golden, CappedRun,
+    ::testing::Values(CappedCase{"ConeRationThree", PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 3},
+                                 1, 100, 1839705, 1837003, 101, 0, 0, true},
+                      CappedCase{"PatchesFourWide",
+                                 PlanPoint{Patches, MaximumFood, 12, 4, 20, {}, 1}, 3, 2500,
+                                 1830000, 1817500, 2501, 5, 0, true},
+                      // Every agent dies in the first iteration, long before the bound.
+                      CappedCase{"EndsBeforeTheBound",
+                                 PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 30}, 1, 100000,
+                                 1839705, 1839592, 1, 0, 1, false}),
+    test::RowName());
+
+// The stop question stops a run where the window's Stop would, and it is no bound: the run
+// stopped at the question's 51st asking (the pump of iteration 50) is the run capped at 49, but
+// it did not hit a bound.
+TEST(FreshRunStopQuestion, StopsAsTheBoundBeforeWouldButIsNoBound)
+{
+    const PlanPoint point{Cone, MaximumFood, 10, 1, 15, {}, 3};
+    FreshRunner runner;
+    const RunFigures capped = runner.Run(SettingsFor(point, 1, 49, {}));
+    FreshRunSettings asked = SettingsFor(point, 1, 0, {});
+    int askings = 0;
+    asked.stopAsked = [&askings] { return ++askings == 51; };
+    const RunFigures stopped = runner.Run(asked);
+
+    EXPECT_EQ(stopped.iterations, 50);
+    EXPECT_EQ(stopped.iterations, capped.iterations);
+    EXPECT_EQ(stopped.presentFood, capped.presentFood);
+    EXPECT_TRUE(capped.hitMaxIterations);
+    EXPECT_FALSE(stopped.hitMaxIterations);
+    EXPECT_EQ(askings, 51);
+}
 
 } // namespace
 } // namespace morvale
