@@ -57,6 +57,38 @@ def test_series_and_agents_of_a_recording_plan_are_the_exports(cli, tmp_path):
     assert series["season"].isna().all()
 
 
+def test_export_writes_the_command_lines_files_byte_for_byte(cli, tmp_path):
+    plan = dict(PLAN, record={"every": 2000, "agents": True})
+    store = tmp_path / "recorded.sqlite"
+    morvale.experiment(plan, store=store, jobs=2)
+    tables = {"csv": "runs.csv", "summary_csv": "summary.csv", "series_csv": "series.csv",
+              "agents_csv": "agents.csv", "plot": "efficiency.png",
+              "series_plot": "series.png"}
+    (tmp_path / "cli").mkdir()
+    (tmp_path / "python").mkdir()
+    cli("export", store, *[argument for option, name in tables.items()
+                           for argument in (f"--{option.replace('_', '-')}",
+                                            tmp_path / "cli" / name)])
+    morvale.export(store, **{option: tmp_path / "python" / name
+                             for option, name in tables.items()})
+    written = sorted(path.name for path in (tmp_path / "cli").iterdir())
+    assert len(written) == 10  # six exports, four tables' .meta.json
+    assert sorted(path.name for path in (tmp_path / "python").iterdir()) == written
+    for name in written:
+        assert (tmp_path / "python" / name).read_bytes() == \
+            (tmp_path / "cli" / name).read_bytes(), name
+
+
+def test_export_of_series_a_store_does_not_keep_says_so(tmp_path):
+    store = tmp_path / "plain.sqlite"
+    morvale.experiment(PLAN, store=store, jobs=1)
+    with pytest.raises(ValueError, match=r"\[record\]"):
+        morvale.export(store, series_csv=tmp_path / "series.csv")
+    assert not (tmp_path / "series.csv").exists()
+    morvale.export(store)  # nothing asked, nothing written
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["plain.sqlite"]
+
+
 def test_a_store_without_series_says_so(tmp_path):
     store = tmp_path / "plain.sqlite"
     morvale.experiment(PLAN, store=store, jobs=1)

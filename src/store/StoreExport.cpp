@@ -260,7 +260,8 @@ std::string VaryingFactorsLabel(const Plan& plan, const StoredRun& run)
 std::vector<SeriesBand> SeriesBandsByPoint(const StoreReader& store)
 {
     RequireObservations(store, "the series plot");
-    const Plan plan = ParsePlan(store.PlanText(), "the store's plan");
+    // A store keeps TOML and JSON plans alike (those given as Python dicts are JSON).
+    const Plan plan = store.ParsedPlan();
     std::map<std::int64_t, std::string> labels;
     std::map<std::pair<std::int64_t, std::int32_t>, ReplicateSeries> starts;
     store.ForEachRun([&](const StoredRun& run) {
