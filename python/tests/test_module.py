@@ -114,6 +114,8 @@ REFUSED = {
     "jobs": (morvale.sweep, dict(independent=True, jobs=0),
              ["sweep", "--independent", "--jobs", 0]),
     "max iterations": (morvale.run, dict(max_iterations=-1), ["run", "--max-iterations", -1]),
+    "max iterations past the plan's last": (morvale.run, dict(max_iterations=2**31 - 1),
+                                            ["run", "--max-iterations", 2**31 - 1]),
 }
 
 
