@@ -3,6 +3,7 @@
 // dicts, NumPy arrays and pandas tables.
 #include "Conversions.hpp"
 #include "PlanDict.hpp"
+#include "StoredTables.hpp"
 #include "WithoutGil.hpp"
 #include "drive/Checks.hpp"
 #include "drive/Drivers.hpp"
@@ -13,7 +14,7 @@
 #include "plot/Plots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "store/RunStore.hpp"
-#include "store/StoreExport.hpp"
+#include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
@@ -141,62 +142,42 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     if (!report.movedAside.empty()) {
         py::module_::import("warnings").attr("warn")("the old store is now " + report.movedAside);
     }
-    const std::string csv = scratchPath + "/runs.csv";
-    WithoutGil([&](drive::Watcher&) {
-        drive::WriteExports(request.storePath, drive::OneExport(&drive::StoreExports::csv, csv),
-                            {});
-        return 0;
+    StoredColumns runs = WithoutGil([&](drive::Watcher&) {
+        const StoreReader reader(request.storePath);
+        return StoredRunColumns(reader);
     });
-    py::object table = pandas.attr("read_csv")(csv, py::arg("keep_default_na") = false);
     scratch.attr("cleanup")();
-    return table;
+    return Frame(std::move(runs));
 }
 
-// A store's summary, series rows or agent records, through the export's CSV, as a DataFrame;
-// `missing` says which empty fields are NaN (all of them, or a dict of columns).
-py::object StoredTable(const py::object& store, std::string drive::StoreExports::*which,
-                       const py::object& missing)
+// A store's table read straight from it (StoredTables) as a DataFrame.
+template <typename Read> py::object StoredTable(const py::object& store, const Read& read)
 {
-    const py::module_ pandas = py::module_::import("pandas");
-    const py::object scratch =
-        py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
-    const std::string csv = scratch.attr("name").cast<std::string>() + "/table.csv";
     const std::string storePath = PathText(store);
-    WithoutGil([&](drive::Watcher&) {
-        drive::WriteExports(storePath, drive::OneExport(which, csv), {});
-        return 0;
+    StoredColumns columns = WithoutGil([&](drive::Watcher&) {
+        const StoreReader reader(storePath);
+        return read(reader, storePath);
     });
-    // Picture paths stay strings.
-    py::dict types;
-    for (const char* picture : {"fall", "winter", "spring", "summer"}) {
-        types[picture] = "str";
-    }
-    py::object table =
-        pandas.attr("read_csv")(csv, py::arg("dtype") = types, py::arg("keep_default_na") = false,
-                                py::arg("na_values") = missing);
-    scratch.attr("cleanup")();
-    return table;
+    return Frame(std::move(columns));
 }
 
 py::object ExperimentSeries(const py::object& store)
 {
-    return StoredTable(store, &drive::StoreExports::seriesCsv, py::make_tuple(""));
+    return StoredTable(store, &StoredSeriesColumns);
 }
 
 py::object ExperimentAgents(const py::object& store)
 {
-    return StoredTable(store, &drive::StoreExports::agentsCsv, py::make_tuple(""));
+    return StoredTable(store, &StoredAgentColumns);
 }
 
 // The summary of a store's points as `morvale-cli export --summary-csv` writes it: NaN figures
 // where every run of a point was capped, picture paths "" where a point has none.
 py::object Summary(const py::object& store)
 {
-    py::dict figures;
-    for (const std::string& column : SummaryFigureColumns()) {
-        figures[py::str(column)] = py::make_tuple("");
-    }
-    return StoredTable(store, &drive::StoreExports::summaryCsv, figures);
+    return StoredTable(store, [](const StoreReader& reader, const std::string&) {
+        return StoredSummaryColumns(reader);
+    });
 }
 
 // A store's exports, the files `morvale-cli export` writes; a path left None is not written.
