@@ -27,12 +27,12 @@ void WriteTableMetadata(const StoreReader& reader, const std::string& table, con
     WriteFileAtomically(table + ".meta.json", meta.dump(2) + '\n');
 }
 
-template <typename Draw> const Draw& Drawing(const Draw& draw, const std::string& path)
+// Refused before any file is written, so that an export asked for is written whole or not.
+void RequireDrawing(bool asked, bool drawn, const std::string& path)
 {
-    if (!draw) {
-        throw InputError("cannot draw " + path + ": plots are not available here");
+    if (asked && !drawn) {
+        throw InputError("cannot draw " + path + ": plots cannot be drawn here");
     }
-    return draw;
 }
 
 } // namespace
@@ -46,6 +46,9 @@ StoreExports OneExport(std::string StoreExports::*which, const std::string& path
 
 void WriteExports(const StoreReader& reader, const StoreExports& exports, const PlotDrawing& plots)
 {
+    RequireDrawing(!exports.seriesPlot.empty(), static_cast<bool>(plots.series),
+                   exports.seriesPlot);
+    RequireDrawing(!exports.plot.empty(), static_cast<bool>(plots.efficiency), exports.plot);
     if (!exports.csv.empty()) {
         WriteRunsCsv(reader, exports.csv);
         WriteTableMetadata(reader, exports.csv, "experiment runs");
@@ -63,12 +66,10 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
         WriteTableMetadata(reader, exports.agentsCsv, "experiment agents");
     }
     if (!exports.seriesPlot.empty()) {
-        Drawing(plots.series, exports.seriesPlot)(SeriesBandsByPoint(reader), SeriesPlotTitle,
-                                                  exports.seriesPlot);
+        plots.series(SeriesBandsByPoint(reader), SeriesPlotTitle, exports.seriesPlot);
     }
     if (!exports.plot.empty()) {
-        Drawing(plots.efficiency, exports.plot)(EfficiencyByRation(reader), EfficiencyPlotTitle,
-                                                exports.plot);
+        plots.efficiency(EfficiencyByRation(reader), EfficiencyPlotTitle, exports.plot);
     }
 }
 

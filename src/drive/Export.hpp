@@ -38,7 +38,7 @@ struct StoreExports {
 StoreExports OneExport(std::string StoreExports::*which, const std::string& path);
 
 // How a front end draws the plots into PNG files; a function left empty makes asking for its plot
-// an InputError.
+// an InputError, before any file is written.
 struct PlotDrawing {
     std::function<void(const std::vector<EfficiencySeries>& lines, const std::string& title,
                        const std::string& path)>
