@@ -1,5 +1,6 @@
 #include "StoredTables.hpp"
 
+#include "experiments/Catalog.hpp"
 #include "experiments/SeriesColumns.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
@@ -15,10 +16,10 @@ namespace morvale::python {
 
 namespace {
 
+// A season's picture path: a factor named after its season.
 bool IsPicture(const RecordColumn& column)
 {
-    return column.role == ColumnRole::Factor && column.kind == ColumnKind::Text &&
-           column.name != "landscape" && column.name != "move";
+    return column.role == ColumnRole::Factor && Seasons().Find(column.name).has_value();
 }
 
 StoredColumn ColumnNamed(std::string_view name, ColumnKind kind, bool alwaysText = false)
