@@ -5,13 +5,13 @@
 #include "ExitCodes.hpp"
 #include "distribute/MpiSession.hpp"
 #include "drive/Checks.hpp"
+#include "plans/Limits.hpp"
 #include "records/Catalog.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
 #include <CLI/CLI.hpp>
 #include <exception>
-#include <limits>
 #include <ostream>
 #include <string>
 
@@ -124,7 +124,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     runCommand
         ->add_option("--max-iterations", run.maxIterations,
                      "stop the run after this iteration, as the Stop button would")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(limits::MaxIterations.lowest, limits::MaxIterations.highest));
     runCommand->add_option("--save-resource", run.saveResource, "write the final food grid here")
         ->type_name(FileValue);
     CLI::Option* seriesCsv =
@@ -136,7 +136,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     runCommand
         ->add_option("--every", run.every,
                      "iterations between two rows of --series-csv (default 500, a day)")
-        ->check(CLI::Range(1, std::numeric_limits<std::int32_t>::max()))
+        ->check(CLI::Range(limits::Every.lowest, limits::Every.highest))
         ->needs(seriesCsv);
     runCommand
         ->add_option("--agents-csv", run.agentsCsv,

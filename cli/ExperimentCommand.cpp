@@ -6,22 +6,17 @@
 #include "PicturesAndPlots.hpp"
 #include "distribute/DistributedExperiment.hpp"
 #include "drive/Checks.hpp"
+#include "drive/Export.hpp"
 #include "drive/StoredPlan.hpp"
-#include "export/GridTextFile.hpp"
 #include "runs/Experiment.hpp"
 #include "store/RecordCsv.hpp"
-#include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
-#include "world/Version.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -56,47 +51,14 @@ private:
     void (*previous_)(int) = SIG_DFL;
 };
 
-// A table's metadata sits beside it in "<table>.meta.json", as for a sweep's runs table, so
-// that pandas.read_csv still reads the table as it is.
-void WriteTableMetadata(const StoreReader& reader, const std::string& table, const char* kind)
+// The plots through the module that the command line loads at the first one.
+void WriteExports(const StoreReader& reader, const drive::StoreExports& exports)
 {
-    nlohmann::ordered_json meta;
-    meta["version"] = morvale::ProgramVersion();
-    meta["kind"] = kind;
-    meta["store_version"] = reader.ProgramVersion();
-    meta["plan_hash"] = reader.PlanHash();
-    meta["table"] = std::filesystem::path(table).filename().string();
-    WriteFileAtomically(table + ".meta.json", meta.dump(2) + '\n');
-}
-
-void WriteExports(const StoreReader& reader, const StoreExports& exports)
-{
-    if (!exports.csv.empty()) {
-        WriteRunsCsv(reader, exports.csv);
-        WriteTableMetadata(reader, exports.csv, "experiment runs");
-    }
-    if (!exports.summaryCsv.empty()) {
-        WriteSummaryCsv(reader, exports.summaryCsv);
-        WriteTableMetadata(reader, exports.summaryCsv, "experiment summary");
-    }
-    if (!exports.seriesCsv.empty()) {
-        WriteSeriesCsv(reader, exports.seriesCsv);
-        WriteTableMetadata(reader, exports.seriesCsv, "experiment series");
-    }
-    if (!exports.agentsCsv.empty()) {
-        WriteAgentsCsv(reader, exports.agentsCsv);
-        WriteTableMetadata(reader, exports.agentsCsv, "experiment agents");
-    }
-    if (!exports.seriesPlot.empty()) {
-        PlotSeries(SeriesBandsByPoint(reader), SeriesPlotTitle, exports.seriesPlot);
-    }
-    if (!exports.plot.empty()) {
-        PlotEfficiency(EfficiencyByRation(reader), EfficiencyPlotTitle, exports.plot);
-    }
+    drive::WriteExports(reader, exports, {&PlotEfficiency, &PlotSeries});
 }
 
 // The options that name a store's exports, the same for `experiment` and `export`.
-void AddExportOptions(CLI::App& command, StoreExports& exports)
+void AddExportOptions(CLI::App& command, drive::StoreExports& exports)
 {
     command.add_option("--csv", exports.csv, "write one row per run here")->type_name(FileValue);
     command

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "distribute/MpiSession.hpp"
+#include "drive/Export.hpp"
 
 #include <iosfwd>
 #include <string>
@@ -14,22 +15,6 @@ class App;
 
 namespace morvale::cli {
 
-// The tables and the plot made from a run store, by `experiment` at its end and by `export`.
-struct StoreExports {
-    std::string csv;
-    std::string summaryCsv;
-    std::string plot;
-    std::string seriesCsv;  // the runs' series rows, long form
-    std::string agentsCsv;  // the runs' agent records, long form
-    std::string seriesPlot; // living agents and food against days, a line per point
-
-    bool Any() const
-    {
-        return !csv.empty() || !summaryCsv.empty() || !plot.empty() || !seriesCsv.empty() ||
-               !agentsCsv.empty() || !seriesPlot.empty();
-    }
-};
-
 struct ExperimentCliOptions {
     std::string plan;
     bool printTemplate = false;
@@ -39,12 +24,12 @@ struct ExperimentCliOptions {
     int jobs = 0;      // 0: one per core
     std::string shard; // "I/N": run only that slice of the plan; "": every run
     bool quiet = false;
-    StoreExports exports;
+    drive::StoreExports exports; // written at the end
 };
 
 struct ExportCliOptions {
     std::string store;
-    StoreExports exports;
+    drive::StoreExports exports;
 };
 
 CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options);

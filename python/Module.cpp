@@ -3,15 +3,19 @@
 // dicts, NumPy arrays and pandas tables.
 #include "Conversions.hpp"
 #include "PlanDict.hpp"
+#include "StoredTables.hpp"
 #include "WithoutGil.hpp"
 #include "drive/Checks.hpp"
 #include "drive/Drivers.hpp"
+#include "drive/Export.hpp"
 #include "drive/StoredPlan.hpp"
 #include "form/HeadlessSweep.hpp"
 #include "picture/PictureFile.hpp"
-#include "records/Catalog.hpp"
+#include "plot/Plots.hpp"
+#include "plot/SeriesPlot.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
+#include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
 #include "world/Version.hpp"
 
@@ -120,7 +124,6 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
                       const std::optional<py::int_>& jobs, bool fresh,
                       const std::optional<std::string>& shard)
 {
-    const py::module_ pandas = py::module_::import("pandas");
     const py::object scratch =
         py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
     const std::string scratchPath = scratch.attr("name").cast<std::string>();
@@ -144,62 +147,65 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     if (!report.movedAside.empty()) {
         py::module_::import("warnings").attr("warn")("the old store is now " + report.movedAside);
     }
-    const std::string csv = scratchPath + "/runs.csv";
-    WithoutGil([&](drive::Watcher&) {
-        drive::WriteStoredRuns(request.storePath, csv);
-        return 0;
+    StoredColumns runs = WithoutGil([&](drive::Watcher&) {
+        const StoreReader reader(request.storePath);
+        return StoredRunColumns(reader);
     });
-    py::object table = pandas.attr("read_csv")(csv, py::arg("keep_default_na") = false);
     scratch.attr("cleanup")();
-    return table;
+    return Frame(std::move(runs));
 }
 
-// A store's summary, series rows or agent records, through the export's CSV, as a DataFrame;
-// `missing` says which empty fields are NaN (all of them, or a dict of columns).
-py::object StoredTable(const py::object& store,
-                       void (*write)(const std::string& storePath, const std::string& csvPath),
-                       const py::object& missing)
+// A store's table read straight from it (StoredTables) as a DataFrame.
+template <typename Read> py::object StoredTable(const py::object& store, const Read& read)
 {
-    const py::module_ pandas = py::module_::import("pandas");
-    const py::object scratch =
-        py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
-    const std::string csv = scratch.attr("name").cast<std::string>() + "/table.csv";
     const std::string storePath = PathText(store);
-    WithoutGil([&](drive::Watcher&) {
-        write(storePath, csv);
-        return 0;
+    StoredColumns columns = WithoutGil([&](drive::Watcher&) {
+        const StoreReader reader(storePath);
+        return read(reader, storePath);
     });
-    // Picture paths stay strings.
-    py::dict types;
-    for (const char* picture : {"fall", "winter", "spring", "summer"}) {
-        types[picture] = "str";
-    }
-    py::object table =
-        pandas.attr("read_csv")(csv, py::arg("dtype") = types, py::arg("keep_default_na") = false,
-                                py::arg("na_values") = missing);
-    scratch.attr("cleanup")();
-    return table;
+    return Frame(std::move(columns));
 }
 
 py::object ExperimentSeries(const py::object& store)
 {
-    return StoredTable(store, &drive::WriteStoredSeries, py::make_tuple(""));
+    return StoredTable(store, &StoredSeriesColumns);
 }
 
 py::object ExperimentAgents(const py::object& store)
 {
-    return StoredTable(store, &drive::WriteStoredAgents, py::make_tuple(""));
+    return StoredTable(store, &StoredAgentColumns);
 }
 
 // The summary of a store's points as `morvale-cli export --summary-csv` writes it: NaN figures
 // where every run of a point was capped, picture paths "" where a point has none.
 py::object Summary(const py::object& store)
 {
-    py::dict figures;
-    for (const std::string& column : SummaryFigureColumns()) {
-        figures[py::str(column)] = py::make_tuple("");
-    }
-    return StoredTable(store, &drive::WriteStoredSummary, figures);
+    return StoredTable(store, [](const StoreReader& reader, const std::string&) {
+        return StoredSummaryColumns(reader);
+    });
+}
+
+// A store's exports, the files `morvale-cli export` writes; a path left None is not written.
+void Export(const py::object& store, const std::optional<py::object>& csv,
+            const std::optional<py::object>& summaryCsv, const std::optional<py::object>& seriesCsv,
+            const std::optional<py::object>& agentsCsv, const std::optional<py::object>& plot,
+            const std::optional<py::object>& seriesPlot)
+{
+    const auto path = [](const std::optional<py::object>& given) {
+        return given ? PathText(*given) : std::string();
+    };
+    const std::string storePath = PathText(store);
+    drive::StoreExports exports;
+    exports.csv = path(csv);
+    exports.summaryCsv = path(summaryCsv);
+    exports.seriesCsv = path(seriesCsv);
+    exports.agentsCsv = path(agentsCsv);
+    exports.plot = path(plot);
+    exports.seriesPlot = path(seriesPlot);
+    WithoutGil([&](drive::Watcher&) {
+        drive::WriteExports(storePath, exports, {&PlotEfficiencyPng, &PlotSeriesPng});
+        return 0;
+    });
 }
 
 // The sensitivity analysis of a store, one row per measure and factor; intervals are NaN where
@@ -367,6 +373,17 @@ PYBIND11_MODULE(morvale, module)
                "factor, estimate, and low and high (the 95% bootstrap interval; NaN for a "
                "grid's shares). attrs holds the design and the outcome. A store whose points "
                "are not all run, a text outcome or a Latin hypercube raises ValueError.");
+    module.def("export", &Export, arg("store"), py::kw_only(), arg("csv") = py::none(),
+               arg("summary_csv") = py::none(), arg("series_csv") = py::none(),
+               arg("agents_csv") = py::none(), arg("plot") = py::none(),
+               arg("series_plot") = py::none(),
+               "Writes a run store's exports, finished or not, as `morvale-cli export` does, byte "
+               "for byte: `csv` one row per run, `summary_csv` one row per point, `series_csv` and "
+               "`agents_csv` the series rows and agent records of a recording store, each table "
+               "with its '<table>.meta.json' beside it; `plot` the efficiency against ration and "
+               "`series_plot` the living agents and food against days, as PNG files. Each is a "
+               "path, or None to leave it out. A store that cannot be read or a file that cannot "
+               "be written raises OSError; series or agents a store does not keep, ValueError.");
     module.def(
         "experiment_series", &ExperimentSeries, arg("store"),
         "Every series row of a run store whose plan records ([record] every): a pandas "

@@ -106,6 +106,18 @@ def summary(store: str | os.PathLike[str]) -> pandas.DataFrame:
     ended), failed, mean, sd and 95% interval of efficiency and survival over the runs that
     ended (NaN where none did), and n_capped, the runs stopped at max_iterations."""
 
+def export(
+    store: str | os.PathLike[str],
+    *,
+    csv: str | os.PathLike[str] | None = None,
+    summary_csv: str | os.PathLike[str] | None = None,
+    series_csv: str | os.PathLike[str] | None = None,
+    agents_csv: str | os.PathLike[str] | None = None,
+    plot: str | os.PathLike[str] | None = None,
+    series_plot: str | os.PathLike[str] | None = None,
+) -> None:
+    """Writes a store's exports as `morvale-cli export` does, each table with its .meta.json."""
+
 def analyse(store: str | os.PathLike[str], outcome: str = "efficiency") -> pandas.DataFrame:
     """The sensitivity of a stored outcome to the factors of the store's design."""
 

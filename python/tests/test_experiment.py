@@ -57,6 +57,86 @@ def test_series_and_agents_of_a_recording_plan_are_the_exports(cli, tmp_path):
     assert series["season"].isna().all()
 
 
+def test_export_writes_the_command_lines_files_byte_for_byte(cli, tmp_path):
+    plan = dict(PLAN, record={"every": 2000, "agents": True})
+    store = tmp_path / "recorded.sqlite"
+    morvale.experiment(plan, store=store, jobs=2)
+    tables = {"csv": "runs.csv", "summary_csv": "summary.csv", "series_csv": "series.csv",
+              "agents_csv": "agents.csv", "plot": "efficiency.png",
+              "series_plot": "series.png"}
+    (tmp_path / "cli").mkdir()
+    (tmp_path / "python").mkdir()
+    cli("export", store, *[argument for option, name in tables.items()
+                           for argument in (f"--{option.replace('_', '-')}",
+                                            tmp_path / "cli" / name)])
+    morvale.export(store, **{option: tmp_path / "python" / name
+                             for option, name in tables.items()})
+    written = sorted(path.name for path in (tmp_path / "cli").iterdir())
+    assert len(written) == 10  # six exports, four tables' .meta.json
+    assert sorted(path.name for path in (tmp_path / "python").iterdir()) == written
+    for name in written:
+        assert (tmp_path / "python" / name).read_bytes() == \
+            (tmp_path / "cli" / name).read_bytes(), name
+
+
+def test_export_of_series_a_store_does_not_keep_says_so(tmp_path):
+    store = tmp_path / "plain.sqlite"
+    morvale.experiment(PLAN, store=store, jobs=1)
+    with pytest.raises(ValueError, match=r"\[record\]"):
+        morvale.export(store, series_csv=tmp_path / "series.csv")
+    assert not (tmp_path / "series.csv").exists()
+    morvale.export(store)  # nothing asked, nothing written
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["plain.sqlite"]
+
+
+FIGURES = [f"{outcome}_{figure}" for outcome in ("efficiency", "survival")
+           for figure in ("mean", "sd", "ci_low", "ci_high")]
+PICTURES = {season: str for season in ("fall", "winter", "spring", "summer")}
+# Each table as the module reads it from the store, the command line's option that exports it,
+# and how pandas reads that export.
+TABLES = {
+    "runs": (lambda store: morvale.experiment(RECORDING, store=store), "--csv",
+             dict(keep_default_na=False)),
+    "summary": (morvale.summary, "--summary-csv",
+                dict(keep_default_na=False, na_values={column: [""] for column in FIGURES})),
+    "series": (morvale.experiment_series, "--series-csv",
+               dict(dtype=PICTURES, keep_default_na=False, na_values=[""])),
+    "agents": (morvale.experiment_agents, "--agents-csv",
+               dict(dtype=PICTURES, keep_default_na=False, na_values=[""])),
+}
+# Capped and ended runs, seasons and none, agents that died and agents that lived.
+RECORDING = {"experiment": {"seed": 3, "replicates": 2, "max_iterations": 3000},
+             "factors": {"landscape": ["cone", "fall"], "ration": [1, 30], "population": 5},
+             "record": {"every": 700, "agents": True}}
+
+
+# experiment() would run what an emptied store lacks, so its runs are read from a full one only.
+CASES = {f"{name}{' of no runs yet' if emptied else ''}": (*table, emptied)
+         for name, table in TABLES.items() for emptied in (False, True)
+         if not (emptied and name == "runs")}
+
+
+@pytest.mark.parametrize("read, option, read_csv, emptied", CASES.values(), ids=CASES.keys())
+def test_tables_read_from_the_store_are_the_frames_of_the_exports(cli, tmp_path, read, option,
+                                                                 read_csv, emptied):
+    store = tmp_path / "recorded.sqlite"
+    morvale.experiment(RECORDING, store=store, jobs=2)
+    if emptied:  # as a store is before its first commit
+        db = sqlite3.connect(store)
+        for table in ("runs", "series", "agents"):
+            db.execute(f"DELETE FROM {table}")
+        db.commit()
+        db.close()
+    frame = read(store)
+    cli("export", store, option, tmp_path / "table.csv")
+    expected = pandas.read_csv(tmp_path / "table.csv", **read_csv)
+    if option == "--csv":
+        frame, expected = frame.drop(columns=VARYING), expected.drop(columns=VARYING)
+    # The export rounds reals to ten significant digits; the store keeps them whole.
+    pandas.testing.assert_frame_equal(frame, expected, rtol=1e-9)
+    assert len(frame) == 0 if emptied else len(frame) > 0
+
+
 def test_a_store_without_series_says_so(tmp_path):
     store = tmp_path / "plain.sqlite"
     morvale.experiment(PLAN, store=store, jobs=1)

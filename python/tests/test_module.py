@@ -114,6 +114,8 @@ REFUSED = {
     "jobs": (morvale.sweep, dict(independent=True, jobs=0),
              ["sweep", "--independent", "--jobs", 0]),
     "max iterations": (morvale.run, dict(max_iterations=-1), ["run", "--max-iterations", -1]),
+    "max iterations past the plan's last": (morvale.run, dict(max_iterations=2**31 - 1),
+                                            ["run", "--max-iterations", 2**31 - 1]),
 }
 
 
@@ -147,7 +149,7 @@ def test_the_stub_names_every_parameter_of_the_module():
     stub = ast.parse((pathlib.Path(__file__).parents[1] / "morvale.pyi").read_text())
     functions = {node.name: node for node in stub.body if isinstance(node, ast.FunctionDef)}
     assert set(functions) == {"landscape", "run", "sweep", "experiment", "summary", "analyse",
-                              "experiment_series", "experiment_agents"}
+                              "experiment_series", "experiment_agents", "export"}
     for name, node in functions.items():
         signature = getattr(morvale, name).__doc__.splitlines()[0]
         in_module = re.findall(r"(\w+):", signature[signature.index("("):])

@@ -1,17 +1,21 @@
-// The checks of a driver's settings that do not depend on a world: the one place their limits
-// and messages live, for the command line and the Python module alike. Free functions; they
-// throw InputError naming the setting, its limits and the value refused. Any thread.
+// The checks of a driver's settings that do not depend on a world, for the command line and the
+// Python module alike; their limits and messages are the rows of experiments/Limits.hpp. Free
+// functions; they throw InputError naming the setting, its limits and the value refused. Any
+// thread.
 #pragma once
+
+#include "plans/Limits.hpp"
 
 #include <cstdint>
 #include <optional>
 
 namespace morvale::drive {
 
-inline constexpr std::int32_t FewestAgents = 0;
-inline constexpr std::int32_t MostAgents = 50;
-inline constexpr int FewestJobs = 1;
-inline constexpr int MostJobs = 1024;
+// The rows' ends in the types the options hold.
+inline constexpr auto FewestAgents = static_cast<std::int32_t>(limits::Population.lowest);
+inline constexpr auto MostAgents = static_cast<std::int32_t>(limits::Population.highest);
+inline constexpr auto FewestJobs = static_cast<int>(limits::Jobs.lowest);
+inline constexpr auto MostJobs = static_cast<int>(limits::Jobs.highest);
 
 void CheckPopulation(std::int64_t population);
 void CheckJobs(std::int64_t jobs);

@@ -2,7 +2,6 @@
 
 #include "drive/Checks.hpp"
 #include "store/RunStore.hpp"
-#include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
 
@@ -115,34 +114,10 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const Pictur
     return RunPlanIntoStore(followed, experiment);
 }
 
-void WriteStoredRuns(const std::string& storePath, const std::string& csvPath)
-{
-    const StoreReader reader(storePath);
-    WriteRunsCsv(reader, csvPath);
-}
-
-void WriteStoredSummary(const std::string& storePath, const std::string& csvPath)
-{
-    const StoreReader reader(storePath);
-    WriteSummaryCsv(reader, csvPath);
-}
-
 StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome)
 {
     const StoreReader reader(storePath);
     return AnalyseStore(reader, outcome);
-}
-
-void WriteStoredSeries(const std::string& storePath, const std::string& csvPath)
-{
-    const StoreReader reader(storePath);
-    WriteSeriesCsv(reader, csvPath);
-}
-
-void WriteStoredAgents(const std::string& storePath, const std::string& csvPath)
-{
-    const StoreReader reader(storePath);
-    WriteAgentsCsv(reader, csvPath);
 }
 
 } // namespace morvale::drive

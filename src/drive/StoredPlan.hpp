@@ -85,16 +85,6 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const PictureLoader& loader,
                                   Watcher& watcher);
 
-// Every stored run as the command line's `--csv` writes it.
-void WriteStoredRuns(const std::string& storePath, const std::string& csvPath);
-// Every stored series row (agent record) as `export --series-csv` (`--agents-csv`) writes it;
-// InputError when the store keeps none.
-void WriteStoredSeries(const std::string& storePath, const std::string& csvPath);
-void WriteStoredAgents(const std::string& storePath, const std::string& csvPath);
-
-// One row per point of the store as the command line's `--summary-csv` writes it.
-void WriteStoredSummary(const std::string& storePath, const std::string& csvPath);
-
 // The sensitivity of a stored outcome to the factors of the store's design (AnalyseStore).
 StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome);
 

@@ -140,6 +140,11 @@ std::vector<std::int32_t> RangeValues(const PlanNode& node, const Place& place, 
     return values;
 }
 
+std::int64_t IntegerIn(const PlanNode& node, const Place& place, const SettingLimits& range)
+{
+    return IntegerIn(node, place, range.lowest, range.highest);
+}
+
 // A value, a list or (integers only) a range.
 std::vector<std::int32_t> IntegersIn(const PlanNode& node, const Place& place, std::int64_t lowest,
                                      std::int64_t highest)
@@ -153,17 +158,23 @@ std::vector<std::int32_t> IntegersIn(const PlanNode& node, const Place& place, s
         });
 }
 
+std::vector<std::int32_t> IntegersIn(const PlanNode& node, const Place& place,
+                                     const SettingLimits& range)
+{
+    return IntegersIn(node, place, range.lowest, range.highest);
+}
+
 void ReadExperimentTable(const PlanNode& table, Plan& plan)
 {
     for (const auto& [key, node] : table.members) {
         const Place place{"experiment." + key, node.line};
         if (key == "seed") {
-            plan.seed = IntegerIn(node, place, 0, std::numeric_limits<std::int64_t>::max());
+            plan.seed = IntegerIn(node, place, limits::Seed);
         } else if (key == "replicates") {
-            plan.replicates = static_cast<std::int32_t>(IntegerIn(node, place, 1, 1000000));
+            plan.replicates = static_cast<std::int32_t>(IntegerIn(node, place, limits::Replicates));
         } else if (key == "max_iterations") {
-            plan.maxIterations = static_cast<std::int32_t>(
-                IntegerIn(node, place, 0, std::numeric_limits<std::int32_t>::max() - 1));
+            plan.maxIterations =
+                static_cast<std::int32_t>(IntegerIn(node, place, limits::MaxIterations));
         } else {
             Fail(place, "unknown key; [experiment] has seed, replicates and max_iterations");
         }
@@ -196,7 +207,7 @@ void ReadDesignTable(const PlanNode& table, Plan& plan)
             design.trajectories = IntegerIn(node, place, 2, MostRunsInAPlan);
             sizes.push_back(place);
         } else if (key == "levels") {
-            design.levels = static_cast<std::int32_t>(IntegerIn(node, place, 2, 1000));
+            design.levels = static_cast<std::int32_t>(IntegerIn(node, place, limits::Levels));
             if (design.levels % 2 != 0) {
                 Fail(place, std::to_string(design.levels) +
                                 " levels; a Morris design needs an even number, so that every "
@@ -263,8 +274,9 @@ RecordSettings ReadRecordTable(const PlanNode& table)
     for (const auto& [key, node] : table.members) {
         const Place place{"record." + key, node.line};
         if (key == "every") {
-            record.every = static_cast<std::int32_t>(
-                IntegerIn(node, place, 0, std::numeric_limits<std::int32_t>::max()));
+            // 0 asks for no series.
+            record.every =
+                static_cast<std::int32_t>(IntegerIn(node, place, 0, limits::Every.highest));
         } else if (key == "agents") {
             if (node.kind != PlanNode::Kind::Boolean) {
                 Fail(place, "expected true or false, found " + Described(node));
@@ -313,16 +325,16 @@ void ReadFactor(const std::string& key, const PlanNode& node, const std::string&
         factors.move = choices(Moves());
         break;
     case Factor::Ration:
-        factors.ration = IntegersIn(node, place, 0, HighestRation);
+        factors.ration = IntegersIn(node, place, limits::Ration);
         break;
     case Factor::Population:
-        factors.population = IntegersIn(node, place, 0, MaxAgents);
+        factors.population = IntegersIn(node, place, limits::Population);
         break;
     case Factor::Patches:
-        factors.patches = IntegersIn(node, place, 1, 1000000);
+        factors.patches = IntegersIn(node, place, limits::Patches);
         break;
     case Factor::Width:
-        factors.width = IntegersIn(node, place, 0, 1000000);
+        factors.width = IntegersIn(node, place, limits::Width);
         break;
     case Factor::Fall:
     case Factor::Winter:

@@ -6,6 +6,7 @@
 
 #include "engine/SeriesRecorder.hpp"
 #include "plans/Design.hpp"
+#include "plans/Limits.hpp"
 #include "records/PlanPoint.hpp"
 #include "world/Errors.hpp"
 #include "world/World.hpp"
@@ -38,7 +39,7 @@ struct PlanFactors {
 };
 
 inline constexpr std::int32_t DefaultMaxIterations = 100000;
-inline constexpr std::int32_t HighestRation = 100;
+inline constexpr std::int32_t HighestRation = static_cast<std::int32_t>(limits::Ration.highest);
 
 // The limits of a plan, checked before anything is expanded or run. A plan longer than
 // MostPlanBytes is refused unread; a list or range of more than MostValuesInAFactor values, and a

@@ -20,16 +20,19 @@ struct PointSummary {
     PointTally runs;
 };
 
-// Mean, deviation and interval of the runs that ended; empty fields when none did, which
-// pandas reads as NaN and R as NA.
-std::string FiguresFields(const RunningStats& stats, ValueRange range, bool hasFigures)
+// The figures' fields; empty when no run ended, which pandas reads as NaN and R as NA.
+std::string FiguresFields(const PointTally& runs)
 {
-    if (!hasFigures) {
-        return ",,,";
+    const std::optional<SummaryFigures> figures = FiguresOf(runs);
+    if (!figures) {
+        return std::string(std::tuple_size_v<SummaryFigures> - 1, ',');
     }
-    const Interval interval = ClippedInterval95(stats, range);
-    return CsvText(stats.Mean()) + ',' + CsvText(stats.StdDev()) + ',' + CsvText(interval.low) +
-           ',' + CsvText(interval.high);
+    std::string fields = CsvText(figures->front());
+    for (std::size_t i = 1; i < figures->size(); ++i) {
+        fields += ',';
+        fields += CsvText((*figures)[i]);
+    }
+    return fields;
 }
 
 void WriteSummaryRow(AtomicFile& file, const PointSummary& summary)
@@ -37,9 +40,7 @@ void WriteSummaryRow(AtomicFile& file, const PointSummary& summary)
     const PointTally& runs = summary.runs;
     std::ostringstream out;
     out << summary.point << ',' << summary.factors << ',' << runs.Ended() << ',' << runs.Failed()
-        << ',' << FiguresFields(runs.Efficiency(), EfficiencyRange, runs.HasFigures()) << ','
-        << FiguresFields(runs.Survival(), SurvivalRange, runs.HasFigures()) << ',' << runs.Capped()
-        << '\n';
+        << ',' << FiguresFields(runs) << ',' << runs.Capped() << '\n';
     file.Write(out.str());
 }
 
@@ -67,6 +68,35 @@ void SummarizePoints(const StoreReader& store,
 }
 
 } // namespace
+
+void RequireObservations(const StoreReader& store, const std::string& asked)
+{
+    if (!store.HasObservations()) {
+        throw InputError(asked + ": the store keeps no series or agent records (its plan has no "
+                                 "[record] table)");
+    }
+}
+
+std::optional<SummaryFigures> FiguresOf(const PointTally& runs)
+{
+    if (!runs.HasFigures()) {
+        return std::nullopt;
+    }
+    const Interval efficiency = ClippedInterval95(runs.Efficiency(), EfficiencyRange);
+    const Interval survival = ClippedInterval95(runs.Survival(), SurvivalRange);
+    return SummaryFigures{
+        runs.Efficiency().Mean(), runs.Efficiency().StdDev(), efficiency.low, efficiency.high,
+        runs.Survival().Mean(),   runs.Survival().StdDev(),   survival.low,   survival.high};
+}
+
+void ForEachPointSummary(
+    const StoreReader& store,
+    const std::function<void(const StoredRun& run, const PointTally& runs)>& visit)
+{
+    SummarizePoints(store, [&visit](const PointSummary& summary, const StoredRun& last) {
+        visit(last, summary.runs);
+    });
+}
 
 void WriteRunsCsv(const StoreReader& store, const std::string& path)
 {
@@ -96,21 +126,12 @@ std::string RunKeyHeader()
     return "point,replicate," + CsvHeader(FactorColumns()) + ',';
 }
 
-void RequireObservations(const StoreReader& store, const std::string& path)
-{
-    if (!store.HasObservations()) {
-        throw InputError("cannot write " + path +
-                         ": the store keeps no series or agent records (its plan has no "
-                         "[record] table)");
-    }
-}
-
 // The rows of one table, each after its run's key fields.
 template <typename Row, typename ForEach, typename Append>
 void WriteObservationsCsv(const StoreReader& store, const std::string& path,
                           const std::string& header, const ForEach& forEach, const Append& append)
 {
-    RequireObservations(store, path);
+    RequireObservations(store, "cannot write " + path);
     const auto keys = RunKeyFields(store);
     AtomicFile file(path);
     file.Write(header);
@@ -259,8 +280,9 @@ std::string VaryingFactorsLabel(const Plan& plan, const StoredRun& run)
 
 std::vector<SeriesBand> SeriesBandsByPoint(const StoreReader& store)
 {
-    RequireObservations(store, "the series plot");
-    const Plan plan = ParsePlan(store.PlanText(), "the store's plan");
+    RequireObservations(store, "cannot write the series plot");
+    // A store keeps TOML and JSON plans alike (those given as Python dicts are JSON).
+    const Plan plan = store.ParsedPlan();
     std::map<std::int64_t, std::string> labels;
     std::map<std::pair<std::int64_t, std::int32_t>, ReplicateSeries> starts;
     store.ForEachRun([&](const StoredRun& run) {

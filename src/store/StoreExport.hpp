@@ -10,6 +10,9 @@
 #include "analysis/Summary.hpp"
 #include "store/StoreReader.hpp"
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,9 @@ void WriteRunsCsv(const StoreReader& store, const std::string& path);
 // The summary: point, factors, n (runs that ended), failed, the figures of efficiency and of
 // survival over the runs that ended (SummaryFigureColumns; empty where no run ended), n_capped.
 void WriteSummaryCsv(const StoreReader& store, const std::string& path);
+// InputError led by `asked` ("cannot write series.csv") when the store keeps no series or agent
+// records (its plan has no [record] table).
+void RequireObservations(const StoreReader& store, const std::string& asked);
 // Throw InputError when the store keeps no series (its plan has no [record] table).
 void WriteSeriesCsv(const StoreReader& store, const std::string& path);
 void WriteAgentsCsv(const StoreReader& store, const std::string& path);
@@ -27,6 +33,14 @@ void WriteAgentsCsv(const StoreReader& store, const std::string& path);
 // The summary's figure columns, which are empty for a point without a run that ended:
 // efficiency_mean, efficiency_sd, efficiency_ci_low, efficiency_ci_high, and so on for survival.
 const std::vector<std::string>& SummaryFigureColumns();
+// A point's figures in the order of SummaryFigureColumns; none when no run of it ended.
+using SummaryFigures = std::array<double, 8>;
+std::optional<SummaryFigures> FiguresOf(const PointTally& runs);
+// Each point's runs tallied, points in order, with one of its runs (for its factors): what the
+// summary's rows are made of.
+void ForEachPointSummary(
+    const StoreReader& store,
+    const std::function<void(const StoredRun& run, const PointTally& runs)>& visit);
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store);
 // The title every front end puts on the efficiency plot of a store.

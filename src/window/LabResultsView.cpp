@@ -1,6 +1,6 @@
 #include "window/LabResultsView.hpp"
 
-#include "drive/StoredPlan.hpp"
+#include "drive/Export.hpp"
 #include "plot/PlotImages.hpp"
 #include "plot/Plots.hpp"
 #include "plot/SeriesPlot.hpp"
@@ -396,31 +396,41 @@ void LabResultsView::Export(const QString& caption, const QString& suggestedName
     }
 }
 
+namespace {
+
+// The lab links the plot code itself.
+void WriteOneExport(const std::string& storePath, std::string drive::StoreExports::*which,
+                    const std::string& path)
+{
+    drive::WriteExports(storePath, drive::OneExport(which, path),
+                        {&PlotEfficiencyPng, &PlotSeriesPng});
+}
+
+} // namespace
+
 void LabResultsView::ExportRunsCsv(const std::string& path) const
 {
-    drive::WriteStoredRuns(path_, path);
+    WriteOneExport(path_, &drive::StoreExports::csv, path);
 }
 
 void LabResultsView::ExportSummaryCsv(const std::string& path) const
 {
-    drive::WriteStoredSummary(path_, path);
+    WriteOneExport(path_, &drive::StoreExports::summaryCsv, path);
 }
 
 void LabResultsView::ExportSeriesCsv(const std::string& path) const
 {
-    drive::WriteStoredSeries(path_, path);
+    WriteOneExport(path_, &drive::StoreExports::seriesCsv, path);
 }
 
 void LabResultsView::SaveEfficiencyPlot(const std::string& path) const
 {
-    const StoreReader reader(path_);
-    PlotEfficiencyPng(EfficiencyByRation(reader), EfficiencyPlotTitle, path);
+    WriteOneExport(path_, &drive::StoreExports::plot, path);
 }
 
 void LabResultsView::SaveSeriesPlot(const std::string& path) const
 {
-    const StoreReader reader(path_);
-    PlotSeriesPng(SeriesBandsByPoint(reader), SeriesPlotTitle, path);
+    WriteOneExport(path_, &drive::StoreExports::seriesPlot, path);
 }
 
 void LabResultsView::OpenRowAt(const QModelIndex& index)

@@ -54,8 +54,9 @@ public:
                           const QString& filter)>
         chooseSaveFile;
 
-    // The exports behind the buttons, the same files `morvale-cli experiment` writes. Throw
-    // MorvaleError (StoreError, FileWriteError, InputError for series a store does not keep).
+    // The exports behind the buttons, through drive::WriteExports: the same files, a table's
+    // .meta.json included, that `morvale-cli export` writes. Throw MorvaleError (StoreError,
+    // FileWriteError, InputError for series a store does not keep).
     void ExportRunsCsv(const std::string& path) const;
     void ExportSummaryCsv(const std::string& path) const;
     void ExportSeriesCsv(const std::string& path) const;

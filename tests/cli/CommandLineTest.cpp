@@ -355,6 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{
             "LandscapeCommandUnknownLandscape", {"landscape", "--landscape", "meadow"}, "meadow"},
         BadArgumentsCase{"UnknownOption", {"run", "--colour", "red"}, "--colour"},
+        BadArgumentsCase{"MaxIterationsMinusOne", {"run", "--max-iterations", "-1"}, "-1"},
+        // The plan's last: a run stops after that iteration, and the counter must reach the next.
+        BadArgumentsCase{"MaxIterationsPastThePlansLast",
+                         {"run", "--max-iterations", "2147483647"},
+                         "2147483647"},
         BadArgumentsCase{"EveryZero", {"run", "--series-csv", "series.csv", "--every", "0"}, "0"},
         BadArgumentsCase{"EveryWithoutSeries", {"run", "--every", "5"}, "--series-csv"},
         BadArgumentsCase{"UnknownSubcommand", {"walk"}, "walk"}),

@@ -277,9 +277,11 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
     ASSERT_EQ(view.Runs().rowCount(), 24);
     EXPECT_FALSE(view.SeriesImage().isNull());
 
-    const TemporaryFolder out;
-    const auto cli = [&](const std::string& name) { return out.File("cli-" + name); };
-    const auto lab = [&](const std::string& name) { return out.File("lab-" + name); };
+    // Folders of their own, so that the files share their names, which a .meta.json holds.
+    const TemporaryFolder cliFolder;
+    const TemporaryFolder labFolder;
+    const auto cli = [&](const std::string& name) { return cliFolder.File(name); };
+    const auto lab = [&](const std::string& name) { return labFolder.File(name); };
     QProcess command;
     command.start(QStringLiteral(MORVALE_CLI_PATH),
                   {"export", QString::fromStdString(storePath), "--csv",
@@ -304,7 +306,8 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
         QTest::mouseClick(button, Qt::LeftButton);
     }
     for (const char* name :
-         {"runs.csv", "summary.csv", "series.csv", "efficiency.png", "series.png"}) {
+         {"runs.csv", "summary.csv", "series.csv", "efficiency.png", "series.png",
+          "runs.csv.meta.json", "summary.csv.meta.json", "series.csv.meta.json"}) {
         const std::string expected = FileText(cli(name));
         EXPECT_FALSE(expected.empty()) << name;
         EXPECT_TRUE(FileText(lab(name)) == expected) << name;

@@ -6,6 +6,7 @@
 // lab from a button placed where no control is, and from F3.
 #include "window/LabWindow.hpp"
 
+#include "drive/Export.hpp"
 #include "drive/StoredPlan.hpp"
 #include "form/Layout.hpp"
 #include "records/Catalog.hpp"
@@ -155,7 +156,7 @@ TEST_F(LabWindowTest, PausedResumedAndFinishedGivesTheCommandLinesRunsRowForRow)
     ASSERT_EQ(cli.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const std::string labCsv = folder.File("lab.csv");
-    drive::WriteStoredRuns(lab->StorePath(), labCsv);
+    drive::WriteExports(lab->StorePath(), drive::OneExport(&drive::StoreExports::csv, labCsv), {});
     EXPECT_EQ(FirstLine(labCsv), FirstLine(cliCsv));
     const std::vector<test::CsvRow> labRows = RunRows(labCsv);
     ASSERT_EQ(labRows.size(), static_cast<std::size_t>(PlanRuns));

@@ -1,0 +1,83 @@
+#include "drive/Export.hpp"
+
+#include "export/AtomicFile.hpp"
+#include "store/StoreExport.hpp"
+#include "store/StoreReader.hpp"
+#include "world/Errors.hpp"
+#include "world/Version.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+namespace morvale::drive {
+
+namespace {
+
+// A table's metadata sits beside it in "<table>.meta.json", as for a sweep's runs table, so
+// that pandas.read_csv still reads the table as it is.
+void WriteTableMetadata(const StoreReader& reader, const std::string& table, const char* kind)
+{
+    nlohmann::ordered_json meta;
+    meta["version"] = morvale::ProgramVersion();
+    meta["kind"] = kind;
+    meta["store_version"] = reader.ProgramVersion();
+    meta["plan_hash"] = reader.PlanHash();
+    meta["table"] = std::filesystem::path(table).filename().string();
+    WriteFileAtomically(table + ".meta.json", meta.dump(2) + '\n');
+}
+
+// Refused before any file is written, so that an export asked for is written whole or not.
+void RequireDrawing(bool asked, bool drawn, const std::string& path)
+{
+    if (asked && !drawn) {
+        throw InputError("cannot draw " + path + ": plots cannot be drawn here");
+    }
+}
+
+} // namespace
+
+StoreExports OneExport(std::string StoreExports::*which, const std::string& path)
+{
+    StoreExports exports;
+    exports.*which = path;
+    return exports;
+}
+
+void WriteExports(const StoreReader& reader, const StoreExports& exports, const PlotDrawing& plots)
+{
+    RequireDrawing(!exports.seriesPlot.empty(), static_cast<bool>(plots.series),
+                   exports.seriesPlot);
+    RequireDrawing(!exports.plot.empty(), static_cast<bool>(plots.efficiency), exports.plot);
+    if (!exports.csv.empty()) {
+        WriteRunsCsv(reader, exports.csv);
+        WriteTableMetadata(reader, exports.csv, "experiment runs");
+    }
+    if (!exports.summaryCsv.empty()) {
+        WriteSummaryCsv(reader, exports.summaryCsv);
+        WriteTableMetadata(reader, exports.summaryCsv, "experiment summary");
+    }
+    if (!exports.seriesCsv.empty()) {
+        WriteSeriesCsv(reader, exports.seriesCsv);
+        WriteTableMetadata(reader, exports.seriesCsv, "experiment series");
+    }
+    if (!exports.agentsCsv.empty()) {
+        WriteAgentsCsv(reader, exports.agentsCsv);
+        WriteTableMetadata(reader, exports.agentsCsv, "experiment agents");
+    }
+    if (!exports.seriesPlot.empty()) {
+        plots.series(SeriesBandsByPoint(reader), SeriesPlotTitle, exports.seriesPlot);
+    }
+    if (!exports.plot.empty()) {
+        plots.efficiency(EfficiencyByRation(reader), EfficiencyPlotTitle, exports.plot);
+    }
+}
+
+void WriteExports(const std::string& storePath, const StoreExports& exports,
+                  const PlotDrawing& plots)
+{
+    const StoreReader reader(storePath);
+    WriteExports(reader, exports, plots);
+}
+
+} // namespace morvale::drive

@@ -1,0 +1,57 @@
+// A run store's exports, the same files whichever front end asks: the runs, summary, series and
+// agent tables, each with its "<table>.meta.json" beside it, and the efficiency and series plots.
+// Drawing a PNG needs QtGui, which each front end reaches its own way (the command line loads its
+// plot module on demand, the lab and the Python module link it), so the drawing is passed in.
+// Called on one thread, which opens the store's reader.
+#pragma once
+
+#include "analysis/SeriesBands.hpp"
+#include "analysis/Summary.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace morvale {
+class StoreReader;
+}
+
+namespace morvale::drive {
+
+// Which exports to write, each a file path; "" leaves that export out.
+struct StoreExports {
+    std::string csv;
+    std::string summaryCsv;
+    std::string plot;
+    std::string seriesCsv;  // the runs' series rows, long form
+    std::string agentsCsv;  // the runs' agent records, long form
+    std::string seriesPlot; // living agents and food against days, a line per point
+
+    bool Any() const
+    {
+        return !csv.empty() || !summaryCsv.empty() || !plot.empty() || !seriesCsv.empty() ||
+               !agentsCsv.empty() || !seriesPlot.empty();
+    }
+};
+
+// The one export `which` (&StoreExports::csv, say), written to `path`.
+StoreExports OneExport(std::string StoreExports::*which, const std::string& path);
+
+// How a front end draws the plots into PNG files; a function left empty makes asking for its plot
+// an InputError, before any file is written.
+struct PlotDrawing {
+    std::function<void(const std::vector<EfficiencySeries>& lines, const std::string& title,
+                       const std::string& path)>
+        efficiency;
+    std::function<void(const std::vector<SeriesBand>& bands, const std::string& title,
+                       const std::string& path)>
+        series;
+};
+
+// Writes the exports asked for, tables first. Throws StoreError, FileWriteError, and InputError
+// for series or agents a store does not keep.
+void WriteExports(const StoreReader& reader, const StoreExports& exports, const PlotDrawing& plots);
+void WriteExports(const std::string& storePath, const StoreExports& exports,
+                  const PlotDrawing& plots);
+
+} // namespace morvale::drive

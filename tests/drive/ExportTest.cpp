@@ -1,0 +1,108 @@
+// The one export of a store, as every front end calls it: each table with its .meta.json beside
+// it, and the plots drawn by what the front end passes in, given the store's data and the title
+// every front end puts on them; a plot that cannot be drawn is refused before any file is written.
+// That the command line, the lab and Python write the same bytes through it is tested where each
+// front end lives (tests/cli, tests/ui/qt, python/tests).
+#include "support/TemporaryFolder.hpp"
+
+#include "drive/Export.hpp"
+#include "store/RunStore.hpp"
+#include "store/StoreExport.hpp"
+#include "store/StoreReader.hpp"
+#include "world/Errors.hpp"
+#include "world/Version.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace morvale {
+namespace {
+
+const std::string PlanText = "[experiment]\nseed = 2\n[factors]\nration = [30, 40]\n";
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ExportTest : public ::testing::Test {
+protected:
+    ExportTest()
+    {
+        RunStore store(path, ParsePlan(PlanText, "p.toml"), PlanText, 1);
+        for (std::int64_t point = 0; point < 2; ++point) {
+            RunRecord row;
+            row.point = point;
+            row.replicate = 1;
+            row.values.ration = point == 0 ? 30 : 40;
+            row.outcome.efficiency = 40 + static_cast<std::int32_t>(point);
+            store.Record(row);
+        }
+        store.Commit();
+    }
+
+    const TemporaryFolder folder;
+    const std::string path = folder.File("store.sqlite");
+};
+
+TEST_F(ExportTest, EachTableHasItsMetadataBesideItAndThePlotsGetTheStoresData)
+{
+    drive::StoreExports exports;
+    exports.csv = folder.File("runs.csv");
+    exports.summaryCsv = folder.File("summary.csv");
+    exports.plot = folder.File("efficiency.png");
+    std::vector<EfficiencySeries> drawn;
+    std::string drawnTitle;
+    std::string drawnPath;
+    drive::PlotDrawing plots;
+    plots.efficiency = [&](const std::vector<EfficiencySeries>& lines, const std::string& title,
+                           const std::string& to) {
+        drawn = lines;
+        drawnTitle = title;
+        drawnPath = to;
+    };
+    drive::WriteExports(path, exports, plots);
+
+    const StoreReader reader(path);
+    for (const auto& [table, kind] : {std::pair{exports.csv, "experiment runs"},
+                                      std::pair{exports.summaryCsv, "experiment summary"}}) {
+        const nlohmann::json meta = nlohmann::json::parse(FileText(table + ".meta.json"));
+        EXPECT_EQ(meta.at("kind"), kind);
+        EXPECT_EQ(meta.at("version"), ProgramVersion());
+        EXPECT_EQ(meta.at("plan_hash"), reader.PlanHash());
+        EXPECT_EQ(meta.at("table"), std::filesystem::path(table).filename().string());
+    }
+    EXPECT_EQ(FileText(exports.csv).substr(0, 6), "point,");
+    EXPECT_EQ(drawnTitle, EfficiencyPlotTitle);
+    EXPECT_EQ(drawnPath, exports.plot);
+    ASSERT_EQ(drawn.size(), 1U);
+    ASSERT_EQ(drawn.front().points.size(), 2U);
+    EXPECT_EQ(drawn.front().points[1].ration, 40);
+    EXPECT_EQ(drawn.front().points[1].mean, 41);
+}
+
+TEST_F(ExportTest, APlotThatCannotBeDrawnHereIsRefusedBeforeAnyFileIsWritten)
+{
+    drive::StoreExports exports;
+    exports.csv = folder.File("runs.csv");
+    exports.plot = folder.File("efficiency.png");
+    try {
+        drive::WriteExports(path, exports, {});
+        ADD_FAILURE() << "the plot was not refused";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find(exports.plot), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(exports.csv));
+    EXPECT_FALSE(std::filesystem::exists(exports.plot));
+}
+
+} // namespace
+} // namespace morvale
