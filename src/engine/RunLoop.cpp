@@ -212,4 +212,19 @@ RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits)
     return world.Living > 0 ? RunEnd::Stopped : RunEnd::NoneLiving;
 }
 
+RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits)
+{
+    world.Living = world.Population;
+    ClearOccupancy(world);
+    ClearAgents(world);
+    PlaceAgents(world);
+    ComputeTotalFood(world);
+    world.BeginFood = world.TotalFood;
+    const RunEnd end = RunLoop(world, window, limits);
+    ComputeTotalFood(world);
+    world.PresentFood = world.TotalFood;
+    world.Efficiency = EfficiencyOf(world.BeginFood, world.PresentFood, world.Efficiency);
+    return end;
+}
+
 } // namespace morvale

@@ -44,4 +44,8 @@ void StepAgent(World& world, WindowOps& window);
 // A displayed run from a fresh world to its statistics.
 void SingleRun(World& world, WindowOps& window);
 
+// One undrawn run on the landscape already in the grid: places the agents, runs the loop and
+// measures begin food, present food and efficiency. Returns how the loop ended.
+RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits = {});
+
 } // namespace morvale

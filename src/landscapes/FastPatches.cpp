@@ -1,6 +1,6 @@
 #include "landscapes/FastPatches.hpp"
 
-#include "landscapes/Patches.hpp"
+#include "landscapes/PatchCoordinate.hpp"
 #include "landscapes/PolarDeviates.hpp"
 #include "world/WideCode.hpp"
 

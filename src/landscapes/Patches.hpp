@@ -7,6 +7,7 @@
 
 #include "landscapes/FastPatches.hpp"
 #include "landscapes/LandscapeSettings.hpp"
+#include "landscapes/PatchCoordinate.hpp"
 #include "world/WindowOps.hpp"
 #include "world/World.hpp"
 
@@ -15,10 +16,6 @@
 namespace morvale {
 
 inline constexpr std::int32_t PatchFoodTotal = 1830000;
-
-// Turns a deviate into a grid coordinate: floor (one lower for negative whole numbers), wrap
-// by one grid width, else a uniform replacement drawn from the world that counts as bad.
-std::int32_t PatchCoordinate(World& world, long double deviate, std::int32_t& bad);
 
 // Places one patch's share of food around (centreX, centreY) in the plain form: every deviate
 // drawn and computed in long double by GaussianDeviate. FastPatchPlacer gives the same grid.

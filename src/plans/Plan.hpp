@@ -7,6 +7,7 @@
 #include "engine/SeriesRecorder.hpp"
 #include "plans/Design.hpp"
 #include "plans/Limits.hpp"
+#include "plans/PlanError.hpp"
 #include "records/PlanPoint.hpp"
 #include "world/Errors.hpp"
 #include "world/World.hpp"
@@ -21,12 +22,6 @@
 
 namespace morvale {
 
-// A plan that cannot be used; the message names the key and its line.
-class PlanError : public InputError {
-public:
-    using InputError::InputError;
-};
-
 // Every factor's values, each list non-empty. Pictures hold file paths; "" is no picture.
 struct PlanFactors {
     std::vector<std::int32_t> landscape{0};
@@ -40,15 +35,6 @@ struct PlanFactors {
 
 inline constexpr std::int32_t DefaultMaxIterations = 100000;
 inline constexpr std::int32_t HighestRation = static_cast<std::int32_t>(limits::Ration.highest);
-
-// The limits of a plan, checked before anything is expanded or run. A plan longer than
-// MostPlanBytes is refused unread; a list or range of more than MostValuesInAFactor values, and a
-// plan of more than MostRunsInAPlan runs (points x replicates), are refused with their size.
-inline constexpr std::int64_t MostPlanBytes = 1024 * 1024;
-inline constexpr std::int64_t MostValuesInAFactor = 100000;
-inline constexpr std::int64_t MostRunsInAPlan = 1000000;
-// Tables, lists and ranges inside one another; a plan needs three.
-inline constexpr int MostPlanNesting = 16;
 
 struct Plan {
     std::int64_t seed = 0;

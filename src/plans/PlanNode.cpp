@@ -1,6 +1,6 @@
 #include "plans/PlanNode.hpp"
 
-#include "plans/Plan.hpp"
+#include "plans/PlanError.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "runs/FreshRun.hpp"
 
+#include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
-#include "runs/MultipleRuns.hpp"
 #include "world/Errors.hpp"
 
 #include <chrono>

@@ -9,7 +9,7 @@
 
 #include "engine/SeriesRecorder.hpp"
 #include "landscapes/Seasons.hpp"
-#include "plans/Plan.hpp"
+#include "records/PlanPoint.hpp"
 #include "records/RunRecord.hpp"
 #include "world/NullWindow.hpp"
 #include "world/World.hpp"

@@ -74,21 +74,6 @@ void Finish(World& world, WindowOps& window)
 
 } // namespace
 
-RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits)
-{
-    world.Living = world.Population;
-    ClearOccupancy(world);
-    ClearAgents(world);
-    PlaceAgents(world);
-    ComputeTotalFood(world);
-    world.BeginFood = world.TotalFood;
-    const RunEnd end = RunLoop(world, window, limits);
-    ComputeTotalFood(world);
-    world.PresentFood = world.TotalFood;
-    world.Efficiency = EfficiencyOf(world.BeginFood, world.PresentFood, world.Efficiency);
-    return end;
-}
-
 std::int32_t StatsRow(std::int32_t ration)
 {
     return std::clamp(ration, FirstRation, LastRation) - 1;

@@ -23,10 +23,6 @@ using SweepRunObserver = std::function<void(const RunRecord& record)>;
 void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun = {});
 void DrawStatsFrame(WindowOps& window);
 
-// One undrawn run on the landscape already in the grid: places the agents, runs the loop and
-// measures begin food, present food and efficiency. Returns how the loop ended.
-RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits = {});
-
 // The histogram cell a run is counted in: rations and efficiencies outside the table go to the
 // nearest row or column.
 std::int32_t StatsRow(std::int32_t ration);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "runs/Experiment.hpp"
+#include "store/StoreErrors.hpp"
 #include "store/StoreLock.hpp"
 #include "store/StoreShard.hpp"
 #include "world/Errors.hpp"
@@ -24,20 +25,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace morvale {
-
-// A store that cannot be used: missing, a folder or a device, empty, damaged, not ours, of a
-// newer layout, of another plan, or in use; the message names the file.
-class StoreError : public MorvaleError {
-public:
-    using MorvaleError::MorvaleError;
-};
-
-// A store that failed while runs were written to it (a full disk): a failure during the work,
-// not a bad store. The rows committed before stay.
-class StoreWriteError : public StoreError {
-public:
-    using StoreError::StoreError;
-};
 
 class RunStore final : public ExperimentSink {
 public:

@@ -3,7 +3,7 @@
 // tells our stores from other SQLite files. Internal to the store library; no state.
 #pragma once
 
-#include "store/RunStore.hpp"
+#include "store/StoreErrors.hpp"
 
 #include <cstdint>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #include "store/StoreLock.hpp"
 
-#include "store/RunStore.hpp"
+#include "store/StoreErrors.hpp"
 
 #include <cerrno>
 #include <cstring>
