@@ -319,10 +319,10 @@ void ReadFactor(const std::string& key, const PlanNode& node, const std::string&
         factors.population = IntegersIn(node, place, 0, MaxAgents);
         break;
     case Factor::Patches:
-        factors.patches = IntegersIn(node, place, 1, 1000000);
+        factors.patches = IntegersIn(node, place, FewestPatches, MostPatches);
         break;
     case Factor::Width:
-        factors.width = IntegersIn(node, place, 0, 1000000);
+        factors.width = IntegersIn(node, place, 0, MostPatchWidth);
         break;
     case Factor::Fall:
     case Factor::Winter:

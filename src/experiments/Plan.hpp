@@ -38,6 +38,10 @@ struct PlanFactors {
 
 inline constexpr std::int32_t DefaultMaxIterations = 100000;
 inline constexpr std::int32_t HighestRation = 100;
+// The Patches landscape's factors: at least one patch, and a width of 0 heaps a patch on one cell.
+inline constexpr std::int32_t FewestPatches = 1;
+inline constexpr std::int32_t MostPatches = 1000000;
+inline constexpr std::int32_t MostPatchWidth = 1000000;
 
 // The limits of a plan, checked before anything is expanded or run. A plan longer than
 // MostPlanBytes is refused unread; a list or range of more than MostValuesInAFactor values, and a
