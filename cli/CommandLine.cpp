@@ -5,6 +5,7 @@
 #include "ExitCodes.hpp"
 #include "distribute/MpiSession.hpp"
 #include "drive/Checks.hpp"
+#include "drive/ModelTables.hpp"
 #include "plans/Limits.hpp"
 #include "records/Catalog.hpp"
 #include "world/Errors.hpp"
@@ -72,9 +73,20 @@ std::string OneLineFailure(const CLI::App*, const CLI::Error& error)
     return "morvale-cli: " + message + " (see morvale-cli --help)\n";
 }
 
-// The hidden options that print the completion and the manual page from `app` itself.
+// The options that print documents rather than run anything: the completion and the manual
+// page from `app` itself (hidden), and the model description's tables.
 void AddDocumentOptions(CLI::App& app, std::ostream& out)
 {
+    app.add_option_function<std::string>(
+           "--describe",
+           [&out](const std::string&) {
+               out << drive::ModelTablesMarkdown();
+               throw CLI::Success();
+           },
+           "print the tables of docs/model.md as Markdown: landscapes, move rules, factors, "
+           "outcomes")
+        ->check(CLI::IsMember({"model"}))
+        ->type_name("model");
     app.add_option_function<std::string>(
            "--completion",
            [&app, &out](const std::string&) {

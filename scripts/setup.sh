@@ -14,6 +14,7 @@ packages=(
   python3 python3-xlib
   libtomlplusplus-dev libsqlite3-dev sqlite3 libboost-dev
   pybind11-dev python3-dev python3-pytest python3-numpy python3-pandas python3-matplotlib
+  python3-nbclient python3-ipykernel
   valgrind help2man lintian desktop-file-utils dpkg-dev fakeroot
 )
 

@@ -1,5 +1,5 @@
 // The checks of a driver's settings that do not depend on a world, for the command line and the
-// Python module alike; their limits and messages are the rows of experiments/Limits.hpp. Free
+// Python module alike; their limits and messages are the rows of plans/Limits.hpp. Free
 // functions; they throw InputError naming the setting, its limits and the value refused. Any
 // thread.
 #pragma once

@@ -5,7 +5,9 @@
 #include "world/Errors.hpp"
 #include "world/World.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <stdexcept>
 #include <utility>
 
 namespace morvale {
@@ -19,6 +21,59 @@ template <typename Table> std::vector<std::string> CliNames(const Table& table)
         names.emplace_back(entry.cliName);
     }
     return names;
+}
+
+// One line per landscape and move rule, keyed by the command-line name rather than by position
+// so that an engine table reordered or grown without its meaning fails at start-up, not silently.
+struct NameMeaning {
+    std::string_view name;
+    std::string_view meaning;
+};
+
+constexpr NameMeaning LandscapeMeanings[] = {
+    {"zero", "no food anywhere"},
+    {"random", "0 to 23 food units a cell, drawn independently for every cell"},
+    {"uniform", "11 food units in every cell"},
+    {"incline", "a ramp rising by 1 every 33 cells along x + y, from 0 at (0, 0) to 24"},
+    {"sine", "hills and valleys of two crossed sines, 0 to 27"},
+    {"noisy-sine", "lower sine hills, 0 to 19, plus 0 to 7 of noise a cell"},
+    {"inverted-sine", "the sine hills turned upside down, 0 to 19"},
+    {"cone", "one hill of 24 at the centre, falling to 1 at the corners"},
+    {"funnel", "a pit of 0 at the centre, rising to 22 at the corners"},
+    {"patches", "1,830,000 food units heaped in Gaussian patches around random centres"},
+    {"uniformly-one", "1 food unit in every cell"},
+    {"fall", "the fall picture's red channel / 20 (0 to 12)"},
+    {"winter", "the winter picture's red channel / 20 (0 to 12)"},
+    {"spring", "the spring picture's red channel / 20 (0 to 12)"},
+    {"summer", "the summer picture's red channel / 20 (0 to 12)"},
+};
+
+constexpr NameMeaning MoveMeanings[] = {
+    {"maximum-food", "to the richest free cell of the 3 x 3 block; ties by the run's tie-break"},
+    {"stay-put", "stay while the cell can feed the agent once more, else as maximum-food"},
+    {"random", "to a random free cell of the 3 x 3 block, the own cell included"},
+    {"converge", "one step towards the centre (200, 200), or stay if that cell is taken"},
+    {"diverge", "one step away from the centre, along the edge at the rim; stay if taken"},
+    {"in-and-maximum", "converge in even iterations, maximum-food in odd ones"},
+    {"out-and-maximum", "diverge in even iterations, maximum-food in odd ones"},
+    {"daily-in-out-max", "out-and-maximum and in-and-maximum in turn, 199 iterations each"},
+};
+
+template <std::size_t N>
+std::vector<std::string> MeaningsOf(const std::vector<std::string>& names,
+                                    const NameMeaning (&meanings)[N])
+{
+    std::vector<std::string> found;
+    for (const std::string& name : names) {
+        const NameMeaning* entry =
+            std::find_if(std::begin(meanings), std::end(meanings),
+                         [&](const NameMeaning& m) { return m.name == name; });
+        if (entry == std::end(meanings)) {
+            throw std::logic_error("the catalogue has no meaning for '" + name + "'");
+        }
+        found.emplace_back(entry->meaning);
+    }
+    return found;
 }
 
 // An index in range or a name of the list.
@@ -43,8 +98,18 @@ std::int32_t IndexOrName(const std::string& text, const NameList& list)
 } // namespace
 
 NameList::NameList(std::string what, std::vector<std::string> names)
-    : what_(std::move(what)), names_(std::move(names))
+    : what_(std::move(what)), names_(std::move(names)), meanings_(names_.size())
 {
+}
+
+NameList::NameList(std::string what, std::vector<std::string> names,
+                   std::vector<std::string> meanings)
+    : what_(std::move(what)), names_(std::move(names)), meanings_(std::move(meanings))
+{
+    if (meanings_.size() != names_.size()) {
+        throw std::logic_error("the " + what_ + " list has " + std::to_string(names_.size()) +
+                               " names and " + std::to_string(meanings_.size()) + " meanings");
+    }
 }
 
 std::optional<std::int32_t> NameList::Find(std::string_view name) const
@@ -74,6 +139,12 @@ const std::string& NameList::Name(std::int32_t index) const
     return names_[static_cast<std::size_t>(index)];
 }
 
+const std::string& NameList::Meaning(std::int32_t index) const
+{
+    Name(index); // the same error for an index out of range
+    return meanings_[static_cast<std::size_t>(index)];
+}
+
 std::string NameList::Joined() const
 {
     std::string text;
@@ -90,13 +161,21 @@ std::string NameList::UnknownMessage(std::string_view name) const
 
 const NameList& Landscapes()
 {
-    static const NameList list("landscape", CliNames(ResourceGenerators));
+    static const NameList list = [] {
+        std::vector<std::string> names = CliNames(ResourceGenerators);
+        std::vector<std::string> meanings = MeaningsOf(names, LandscapeMeanings);
+        return NameList("landscape", std::move(names), std::move(meanings));
+    }();
     return list;
 }
 
 const NameList& Moves()
 {
-    static const NameList list("move rule", CliNames(MoveRules));
+    static const NameList list = [] {
+        std::vector<std::string> names = CliNames(MoveRules);
+        std::vector<std::string> meanings = MeaningsOf(names, MoveMeanings);
+        return NameList("move rule", std::move(names), std::move(meanings));
+    }();
     return list;
 }
 

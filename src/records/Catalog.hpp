@@ -2,7 +2,8 @@
 // plan's factors, each looked up name -> index and index -> name. The command line, the plan
 // reader, the store reader and the Python module all ask here, and every unknown name is an
 // error that lists the valid ones. Landscape and move names come from the engine's own tables,
-// which the window's combo boxes read too. Immutable after start-up; safe from any thread.
+// which the window's combo boxes read too; their one-line meanings, for help and the model
+// description, are kept here beside them. Immutable after start-up; safe from any thread.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace morvale {
 class NameList {
 public:
     NameList(std::string what, std::vector<std::string> names);
+    // With a one-line meaning per name, in the same order.
+    NameList(std::string what, std::vector<std::string> names, std::vector<std::string> meanings);
 
     // "landscape", "move rule", ...
     const std::string& What() const { return what_; }
@@ -29,6 +32,8 @@ public:
     std::int32_t Index(std::string_view name) const;
     // The name at an index; InputError for an index out of range.
     const std::string& Name(std::int32_t index) const;
+    // What the entry at an index is, in one line; "" for a list made without meanings.
+    const std::string& Meaning(std::int32_t index) const;
 
     // "zero, random, uniform": the names in order, for messages and help.
     std::string Joined() const;
@@ -38,6 +43,7 @@ public:
 private:
     std::string what_;
     std::vector<std::string> names_;
+    std::vector<std::string> meanings_;
 };
 
 // Landscapes 0-14 as --landscape takes them.

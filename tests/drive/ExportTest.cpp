@@ -2,7 +2,7 @@
 // it, and the plots drawn by what the front end passes in, given the store's data and the title
 // every front end puts on them; a plot that cannot be drawn is refused before any file is written.
 // That the command line, the lab and Python write the same bytes through it is tested where each
-// front end lives (tests/cli, tests/ui/qt, python/tests).
+// front end lives (tests/cli, tests/window, python/tests).
 #include "support/TemporaryFolder.hpp"
 
 #include "drive/Export.hpp"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace morvale {
 namespace {
@@ -25,6 +26,11 @@ struct ListRow {
     std::string firstName;
     std::string lastName;
 };
+
+std::string MoveMeaningOf(const std::string& name)
+{
+    return Moves().Meaning(Moves().Index(name));
+}
 
 class CatalogList : public ::testing::TestWithParam<ListRow> {};
 
@@ -78,6 +84,20 @@ TEST(Catalog, LandscapesAndMovesAreTheEngineTablesNames)
     for (std::size_t i = 0; i < MoveRules.size(); ++i) {
         EXPECT_EQ(MoveName(static_cast<std::int32_t>(i)), MoveRules[i].cliName);
     }
+}
+
+// The model description and help print these; an entry added to an engine table without its
+// line would leave a blank there.
+TEST(Catalog, EveryLandscapeAndMoveRuleHasAMeaning)
+{
+    for (const NameList* list : {&Landscapes(), &Moves()}) {
+        for (std::int32_t i = 0; i < list->Size(); ++i) {
+            EXPECT_FALSE(list->Meaning(i).empty()) << list->Name(i);
+        }
+        EXPECT_THROW(list->Meaning(list->Size()), InputError);
+    }
+    EXPECT_THAT(MoveMeaningOf("stay-put"), HasSubstr("maximum-food"));
+    EXPECT_THROW(NameList("rule", {"a", "b"}, {"only one"}), std::logic_error);
 }
 
 TEST(Catalog, SeasonFactorsCarryTheSeasonsNames)
