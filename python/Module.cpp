@@ -191,17 +191,18 @@ void Export(const py::object& store, const std::optional<py::object>& csv,
             const std::optional<py::object>& agentsCsv, const std::optional<py::object>& plot,
             const std::optional<py::object>& seriesPlot)
 {
-    const auto path = [](const std::optional<py::object>& given) {
-        return given ? PathText(*given) : std::string();
-    };
     const std::string storePath = PathText(store);
     drive::StoreExports exports;
-    exports.csv = path(csv);
-    exports.summaryCsv = path(summaryCsv);
-    exports.seriesCsv = path(seriesCsv);
-    exports.agentsCsv = path(agentsCsv);
-    exports.plot = path(plot);
-    exports.seriesPlot = path(seriesPlot);
+    for (const auto& [file, given] : {std::pair{&drive::StoreExports::csv, &csv},
+                                      {&drive::StoreExports::summaryCsv, &summaryCsv},
+                                      {&drive::StoreExports::seriesCsv, &seriesCsv},
+                                      {&drive::StoreExports::agentsCsv, &agentsCsv},
+                                      {&drive::StoreExports::plot, &plot},
+                                      {&drive::StoreExports::seriesPlot, &seriesPlot}}) {
+        if (*given) {
+            exports.*file = PathText(**given);
+        }
+    }
     WithoutGil([&](drive::Watcher&) {
         drive::WriteExports(storePath, exports, {&PlotEfficiencyPng, &PlotSeriesPng});
         return 0;

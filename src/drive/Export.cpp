@@ -27,6 +27,20 @@ void WriteTableMetadata(const StoreReader& reader, const std::string& table, con
     WriteFileAtomically(table + ".meta.json", meta.dump(2) + '\n');
 }
 
+// The tables a store exports, in the order they are written, with the kind their metadata names.
+struct TableExport {
+    std::string StoreExports::*file;
+    void (*write)(const StoreReader& reader, const std::string& path);
+    const char* kind;
+};
+
+constexpr TableExport TableExports[] = {
+    {&StoreExports::csv, &WriteRunsCsv, "experiment runs"},
+    {&StoreExports::summaryCsv, &WriteSummaryCsv, "experiment summary"},
+    {&StoreExports::seriesCsv, &WriteSeriesCsv, "experiment series"},
+    {&StoreExports::agentsCsv, &WriteAgentsCsv, "experiment agents"},
+};
+
 // Refused before any file is written, so that an export asked for is written whole or not.
 void RequireDrawing(bool asked, bool drawn, const std::string& path)
 {
@@ -49,21 +63,12 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
     RequireDrawing(!exports.seriesPlot.empty(), static_cast<bool>(plots.series),
                    exports.seriesPlot);
     RequireDrawing(!exports.plot.empty(), static_cast<bool>(plots.efficiency), exports.plot);
-    if (!exports.csv.empty()) {
-        WriteRunsCsv(reader, exports.csv);
-        WriteTableMetadata(reader, exports.csv, "experiment runs");
-    }
-    if (!exports.summaryCsv.empty()) {
-        WriteSummaryCsv(reader, exports.summaryCsv);
-        WriteTableMetadata(reader, exports.summaryCsv, "experiment summary");
-    }
-    if (!exports.seriesCsv.empty()) {
-        WriteSeriesCsv(reader, exports.seriesCsv);
-        WriteTableMetadata(reader, exports.seriesCsv, "experiment series");
-    }
-    if (!exports.agentsCsv.empty()) {
-        WriteAgentsCsv(reader, exports.agentsCsv);
-        WriteTableMetadata(reader, exports.agentsCsv, "experiment agents");
+    for (const TableExport& table : TableExports) {
+        const std::string& path = exports.*table.file;
+        if (!path.empty()) {
+            table.write(reader, path);
+            WriteTableMetadata(reader, path, table.kind);
+        }
     }
     if (!exports.seriesPlot.empty()) {
         plots.series(SeriesBandsByPoint(reader), SeriesPlotTitle, exports.seriesPlot);

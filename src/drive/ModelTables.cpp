@@ -4,6 +4,7 @@
 #include "records/Catalog.hpp"
 #include "records/RecordColumns.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -80,15 +81,9 @@ std::string FactorsTable()
 
 std::string_view KindName(ColumnKind kind)
 {
-    switch (kind) {
-    case ColumnKind::Integer:
-        return "whole number";
-    case ColumnKind::Real:
-        return "real number";
-    case ColumnKind::Text:
-        return "text";
-    }
-    return "";
+    // In the order of ColumnKind: Integer, Text, Real.
+    constexpr std::array<std::string_view, 3> names{"whole number", "text", "real number"};
+    return names.at(static_cast<std::size_t>(kind));
 }
 
 std::string OutcomesTable()

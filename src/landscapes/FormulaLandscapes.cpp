@@ -61,6 +61,14 @@ template <typename CellValue> std::unique_ptr<const Grid> ComputeOnce(CellValue 
     return grid;
 }
 
+// A formula landscape from its grid, computed at its first use in the process.
+template <auto Cell> LandscapeReport FillFromFormula(World& world)
+{
+    static const auto cache = ComputeOnce(Cell);
+    FillFromCache(world, *cache, Cell);
+    return {};
+}
+
 std::int32_t InclineCell(std::int32_t x, std::int32_t y)
 {
     return (x + y) / 33;
@@ -109,16 +117,12 @@ LandscapeReport FillUniform(World& world, const LandscapeSettings& /*settings*/)
 
 LandscapeReport FillIncline(World& world, const LandscapeSettings& /*settings*/)
 {
-    static const auto cache = ComputeOnce(&InclineCell);
-    FillFromCache(world, *cache, &InclineCell);
-    return {};
+    return FillFromFormula<&InclineCell>(world);
 }
 
 LandscapeReport FillSine(World& world, const LandscapeSettings& /*settings*/)
 {
-    static const auto cache = ComputeOnce(&SineCell);
-    FillFromCache(world, *cache, &SineCell);
-    return {};
+    return FillFromFormula<&SineCell>(world);
 }
 
 LandscapeReport FillNoisySine(World& world, const LandscapeSettings& /*settings*/)
@@ -131,23 +135,17 @@ LandscapeReport FillNoisySine(World& world, const LandscapeSettings& /*settings*
 
 LandscapeReport FillInvertedSine(World& world, const LandscapeSettings& /*settings*/)
 {
-    static const auto cache = ComputeOnce(&InvertedSineCell);
-    FillFromCache(world, *cache, &InvertedSineCell);
-    return {};
+    return FillFromFormula<&InvertedSineCell>(world);
 }
 
 LandscapeReport FillCone(World& world, const LandscapeSettings& /*settings*/)
 {
-    static const auto cache = ComputeOnce(&ConeCell);
-    FillFromCache(world, *cache, &ConeCell);
-    return {};
+    return FillFromFormula<&ConeCell>(world);
 }
 
 LandscapeReport FillFunnel(World& world, const LandscapeSettings& /*settings*/)
 {
-    static const auto cache = ComputeOnce(&FunnelCell);
-    FillFromCache(world, *cache, &FunnelCell);
-    return {};
+    return FillFromFormula<&FunnelCell>(world);
 }
 
 LandscapeReport FillUniformlyOne(World& world, const LandscapeSettings& /*settings*/)

@@ -32,35 +32,32 @@ void ConvertSeasonBitmaps(World& world)
 
 namespace {
 
-void CopySeason(World& world, Season season)
+LandscapeReport CopySeason(World& world, Season season)
 {
     world.ResourceGrid = world.SeasonGrids[static_cast<std::size_t>(season)];
+    return {};
 }
 
 } // namespace
 
 LandscapeReport FillFall(World& world, const LandscapeSettings& /*settings*/)
 {
-    CopySeason(world, Season::Fall);
-    return {};
+    return CopySeason(world, Season::Fall);
 }
 
 LandscapeReport FillWinter(World& world, const LandscapeSettings& /*settings*/)
 {
-    CopySeason(world, Season::Winter);
-    return {};
+    return CopySeason(world, Season::Winter);
 }
 
 LandscapeReport FillSpring(World& world, const LandscapeSettings& /*settings*/)
 {
-    CopySeason(world, Season::Spring);
-    return {};
+    return CopySeason(world, Season::Spring);
 }
 
 LandscapeReport FillSummer(World& world, const LandscapeSettings& /*settings*/)
 {
-    CopySeason(world, Season::Summer);
-    return {};
+    return CopySeason(world, Season::Summer);
 }
 
 std::optional<std::size_t> SeasonOfLandscape(std::int32_t landscape)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <utility>
@@ -303,6 +304,25 @@ std::vector<std::string> PicturesIn(const PlanNode& node, const Place& place,
         });
 }
 
+// The factors whose values are whole numbers within their limits.
+struct NumberFactor {
+    Factor factor;
+    std::vector<std::int32_t> PlanFactors::*values;
+    const SettingLimits& limits;
+};
+
+const NumberFactor& NumberFactorOf(Factor factor)
+{
+    static const NumberFactor numbers[] = {
+        {Factor::Ration, &PlanFactors::ration, limits::Ration},
+        {Factor::Population, &PlanFactors::population, limits::Population},
+        {Factor::Patches, &PlanFactors::patches, limits::Patches},
+        {Factor::Width, &PlanFactors::width, limits::Width},
+    };
+    return *std::find_if(std::begin(numbers), std::end(numbers),
+                         [factor](const NumberFactor& number) { return number.factor == factor; });
+}
+
 void ReadFactor(const std::string& key, const PlanNode& node, const std::string& sourceName,
                 Plan& plan)
 {
@@ -325,17 +345,13 @@ void ReadFactor(const std::string& key, const PlanNode& node, const std::string&
         factors.move = choices(Moves());
         break;
     case Factor::Ration:
-        factors.ration = IntegersIn(node, place, limits::Ration);
-        break;
     case Factor::Population:
-        factors.population = IntegersIn(node, place, limits::Population);
-        break;
     case Factor::Patches:
-        factors.patches = IntegersIn(node, place, limits::Patches);
+    case Factor::Width: {
+        const NumberFactor& number = NumberFactorOf(static_cast<Factor>(*factor));
+        factors.*number.values = IntegersIn(node, place, number.limits);
         break;
-    case Factor::Width:
-        factors.width = IntegersIn(node, place, limits::Width);
-        break;
+    }
     case Factor::Fall:
     case Factor::Winter:
     case Factor::Spring:

@@ -76,6 +76,15 @@ std::vector<std::string> MeaningsOf(const std::vector<std::string>& names,
     return found;
 }
 
+// An engine table's names as the catalogue lists them, each with its meaning.
+template <typename Table, std::size_t N>
+NameList ListOf(std::string what, const Table& table, const NameMeaning (&meanings)[N])
+{
+    std::vector<std::string> names = CliNames(table);
+    std::vector<std::string> found = MeaningsOf(names, meanings);
+    return NameList(std::move(what), std::move(names), std::move(found));
+}
+
 // An index in range or a name of the list.
 std::int32_t IndexOrName(const std::string& text, const NameList& list)
 {
@@ -161,21 +170,13 @@ std::string NameList::UnknownMessage(std::string_view name) const
 
 const NameList& Landscapes()
 {
-    static const NameList list = [] {
-        std::vector<std::string> names = CliNames(ResourceGenerators);
-        std::vector<std::string> meanings = MeaningsOf(names, LandscapeMeanings);
-        return NameList("landscape", std::move(names), std::move(meanings));
-    }();
+    static const NameList list = ListOf("landscape", ResourceGenerators, LandscapeMeanings);
     return list;
 }
 
 const NameList& Moves()
 {
-    static const NameList list = [] {
-        std::vector<std::string> names = CliNames(MoveRules);
-        std::vector<std::string> meanings = MeaningsOf(names, MoveMeanings);
-        return NameList("move rule", std::move(names), std::move(meanings));
-    }();
+    static const NameList list = ListOf("move rule", MoveRules, MoveMeanings);
     return list;
 }
 

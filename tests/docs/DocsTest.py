@@ -9,10 +9,9 @@
   DocsTest.py model CLI DOC
       The block between `<!-- generated: morvale-cli --describe model -->` and
       `<!-- end generated -->` in DOC is exactly what `CLI --describe model` prints.
-  DocsTest.py links [--pending FILE]... PAGE...
+  DocsTest.py links PAGE...
       Every relative link and image of the pages names a file that exists, and every #anchor a
-      heading of the page it points into. A --pending file may be missing: a page that another
-      change brings.
+      heading of the page it points into.
   DocsTest.py examples --python-path DIR SCRIPT_OR_NOTEBOOK...
       Runs each script, and executes each notebook with nbclient, in a scratch folder.
 
@@ -150,7 +149,6 @@ def anchors_of(page):
 
 
 def check_links(arguments):
-    pending = {pathlib.Path(p).resolve() for p in arguments.pending}
     failures = []
     checked = 0
     for page in map(pathlib.Path, arguments.pages):
@@ -169,8 +167,7 @@ def check_links(arguments):
                 file = (page.parent / path).resolve() if path else page.resolve()
                 where = f"{page}:{number}: {target}"
                 if not file.exists():
-                    if file not in pending:
-                        failures.append(f"{where}: no such file")
+                    failures.append(f"{where}: no such file")
                 elif anchor and file.suffix == ".md" and anchor not in anchors_of(file):
                     failures.append(f"{where}: {file.name} has no heading #{anchor}")
     print(f"{checked} links checked")
@@ -212,7 +209,6 @@ def main():
     model.add_argument("cli")
     model.add_argument("doc")
     links = checks.add_parser("links")
-    links.add_argument("--pending", action="append", default=[])
     links.add_argument("pages", nargs="+")
     examples = checks.add_parser("examples")
     examples.add_argument("--python-path", required=True)
