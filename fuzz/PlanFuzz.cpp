@@ -2,6 +2,7 @@
 // the plan's text. Any text either gives a plan within the plan limits or a PlanError that
 // names its line, never a crash, and reading the same text twice gives the same plan.
 #include "plans/Plan.hpp"
+#include "records/RunSeeds.hpp"
 
 #include <cstddef>
 #include <cstdint>
