@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/plan.toml" <<'PLAN'
 [experiment]
 seed = 23
-replicates = 8
+replicates = 40
 max_iterations = 20000
 [factors]
 landscape = ["cone", "funnel", "sine"]
