@@ -187,6 +187,8 @@ void LabWindow::BuildShardControl(QBoxLayout* row)
     shardCount_->setRange(1, MostShards);
     shardCount_->setToolTip(tip);
     row->addWidget(shardCount_);
+    // The same width for I as for N, which the widest count sets, so the pair reads as one.
+    shardIndex_->setMinimumWidth(shardCount_->sizeHint().width());
     row->addSpacing(12);
     connect(shardCount_, &QSpinBox::valueChanged, this, [this](int count) {
         shardIndex_->setMaximum(count);
