@@ -14,9 +14,10 @@ namespace morvale::drive {
 struct StorePlan {
     PlanText plan; // the text to resume the store with, under the name it parses as
     Plan parsed;   // that text, parsed
-    // The plan file that goes with the store: "a.sqlite" has "a.toml" beside it, which counts
-    // only while it still holds the store's plan. "" when there is none: the plan is the
-    // store's own text, and a front end that saves it must ask where.
+    // The plan file that goes with the store: "a.sqlite", and a shard's "a-shard-2-of-8.sqlite",
+    // have "a.toml" beside them, which counts only while it still holds the store's plan. ""
+    // when there is none: the plan is the store's own text, and a front end that saves it must
+    // ask where.
     std::string planFile;
 };
 

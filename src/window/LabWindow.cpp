@@ -134,6 +134,7 @@ void LabWindow::BuildRunControls(QBoxLayout* column)
     workers_->setToolTip(QStringLiteral("worker threads; the machine's cores at first"));
     connect(workers_, &QSpinBox::valueChanged, this, [this] { ShowEstimate(); });
     row->addWidget(workers_);
+    BuildShardControl(row);
     start_ =
         AddButton(row, QStringLiteral("Start"), QStringLiteral("LabStart"), [this] { Start(); });
     pause_ =
@@ -161,6 +162,60 @@ void LabWindow::BuildRunControls(QBoxLayout* column)
     storeLabel_->setObjectName(QStringLiteral("LabStorePath"));
     storeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(storeLabel_);
+}
+
+void LabWindow::BuildShardControl(QBoxLayout* row)
+{
+    const QString tip = QStringLiteral(
+        "Runs one slice of the plan (shard I of N) into a store of its own, "
+        "<plan>-shard-I-of-N.sqlite, as a task of a job array does; morvale-cli merge joins "
+        "the shards' stores into one. 1 of 1 runs the whole plan.");
+    row->addSpacing(12);
+    auto* label = new QLabel(QStringLiteral("Shard"), this);
+    label->setToolTip(tip);
+    row->addWidget(label);
+    shardIndex_ = new QSpinBox(this);
+    shardIndex_->setObjectName(QStringLiteral("LabShardIndex"));
+    shardIndex_->setRange(1, 1);
+    shardIndex_->setToolTip(tip);
+    row->addWidget(shardIndex_);
+    auto* of = new QLabel(QStringLiteral("of"), this);
+    of->setToolTip(tip);
+    row->addWidget(of);
+    shardCount_ = new QSpinBox(this);
+    shardCount_->setObjectName(QStringLiteral("LabShardCount"));
+    shardCount_->setRange(1, MostShards);
+    shardCount_->setToolTip(tip);
+    row->addWidget(shardCount_);
+    // The same width for I as for N, which the widest count sets, so the pair reads as one.
+    shardIndex_->setMinimumWidth(shardCount_->sizeHint().width());
+    row->addSpacing(12);
+    connect(shardCount_, &QSpinBox::valueChanged, this, [this](int count) {
+        shardIndex_->setMaximum(count);
+        ShowEstimate();
+    });
+    connect(shardIndex_, &QSpinBox::valueChanged, this, [this] { ShowEstimate(); });
+}
+
+std::optional<Shard> LabWindow::ChosenShard() const
+{
+    if (shardCount_->value() == 1) {
+        return std::nullopt;
+    }
+    return Shard{shardIndex_->value(), shardCount_->value()};
+}
+
+void LabWindow::ShowShard(const std::optional<Shard>& shard)
+{
+    const Shard shown = shard.value_or(Shard{});
+    shardCount_->setValue(shown.count);
+    shardIndex_->setValue(shown.index);
+}
+
+std::int64_t LabWindow::RunsToStore(const Plan& plan) const
+{
+    const std::optional<Shard> shard = ChosenShard();
+    return shard ? static_cast<std::int64_t>(RunsOfShard(plan, *shard).size()) : RunCount(plan);
 }
 
 QPushButton* LabWindow::AddButton(QBoxLayout* row, const QString& caption, const QString& name,
@@ -209,9 +264,15 @@ void LabWindow::ShowEstimate()
     }
     QString text = ToQString(check_->RunCountText());
     if (check_->plan) {
+        const std::int64_t runs = RunsToStore(*check_->plan);
+        if (const std::optional<Shard> shard = ChosenShard()) {
+            text += QStringLiteral("  ·  shard %1 of %2: %3 of them")
+                        .arg(shard->index)
+                        .arg(shard->count)
+                        .arg(Grouped(runs));
+        }
         if (timing_ && timingHash_ == check_->plan->hash) {
-            const double seconds =
-                drive::EstimatedSeconds(*timing_, RunCount(*check_->plan), workers_->value());
+            const double seconds = drive::EstimatedSeconds(*timing_, runs, workers_->value());
             text += QStringLiteral("  ·  estimated %1 on %2 workers (from %3 runs timed here)")
                         .arg(ToQString(drive::DurationText(seconds)))
                         .arg(workers_->value())
@@ -311,6 +372,8 @@ void LabWindow::SetState(State state)
     resume_->setEnabled((editing || state == State::Paused) && missing);
     stop_->setEnabled(state == State::Running || state == State::Paused);
     workers_->setEnabled(editing || state == State::Paused);
+    shardIndex_->setEnabled(workers_->isEnabled());
+    shardCount_->setEnabled(workers_->isEnabled());
     results_->ShowStoreProgress(editing);
     for (const char* name : {"LabOpenPlan", "LabSavePlan", "LabOpenStore"}) {
         findChild<QPushButton*>(QLatin1String(name))->setEnabled(editing || state == State::Paused);
@@ -368,14 +431,15 @@ void LabWindow::OpenPlan(const std::string& path)
         runsStored_ = 0;
         runsInPlan_ = 0;
         DraftChanged();
-        // A store of this very plan beside it (from an earlier session) can be resumed.
-        const std::string store = drive::DefaultStorePath(path);
+        // A store of this very plan beside it (from an earlier session) can be resumed: the
+        // chosen shard's.
+        const std::string store = drive::DefaultStorePath(path, ChosenShard());
         if (check_->plan && std::filesystem::exists(store)) {
             const StoreReader reader(store);
             if (reader.PlanHash() == check_->plan->hash) {
                 resumable_ = drive::ReadPlan(path);
                 storePath_ = store;
-                runsInPlan_ = RunCount(*check_->plan);
+                runsInPlan_ = RunsToStore(*check_->plan);
                 runsStored_ = CountStoredRuns(reader);
                 ShowStore(store, Reveal::Plan);
                 SetState(State::Editing);
@@ -414,8 +478,12 @@ void LabWindow::OpenStore(const std::string& path)
                                 : QStringLiteral("Plan: ") + ToQString(planPath_));
         storePath_ = path;
         resumable_ = std::move(stored.plan);
-        runsInPlan_ = RunCount(stored.parsed);
-        runsStored_ = CountStoredRuns(StoreReader(path));
+        // Resumed as the slice it holds, which the store would insist on anyway.
+        const StoreReader reader(path);
+        const std::optional<StoreShard> held = reader.HeldShard();
+        ShowShard(held ? std::optional<Shard>(held->shard) : std::nullopt);
+        runsInPlan_ = RunsToStore(stored.parsed);
+        runsStored_ = CountStoredRuns(reader);
         DraftChanged();
         ShowStore(path);
         SetState(State::Editing);
@@ -440,14 +508,14 @@ void LabWindow::Start()
         }
         // Asked before the plan file is written, so that a store kept as it is keeps the plan
         // file that goes with it too.
-        const std::string store = drive::DefaultStorePath(planPath_);
+        const std::string store = drive::DefaultStorePath(planPath_, ChosenShard());
         const StoreChoice choice = ChooseStore(store, check_->plan->hash);
         if (choice == StoreChoice::Keep || !SavePlan(planPath_)) {
             return;
         }
         storePath_ = store;
         resumable_ = drive::ReadPlan(planPath_);
-        runsInPlan_ = RunCount(*check_->plan);
+        runsInPlan_ = RunsToStore(*check_->plan);
         Launch(choice == StoreChoice::Fresh);
     });
 }
@@ -501,6 +569,8 @@ void LabWindow::Launch(bool fresh)
     request.storePath = storePath_;
     request.jobs = workers_->value();
     request.fresh = fresh;
+    request.shard = ChosenShard();
+    request.planPath = planPath_;
     run_ = std::make_unique<drive::BackgroundPlan>(std::move(request), &LoadPictureFile);
     runClock_.start();
     ShowStore(storePath_);

@@ -1,6 +1,8 @@
 // The experiment lab, a window of its own beside the main window: a plan edited, saved as the
 // TOML file that `morvale-cli experiment` runs, and run into the store beside that file on
 // worker threads, with Start, Pause, Resume and Stop, progress, and the store's results below.
+// It can run one shard of the plan instead, into that shard's own store, as a task of a job
+// array does.
 // It remembers nothing but the plan file and its store, so a paused experiment resumes after the
 // program is closed and opened again. Owned by the main window (or a test); GUI thread only.
 #pragma once
@@ -8,6 +10,7 @@
 #include "drive/BackgroundPlan.hpp"
 #include "drive/PlanDraft.hpp"
 #include "drive/PlanTiming.hpp"
+#include "plans/Shards.hpp"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -69,7 +72,7 @@ public:
     void SetRunOpener(std::function<void(const StoredRun&)> open);
     const std::string& PlanPath() const { return planPath_; }
     const std::string& StorePath() const { return storePath_; }
-    // Runs in the store as last seen, and in its plan.
+    // Runs in the store as last seen, and in its plan (in its slice, for a shard's store).
     std::int64_t RunsStored() const { return runsStored_; }
     std::int64_t RunsInPlan() const { return runsInPlan_; }
 
@@ -82,6 +85,7 @@ protected:
 private:
     void BuildControls();
     void BuildRunControls(QBoxLayout* column);
+    void BuildShardControl(QBoxLayout* row);
     QPushButton* AddButton(QBoxLayout* row, const QString& caption, const QString& name,
                            const std::function<void()>& action);
     // Where to save the plan, from a dialog (Save Plan As, and Start with no plan file yet);
@@ -91,6 +95,11 @@ private:
     void OpenChosenFile(const QString& title, const QString& filter,
                         void (LabWindow::*open)(const std::string&));
     void DraftChanged();
+    // The slice of the plan the shard control names; none for the whole plan (N = 1).
+    std::optional<Shard> ChosenShard() const;
+    void ShowShard(const std::optional<Shard>& shard);
+    // The runs a store of `plan` holds when complete: the chosen shard's, or all.
+    std::int64_t RunsToStore(const Plan& plan) const;
     // What to do with the store a plan is to run into: use it (there is none yet, or it holds
     // this plan), move it aside first (Fresh), or leave it alone (Keep: the user reads it, or
     // thinks again). A store of another plan asks which.
@@ -117,6 +126,8 @@ private:
     QLabel* planLabel_ = nullptr;
     QLabel* runCount_ = nullptr;
     QSpinBox* workers_ = nullptr;
+    QSpinBox* shardIndex_ = nullptr;
+    QSpinBox* shardCount_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* pause_ = nullptr;
     QPushButton* resume_ = nullptr;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace morvale::drive {
@@ -17,10 +18,11 @@ const std::string PlanText =
     "[experiment]\nreplicates = 2\n[factors]\nlandscape = 'cone'\nration = [20, 40]\n";
 const std::string OtherPlanText = PlanText + "population = 3\n";
 
-// A store of PlanText at `path`, with no runs.
-std::string MakeStore(const std::string& path)
+// A store of PlanText (or of one shard of it) at `path`, with no runs.
+std::string MakeStore(const std::string& path, const std::optional<Shard>& shard = std::nullopt)
 {
-    const RunStore store(path, ParsePlan(PlanText, "a.toml"), PlanText, 1);
+    const RunStore store(path, ParsePlan(PlanText, "a.toml"), PlanText, 1,
+                         shard ? std::optional<StoreShard>({*shard, "a.toml"}) : std::nullopt);
     return path;
 }
 
@@ -50,6 +52,16 @@ TEST(StorePairing, ThePlanFileBesideAStoreCountsOnlyWhileItHoldsTheStoresPlan)
             << row.name;
     }
     EXPECT_THROW(PlanOfStore(folder.File("missing.sqlite")), StoreError);
+
+    // A shard's store goes with the plan file its name came from, not with one of its own name.
+    WriteBytes(beside, PlanText);
+    const std::string shardStore =
+        MakeStore(DefaultStorePath(folder.File("a.toml"), Shard{2, 3}), Shard{2, 3});
+    EXPECT_EQ(PlanOfStore(shardStore).planFile, beside);
+    // The same name without the shard table is a whole plan's store, whose file would be its own.
+    const std::string named = MakeStore(folder.File("b-shard-2-of-3.sqlite"));
+    WriteBytes(folder.File("b.toml"), PlanText);
+    EXPECT_EQ(PlanOfStore(named).planFile, "");
 }
 
 TEST(StorePairing, SaysWhoseStoreAFileIs)

@@ -2,13 +2,15 @@
 // resumed and finished gives the runs table that `morvale-cli experiment` gives for the same
 // plan file; a store of another plan offers a new store or reading it; closing during a run
 // asks and keeps the finished runs, which a new lab resumes; a store that cannot be written
-// stops the run with a message; a bad entry keeps Start disabled; and the main window opens the
-// lab from a button placed where no control is, and from F3.
+// stops the run with a message; one shard runs into its own store as the command line's shard
+// does; a bad entry keeps Start disabled; and the main window opens the lab from a button placed
+// where no control is, and from F3.
 #include "window/LabWindow.hpp"
 
 #include "drive/Export.hpp"
 #include "drive/StoredPlan.hpp"
 #include "form/Layout.hpp"
+#include "plans/Shards.hpp"
 #include "records/Catalog.hpp"
 #include "store/StoreReader.hpp"
 #include "support/CsvRows.hpp"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +164,79 @@ TEST_F(LabWindowTest, PausedResumedAndFinishedGivesTheCommandLinesRunsRowForRow)
     const std::vector<test::CsvRow> labRows = RunRows(labCsv);
     ASSERT_EQ(labRows.size(), static_cast<std::size_t>(PlanRuns));
     EXPECT_EQ(labRows, RunRows(cliCsv));
+}
+
+// One shard of the plan, run by the lab, is the shard `morvale-cli experiment --shard` runs: in
+// the shard's own store, with the same runs; opening that store (or the plan, with the shard
+// chosen) shows it as that shard.
+TEST_F(LabWindowTest, OneShardRunsIntoTheShardsStoreAsTheCommandLinesShard)
+{
+    TypeThePlan();
+    ASSERT_TRUE(lab->SavePlan(planPath));
+    Find<QSpinBox>("LabShardCount")->setValue(3);
+    Find<QSpinBox>("LabShardIndex")->setValue(2);
+    const Shard shard{2, 3};
+    const auto shardRuns = static_cast<std::int64_t>(
+        RunsOfShard(ParsePlan(ReadBytes(planPath), planPath), shard).size());
+    ASSERT_GT(shardRuns, 0);
+    ASSERT_LT(shardRuns, PlanRuns);
+    EXPECT_NE(Find<QLabel>("LabRunCount")
+                  ->text()
+                  .indexOf(QStringLiteral("shard 2 of 3: %1 of them").arg(shardRuns)),
+              -1)
+        << Find<QLabel>("LabRunCount")->text().toStdString();
+    Click("LabStart");
+    EXPECT_FALSE(Find<QSpinBox>("LabShardCount")->isEnabled());
+    ASSERT_TRUE(WaitForState(*lab, LabWindow::State::Editing));
+    EXPECT_TRUE(told.empty()) << told.front();
+    const std::string store = drive::DefaultStorePath(planPath, shard);
+    EXPECT_EQ(lab->StorePath(), store);
+    EXPECT_FALSE(std::filesystem::exists(drive::DefaultStorePath(planPath)));
+    EXPECT_EQ(lab->RunsInPlan(), shardRuns);
+    EXPECT_EQ(lab->RunsStored(), shardRuns);
+    const std::optional<StoreShard> held = StoreReader(store).HeldShard();
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->shard, shard);
+
+    const std::string cliCsv = folder.File("cli.csv");
+    QProcess cli;
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    cli.start(QStringLiteral(MORVALE_CLI_PATH),
+              {QStringLiteral("experiment"), QString::fromStdString(planPath),
+               QStringLiteral("--shard"), QStringLiteral("2/3"), QStringLiteral("--store"),
+               QString::fromStdString(folder.File("cli.sqlite")), QStringLiteral("--quiet"),
+               QStringLiteral("--csv"), QString::fromStdString(cliCsv)});
+    ASSERT_TRUE(cli.waitForFinished(WaitMilliseconds));
+    ASSERT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const std::string labCsv = folder.File("lab.csv");
+    drive::WriteExports(store, drive::OneExport(&drive::StoreExports::csv, labCsv), {});
+    EXPECT_EQ(FirstLine(labCsv), FirstLine(cliCsv));
+    const std::vector<test::CsvRow> labRows = RunRows(labCsv);
+    ASSERT_EQ(labRows.size(), static_cast<std::size_t>(shardRuns));
+    EXPECT_EQ(labRows, RunRows(cliCsv));
+
+    // A new lab, whose shard control starts at the whole plan.
+    for (const bool byStore : {true, false}) {
+        lab = std::make_unique<LabWindow>();
+        Configure(*lab);
+        EXPECT_EQ(Find<QSpinBox>("LabShardCount")->value(), 1);
+        if (byStore) {
+            lab->OpenStore(store);
+            EXPECT_EQ(lab->PlanPath(), planPath);
+        } else {
+            Find<QSpinBox>("LabShardCount")->setValue(3);
+            Find<QSpinBox>("LabShardIndex")->setValue(2);
+            lab->OpenPlan(planPath);
+        }
+        EXPECT_TRUE(told.empty()) << told.front();
+        EXPECT_EQ(lab->StorePath(), store) << byStore;
+        EXPECT_EQ(Find<QSpinBox>("LabShardIndex")->value(), 2) << byStore;
+        EXPECT_EQ(Find<QSpinBox>("LabShardCount")->value(), 3) << byStore;
+        EXPECT_EQ(lab->RunsInPlan(), shardRuns) << byStore;
+        EXPECT_EQ(lab->RunsStored(), shardRuns) << byStore;
+        EXPECT_FALSE(Find<QPushButton>("LabResume")->isEnabled()) << byStore;
+    }
 }
 
 struct OtherPlanCase {
