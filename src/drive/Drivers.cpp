@@ -58,12 +58,7 @@ LandscapeOutcome FillLandscape(const CommonOptions& common, const PictureLoader&
     world.SeedClock = &session.SeedClock();
     world.ResourceChoice = session.Landscape();
     world.MoveChoice = session.Move();
-    world.SeasonBitmaps = session.Pictures();
-    for (std::size_t season = 0; season < SeasonCount; ++season) {
-        if (const Grid* grid = session.SeasonGrid(season)) {
-            world.SeasonGrids[season] = *grid;
-        }
-    }
+    session.PutPicturesInto(world);
     FillZero(world, session.Fields());
     GenerateLandscape(world, session.Fields());
     ComputeTotalFood(world);

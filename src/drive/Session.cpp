@@ -56,6 +56,16 @@ Session::Session(const CommonOptions& options, const PictureLoader& loader)
     }
 }
 
+void Session::PutPicturesInto(World& world) const
+{
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        if (grids_[season]) {
+            world.SeasonBitmaps[season] = pictures_[season];
+            world.SeasonGrids[season] = *grids_[season];
+        }
+    }
+}
+
 const Clock& Session::SeedClock() const
 {
     if (fixedClock_) {

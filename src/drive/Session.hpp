@@ -51,11 +51,12 @@ public:
     std::int32_t Move() const { return move_; }
     // The patches fields given, else the window's first values (1 and 15).
     const LandscapeSettings& Fields() const { return fields_; }
-    // The pictures given (empty where none) and their season grids, as the season buttons and
-    // "BMP to Array" would leave them; null where no picture was given (a world's grid stays all
-    // zero there, so nothing is made or copied for it).
-    const SeasonPictures& Pictures() const { return pictures_; }
+    // A season's grid, as "BMP to Array" makes it from the picture given; null where no picture
+    // was given (a world's grid stays all zero there, so nothing is made or copied for it).
     const Grid* SeasonGrid(std::size_t season) const { return grids_[season].get(); }
+    // Puts the pictures given and their season grids into a newly made world, as the season
+    // buttons and "BMP to Array" would leave it.
+    void PutPicturesInto(World& world) const;
     // The fixed seed's clock, or the real one.
     const Clock& SeedClock() const;
 

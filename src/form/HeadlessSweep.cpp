@@ -4,7 +4,6 @@
 #include "drive/Session.hpp"
 #include "form/Form.hpp"
 #include "form/HeadlessHost.hpp"
-#include "landscapes/Seasons.hpp"
 #include "runs/MultipleRuns.hpp"
 #include "world/StrToInt.hpp"
 
@@ -16,7 +15,7 @@ namespace morvale {
 namespace {
 
 // The session's settings put into the form as the window's controls would take them: the two
-// lists, the patches fields that were given, then each picture loaded and "BMP to Array".
+// lists, the patches fields that were given, then the pictures loaded and "BMP to Array".
 void SetFormFrom(TForm1& form, World& world, const drive::Session& session,
                  const drive::CommonOptions& common)
 {
@@ -28,12 +27,7 @@ void SetFormFrom(TForm1& form, World& world, const drive::Session& session,
     if (common.width) {
         form.SetEditText(EditId::Width, IntToStr(*common.width));
     }
-    for (std::size_t season = 0; season < SeasonCount; ++season) {
-        if (!session.Pictures()[season].Empty()) {
-            world.SeasonBitmaps[season] = session.Pictures()[season];
-        }
-    }
-    ConvertSeasonBitmaps(world);
+    session.PutPicturesInto(world);
 }
 
 } // namespace
