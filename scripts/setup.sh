@@ -15,6 +15,8 @@ packages=(
   libtomlplusplus-dev libsqlite3-dev sqlite3 libboost-dev
   pybind11-dev python3-dev python3-pytest python3-numpy python3-pandas python3-matplotlib
   python3-nbclient python3-ipykernel
+  python3-setuptools python3-wheel python3-pip python3-venv python3-tqdm
+  python3-nbconvert chromium
   valgrind help2man lintian desktop-file-utils dpkg-dev fakeroot
 )
 

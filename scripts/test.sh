@@ -53,5 +53,8 @@ scripts/fuzz.sh
 step "soak of the window"
 MORVALE_BINARY=build/release/src/morvale scripts/soak.sh --rounds 6
 
+step "Python module: pip install into a fresh virtual environment, its tests against that install"
+scripts/check-pip-install.sh build/release/cli/morvale-cli
+
 step "release suite"
 ctest --preset release -j2
