@@ -3,6 +3,7 @@
 // dicts, NumPy arrays and pandas tables.
 #include "Conversions.hpp"
 #include "PlanDict.hpp"
+#include "ProgressDisplay.hpp"
 #include "StoredTables.hpp"
 #include "WithoutGil.hpp"
 #include "drive/Checks.hpp"
@@ -97,17 +98,28 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
                          const py::int_& population, const py::int_& increment,
                          const std::optional<py::int_>& seed, bool independent,
                          const std::optional<py::int_>& jobs, const py::int_& patches,
-                         const py::int_& width, const std::optional<py::dict>& pictures)
+                         const py::int_& width, const std::optional<py::dict>& pictures,
+                         const py::object& progress)
 {
     drive::SweepRequest request;
     request.common = Common(landscape, move, seed, patches, width, pictures);
     request.population = WholeNumber<std::int32_t>(population, "population");
     request.increment = WholeNumber<std::int32_t>(increment, "increment");
     request.jobs = WholeNumber<int>(jobs, "jobs", drive::FewestJobs, MaxJobs);
-    const drive::SweepOutcome outcome = WithoutGil([&](drive::Watcher& watcher) {
-        return independent ? drive::IndependentSweep(request, &LoadPictureFile, watcher)
-                           : SequentialSweep(request, &LoadPictureFile, &watcher);
-    });
+    // The window's sweep reports once an iteration, the independent one a few times a second.
+    ProgressDisplay display(progress, ProgressOf::Rations, independent ? 1 : 256);
+    const drive::SweepOutcome outcome = WithoutGil(
+        [&](drive::Watcher& watcher) {
+            drive::SweepOutcome swept =
+                independent ? drive::IndependentSweep(request, &LoadPictureFile, watcher)
+                            : SequentialSweep(request, &LoadPictureFile, &watcher);
+            // The sweep's last report comes before its last ration ends.
+            if (!watcher.StopAsked()) {
+                display.RecordRations(LastRation, swept.runs);
+            }
+            return swept;
+        },
+        &display);
     SweepResult result;
     result.histogram = SquareArray(*outcome.histogram);
     result.runs = RunTable(outcome.rows);
@@ -122,7 +134,7 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
 // folder only until the table is read.
 py::object Experiment(const py::object& plan, const std::optional<py::object>& store,
                       const std::optional<py::int_>& jobs, bool fresh,
-                      const std::optional<std::string>& shard)
+                      const std::optional<std::string>& shard, const py::object& progress)
 {
     const py::object scratch =
         py::module_::import("tempfile").attr("TemporaryDirectory")(py::arg("prefix") = "morvale-");
@@ -141,9 +153,17 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     }
     request.jobs = WholeNumber<int>(jobs, "jobs", drive::FewestJobs, MaxJobs);
     request.fresh = fresh;
-    const drive::StoredPlanReport report = WithoutGil([&](drive::Watcher& watcher) {
-        return drive::RunPlanIntoStore(request, &LoadPictureFile, watcher);
-    });
+    ProgressDisplay display(progress, ProgressOf::Runs);
+    request.onProgress = [&display](const ExperimentProgress& done) { display.Record(done); };
+    const drive::StoredPlanReport report = WithoutGil(
+        [&](drive::Watcher& watcher) {
+            drive::StoredPlanReport ran =
+                drive::RunPlanIntoStore(request, &LoadPictureFile, watcher);
+            // A store that held every run has nothing to report on its way.
+            display.Record(ran.progress);
+            return ran;
+        },
+        &display);
     if (!report.movedAside.empty()) {
         py::module_::import("warnings").attr("warn")("the old store is now " + report.movedAside);
     }
@@ -332,16 +352,17 @@ PYBIND11_MODULE(morvale, module)
                arg("move") = "maximum-food", arg("population") = 10, arg("increment") = 9,
                arg("seed") = py::none(), arg("independent").noconvert() = false,
                arg("jobs") = py::none(), arg("patches") = 1, arg("width") = 15,
-               arg("pictures") = py::none(),
+               arg("pictures") = py::none(), arg("progress") = py::none(),
                "The multiple-runs experiment over rations 1 to 100, as `morvale-cli sweep`. "
                "A ration ends when `increment` of its runs fall into one efficiency cell. "
                "Sequential by default (one world, run after run); independent=True gives every "
                "run a fresh world and its own seed and spreads rations over `jobs` threads "
-               "(None: one per core; sequential sweeps ignore it). Returns a Sweep.");
+               "(None: one per core; sequential sweeps ignore it). `progress` as for "
+               "experiment(), counting rations done of 100. Returns a Sweep.");
 
     module.def("experiment", &Experiment, arg("plan"), py::kw_only(), arg("store") = py::none(),
                arg("jobs") = py::none(), arg("fresh").noconvert() = false,
-               arg("shard") = py::none(),
+               arg("shard") = py::none(), arg("progress") = py::none(),
                "Runs an experiment's plan, as `morvale-cli experiment`, and returns every stored "
                "run as a pandas DataFrame with the columns of the command line's --csv. `plan` "
                "is a path to a plan file (TOML, or JSON when it ends in .json) or a dict of the "
@@ -353,7 +374,14 @@ PYBIND11_MODULE(morvale, module)
                "its own (default: beside the plan file, ending in -shard-2-of-8.sqlite) that "
                "`morvale-cli merge` joins with the others; the table then holds that slice. "
                "Ctrl-C raises KeyboardInterrupt once the runs in flight have finished; the "
-               "finished runs are committed, and the same call resumes. Before any run, a value "
+               "finished runs are committed, and the same call resumes. progress=True shows a bar "
+               "(tqdm's; runs done of the plan's, runs per second, elapsed and time left, as the "
+               "command line's bar), False nothing; None (the default) a bar in an interactive "
+               "session or a notebook only. A callable instead gets a dict about ten times a "
+               "second and at the end: done, total, unit ('runs'), runs, failed, rate (per "
+               "second, of the runs computed in this call), elapsed and seconds_left (None "
+               "before any rate); whatever it raises stops the work as Ctrl-C does and is "
+               "raised. Before any run, a value "
                "of the wrong type (in a plan dict too: a key that is not a str, a set) raises "
                "TypeError, a bad value (NaN, an infinity, an int beyond 64 bits, nesting deeper "
                "than a plan goes) ValueError naming its key.");

@@ -3,6 +3,7 @@
 // code may not touch Python objects.
 #pragma once
 
+#include "ProgressDisplay.hpp"
 #include "StopPoll.hpp"
 #include "drive/Watcher.hpp"
 
@@ -39,27 +40,41 @@ private:
     std::unique_ptr<py::error_already_set> raised_;
 };
 
-// Hands the poll to the driver as its watcher's stop question.
+// Hands the poll to the driver as its watcher's stop question, and a sweep's progress to the
+// display, if any; a display whose function raised stops the work as Ctrl-C does.
 class PollWatcher final : public drive::Watcher {
 public:
-    explicit PollWatcher(StopPoll& poll) : poll_(poll) {}
-    bool StopAsked() override { return poll_.Check(); }
+    PollWatcher(StopPoll& poll, ProgressDisplay* display) : poll_(poll), display_(display) {}
+    void Progress(std::int32_t rationsDone, std::int64_t runs) override
+    {
+        if (display_ != nullptr) {
+            display_->RecordRations(rationsDone, runs);
+        }
+    }
+    bool StopAsked() override
+    {
+        return poll_.Check() || (display_ != nullptr && display_->Failed());
+    }
 
 private:
     StopPoll& poll_;
+    ProgressDisplay* display_;
 };
 
 // Runs `work(watcher)` with the GIL released; Ctrl-C stops it (the driver returns what it has)
-// and raises in Python.
-template <typename Work> auto WithoutGil(Work work)
+// and raises in Python. The display, when given, shows the last numbers and closes first.
+template <typename Work> auto WithoutGil(Work work, ProgressDisplay* display = nullptr)
 {
     SignalWatch watch;
     StopPoll poll(watch.Question());
-    PollWatcher watcher(poll);
+    PollWatcher watcher(poll, display);
     std::optional<decltype(work(watcher))> result;
     {
         const py::gil_scoped_release release;
         result.emplace(work(watcher));
+    }
+    if (display != nullptr) {
+        display->Finish();
     }
     if (poll.Stopped()) {
         watch.Raise();

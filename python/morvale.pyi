@@ -1,7 +1,7 @@
 """Runs, ration sweeps and landscapes of the Morvale foraging society."""
 
 import os
-from typing import Any, Literal, Mapping, Union
+from typing import Any, Callable, Literal, Mapping, Union
 
 import numpy
 import numpy.typing
@@ -15,6 +15,8 @@ _Choice = Union[str, int]
 _Season = Literal["fall", "winter", "spring", "summer"]
 _Pictures = Mapping[_Season, Union[str, os.PathLike[str]]]
 _Int32Array = numpy.typing.NDArray[numpy.int32]
+# True: a bar; False: nothing; None: a bar in an interactive session; or a function of a report.
+_Progress = Union[bool, None, Callable[[dict[str, Any]], object]]
 
 def landscape(
     name: _Choice,
@@ -81,6 +83,7 @@ def sweep(
     patches: int = 1,
     width: int = 15,
     pictures: _Pictures | None = None,
+    progress: _Progress = None,
 ) -> Sweep:
     """The multiple-runs experiment over rations 1 to 100, as `morvale-cli sweep`."""
 
@@ -91,8 +94,13 @@ def experiment(
     jobs: int | None = None,
     fresh: bool = False,
     shard: str | None = None,
+    progress: _Progress = None,
 ) -> pandas.DataFrame:
     """Runs a plan into its run store (resuming it) and returns every stored run.
+
+    progress=True shows a bar (runs done, runs per second, elapsed, time left), False nothing,
+    None a bar in an interactive session only; a callable gets a dict (done, total, unit, runs,
+    failed, rate, elapsed, seconds_left) about ten times a second and at the end.
 
     shard="2/8" runs only the second of eight slices of the plan, into a store of its own
     (beside a plan file: "<plan>-shard-2-of-8.sqlite"); morvale-cli merge joins the stores.

@@ -203,16 +203,18 @@ def test_a_shard_runs_its_slice_into_its_own_store_as_on_the_command_line(cli, p
 
 
 def test_ctrl_c_keeps_the_finished_runs(cli, tmp_path):
-    store = tmp_path / "long.sqlite"
     long_plan = {"experiment": {"seed": 1, "replicates": 400, "max_iterations": 100000},
                  "factors": {"landscape": "cone", "ration": {"from": 1, "to": 3, "step": 1}}}
-    output = interrupt(f"morvale.experiment({long_plan!r}, store={str(store)!r}, jobs=2)",
-                       ready=committed(store))
-    assert output.startswith("interrupted"), output
-    csv = tmp_path / "kept.csv"
-    cli("export", store, "--csv", csv)
-    kept = len(pandas.read_csv(csv))
-    assert 0 < kept < 3 * 400  # some runs, not all of them
+    # With a bar on, Ctrl-C may land in the bar's own Python code as well as in the engine.
+    for progress in (False, True):
+        store = tmp_path / f"long-{progress}.sqlite"
+        output = interrupt(f"morvale.experiment({long_plan!r}, store={str(store)!r}, jobs=2, "
+                           f"progress={progress})", ready=committed(store))
+        assert output.startswith("interrupted"), (progress, output)
+        csv = tmp_path / "kept.csv"
+        cli("export", store, "--csv", csv)
+        kept = len(pandas.read_csv(csv))
+        assert 0 < kept < 3 * 400, progress  # some runs, not all of them
 
 
 def test_the_summary_counts_capped_runs_apart_as_the_command_line_does(cli, tmp_path):
