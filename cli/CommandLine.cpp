@@ -9,12 +9,15 @@
 #include "plans/Limits.hpp"
 #include "records/Catalog.hpp"
 #include "world/Errors.hpp"
+#include "world/Provenance.hpp"
 #include "world/Version.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace morvale::cli {
 
@@ -106,6 +109,20 @@ void AddDocumentOptions(CLI::App& app, std::ostream& out)
         ->group("");
 }
 
+// The version and licence; verbose, then where this build's outputs say they came from, one
+// "name: value" line each, as .meta.json and run stores record it.
+std::string VersionText(bool verbose)
+{
+    std::string text =
+        "morvale-cli " + std::string(ProgramVersion()) + "\n" + std::string(LicenceNotice()) + "\n";
+    if (verbose) {
+        for (const ProvenanceField& field : Provenance()) {
+            text += field.name + ": " + field.value + "\n";
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
@@ -115,10 +132,24 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                  "experiments that run a plan into a run store and export it as tables and plots.",
                  "morvale-cli"};
     app.require_subcommand(1);
-    app.set_version_flag("--version",
-                         "morvale-cli " + std::string(ProgramVersion()) + "\n" +
-                             std::string(LicenceNotice()),
-                         "print the program's version and the git commit it was built from");
+    // --version acts as soon as it is read, before a subcommand is required; --verbose must
+    // then be looked for among all the words, wherever it stands.
+    const bool verbose = std::find_if(argv + 1, argv + argc, [](const char* word) {
+                             return std::string_view(word) == "--verbose";
+                         }) != argv + argc;
+    app.add_flag_callback(
+           "--version",
+           [&out, verbose] {
+               out << VersionText(verbose);
+               throw CLI::Success();
+           },
+           "print the program's version and the git commit it was built from")
+        ->trigger_on_parse();
+    // Read from the words above; the flag only makes it known to the parser and the help.
+    app.add_flag_function(
+        "--verbose", [](std::int64_t) {},
+        "with --version: also the compiler and its flags, the engine's code path, the "
+        "operating system and the host, as every output records them");
     app.failure_message(OneLineFailure);
     app.footer(ExitCodesHelp());
     AddDocumentOptions(app, out);

@@ -5,6 +5,7 @@
 #include "RunTable.hpp"
 #include "distribute/DistributedSweep.hpp"
 #include "drive/Drivers.hpp"
+#include "drive/Export.hpp"
 #include "engine/RunSetup.hpp"
 #include "engine/RunStatistics.hpp"
 #include "engine/StateHash.hpp"
@@ -14,6 +15,7 @@
 #include "records/RunRecord.hpp"
 #include "records/SeriesColumns.hpp"
 #include "world/Errors.hpp"
+#include "world/Provenance.hpp"
 #include "world/Version.hpp"
 
 #include <algorithm>
@@ -155,6 +157,8 @@ void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
         summary.erase("histogram");
         summary.erase("seconds");
         summary["table"] = std::filesystem::path(options.runsCsv).filename().string();
+        summary["provenance"] = drive::ProvenanceJson(
+            Provenance({}, std::to_string(summary["seed"].get<std::int64_t>())));
         WriteFileAtomically(options.runsCsv + ".meta.json", summary.dump(2) + '\n');
     }
 }

@@ -18,6 +18,7 @@
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
+#include "world/Provenance.hpp"
 #include "world/Version.hpp"
 
 #include <algorithm>
@@ -35,7 +36,18 @@ struct SweepResult {
     std::int64_t seed = 0;
     std::string kind;
     std::int32_t increment = 0;
+    py::dict provenance;
 };
+
+// Where a result came from (Provenance), as a dict of str.
+py::dict ProvenanceDict(const std::vector<ProvenanceField>& fields)
+{
+    py::dict provenance;
+    for (const ProvenanceField& field : fields) {
+        provenance[py::str(field.name)] = field.value;
+    }
+    return provenance;
+}
 
 py::array_t<std::int32_t> Landscape(const py::object& name, const std::optional<py::int_>& seed,
                                     const py::int_& patches, const py::int_& width,
@@ -82,6 +94,8 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
     for (const auto& [name, value] : drive::RunOutcomeFields(outcome)) {
         result[name] = value;
     }
+    result["provenance"] =
+        ProvenanceDict(Provenance({}, py::str(result["seed"]).cast<std::string>()));
     if (finalGrid) {
         result["grid"] = SquareArray(*finalGrid);
     }
@@ -127,6 +141,7 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
     result.seed = outcome.seed;
     result.kind = outcome.kind;
     result.increment = outcome.increment;
+    result.provenance = ProvenanceDict(Provenance({}, std::to_string(outcome.seed)));
     return result;
 }
 
@@ -167,12 +182,14 @@ py::object Experiment(const py::object& plan, const std::optional<py::object>& s
     if (!report.movedAside.empty()) {
         py::module_::import("warnings").attr("warn")("the old store is now " + report.movedAside);
     }
-    StoredColumns runs = WithoutGil([&](drive::Watcher&) {
+    auto [runs, provenance] = WithoutGil([&](drive::Watcher&) {
         const StoreReader reader(request.storePath);
-        return StoredRunColumns(reader);
+        return std::pair{StoredRunColumns(reader), reader.Provenance()};
     });
     scratch.attr("cleanup")();
-    return Frame(std::move(runs));
+    py::object frame = Frame(std::move(runs));
+    frame.attr("attrs")["provenance"] = ProvenanceDict(provenance);
+    return frame;
 }
 
 // A store's table read straight from it (StoredTables) as a DataFrame.
@@ -307,6 +324,14 @@ PYBIND11_MODULE(morvale, module)
     module.attr("MOVES") = Names(morvale::Moves());
     TranslateErrors();
 
+    module.def(
+        "provenance", [] { return ProvenanceDict(morvale::Provenance()); },
+        "Where this module's results come from, as `morvale-cli --version --verbose` prints it "
+        "and every store and .meta.json records it: a dict of str (version, commit, compiler, "
+        "build_type, flags, code_path, os, host). run() results hold it under 'provenance' "
+        "with the run's base_seed, Sweep.provenance likewise, and experiment()'s DataFrame in "
+        "attrs['provenance'] as its store recorded it, with plan_hash and base_seed.");
+
     module.def("landscape", &Landscape, arg("name"), py::kw_only(), arg("seed") = py::none(),
                arg("patches") = 1, arg("width") = 15, arg("pictures") = py::none(),
                "The food grid that landscape `name` fills in, before any run: a 400 x 400 int32 "
@@ -343,6 +368,8 @@ PYBIND11_MODULE(morvale, module)
         .def_readonly("kind", &SweepResult::kind, "'sequential' or 'independent'.")
         .def_readonly("increment", &SweepResult::increment,
                       "Runs in one efficiency cell that ended a ration.")
+        .def_readonly("provenance", &SweepResult::provenance,
+                      "Where the sweep was computed, as provenance() with its base_seed.")
         .def("__repr__", [](const SweepResult& sweep) {
             return "<morvale.Sweep " + sweep.kind + ", " + std::to_string(py::len(sweep.runs)) +
                    " runs, seed " + std::to_string(sweep.seed) + ">";

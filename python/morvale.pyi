@@ -18,6 +18,12 @@ _Int32Array = numpy.typing.NDArray[numpy.int32]
 # True: a bar; False: nothing; None: a bar in an interactive session; or a function of a report.
 _Progress = Union[bool, None, Callable[[dict[str, Any]], object]]
 
+def provenance() -> dict[str, str]:
+    """Where results come from: version, commit, compiler, build_type, flags, code_path, os,
+    host, as `morvale-cli --version --verbose` prints them. run() results hold it under
+    'provenance' (with base_seed), Sweep.provenance likewise, experiment()'s frame in
+    attrs['provenance'] (as its store recorded it, with plan_hash and base_seed)."""
+
 def landscape(
     name: _Choice,
     *,
@@ -70,6 +76,8 @@ class Sweep:
     def kind(self) -> Literal["sequential", "independent"]: ...
     @property
     def increment(self) -> int: ...
+    @property
+    def provenance(self) -> dict[str, str]: ...
 
 def sweep(
     *,

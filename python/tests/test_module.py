@@ -32,7 +32,21 @@ def cli_arguments(arguments):
 
 @pytest.mark.parametrize("arguments", RUNS.values(), ids=RUNS.keys())
 def test_run_gives_the_command_lines_numbers(cli_json, arguments):
-    assert morvale.run(**arguments) == cli_json("run", *cli_arguments(arguments))
+    result = morvale.run(**arguments)
+    provenance = result.pop("provenance")
+    assert result == cli_json("run", *cli_arguments(arguments))
+    assert provenance == dict(morvale.provenance(), base_seed=str(result["seed"]))
+
+
+def test_provenance_is_what_the_command_line_prints(cli):
+    printed = cli("--version", "--verbose").stdout
+    assert cli("--verbose", "--version").stdout == printed
+    fields = dict(re.findall(r"^([a-z_]+): (.*)$", printed, re.MULTILINE))
+    assert morvale.provenance() == fields
+    assert list(fields)[:2] == ["version", "commit"] and fields["version"] == morvale.__version__
+    assert fields["code_path"] in ("wide (AVX2)", "plain")
+    sweep = morvale.sweep(landscape="cone", increment=1, seed=4)
+    assert sweep.provenance == dict(fields, base_seed="4")
 
 
 GRIDS = {
@@ -148,8 +162,9 @@ def test_names_are_the_command_lines(cli):
 def test_the_stub_names_every_parameter_of_the_module():
     stub = ast.parse((pathlib.Path(__file__).parents[1] / "morvale.pyi").read_text())
     functions = {node.name: node for node in stub.body if isinstance(node, ast.FunctionDef)}
-    assert set(functions) == {"landscape", "run", "sweep", "experiment", "summary", "analyse",
-                              "experiment_series", "experiment_agents", "export"}
+    assert set(functions) == {name for name, value in vars(morvale).items()
+                              if callable(value) and not isinstance(value, type)
+                              and not name.startswith("_")}
     for name, node in functions.items():
         signature = getattr(morvale, name).__doc__.splitlines()[0]
         in_module = re.findall(r"(\w+):", signature[signature.index("("):])

@@ -4,6 +4,7 @@
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
+#include "world/Provenance.hpp"
 #include "world/Version.hpp"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,10 @@ void WriteTableMetadata(const StoreReader& reader, const std::string& table, con
     meta["store_version"] = reader.ProgramVersion();
     meta["plan_hash"] = reader.PlanHash();
     meta["table"] = std::filesystem::path(table).filename().string();
+    // The exporting program's, and the one that computed the store's latest runs.
+    meta["provenance"] =
+        ProvenanceJson(Provenance(reader.PlanHash(), std::to_string(reader.ParsedPlan().seed)));
+    meta["store_provenance"] = ProvenanceJson(reader.Provenance());
     WriteFileAtomically(table + ".meta.json", meta.dump(2) + '\n');
 }
 
@@ -50,6 +55,15 @@ void RequireDrawing(bool asked, bool drawn, const std::string& path)
 }
 
 } // namespace
+
+nlohmann::ordered_json ProvenanceJson(const std::vector<ProvenanceField>& fields)
+{
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const ProvenanceField& field : fields) {
+        object[field.name] = field.value;
+    }
+    return object;
+}
 
 StoreExports OneExport(std::string StoreExports::*which, const std::string& path)
 {

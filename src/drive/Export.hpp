@@ -7,6 +7,9 @@
 
 #include "analysis/SeriesBands.hpp"
 #include "analysis/Summary.hpp"
+#include "world/Provenance.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>
@@ -33,6 +36,9 @@ struct StoreExports {
                !agentsCsv.empty() || !seriesPlot.empty();
     }
 };
+
+// Provenance's fields as a JSON object, in their order, as every .meta.json holds them.
+nlohmann::ordered_json ProvenanceJson(const std::vector<ProvenanceField>& fields);
 
 // The one export `which` (&StoreExports::csv, say), written to `path`.
 StoreExports OneExport(std::string StoreExports::*which, const std::string& path);

@@ -11,12 +11,6 @@
 
 namespace morvale {
 
-std::string HostName()
-{
-    char name[256] = {};
-    return ::gethostname(name, sizeof name - 1) == 0 ? name : "unknown";
-}
-
 namespace {
 
 // "process 1234 (morvale-cli) on host": what the holder writes into its lock file.

@@ -4,12 +4,11 @@
 // never take it. Owned by the RunStore; not shared between threads.
 #pragma once
 
+#include "world/Provenance.hpp" // HostName: the store records its writer's host
+
 #include <string>
 
 namespace morvale {
-
-// This machine's name, as the store records its writer's host ("unknown" if it has none).
-std::string HostName();
 
 // The lock file's name for the store at `storePath`.
 std::string StoreLockPath(const std::string& storePath);

@@ -205,6 +205,22 @@ std::string StoreReader::ProgramVersion() const
     return sqlite3_step(read.Get()) == SQLITE_ROW ? Text(read.Get(), 0) : std::string();
 }
 
+std::vector<ProvenanceField> StoreReader::Provenance() const
+{
+    std::vector<ProvenanceField> fields;
+    const Statement exists(
+        db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'provenance'",
+        path_);
+    if (sqlite3_step(exists.Get()) != SQLITE_ROW || sqlite3_column_int64(exists.Get(), 0) == 0) {
+        return fields;
+    }
+    const Statement read(db_, "SELECT name, value FROM provenance ORDER BY rowid", path_);
+    while (sqlite3_step(read.Get()) == SQLITE_ROW) {
+        fields.push_back({Text(read.Get(), 0), Text(read.Get(), 1)});
+    }
+    return fields;
+}
+
 std::optional<StoreShard> StoreReader::HeldShard() const
 {
     return ReadShard(db_, path_);

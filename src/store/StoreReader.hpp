@@ -4,6 +4,8 @@
 // them. Used by the exports; one reader per thread.
 #pragma once
 
+#include "world/Provenance.hpp"
+
 #include "store/RunStore.hpp"
 
 #include <functional>
@@ -49,6 +51,9 @@ public:
     Plan ParsedPlan() const;
     // The version of the program that made the store.
     std::string ProgramVersion() const;
+    // Where the latest session's runs were computed, as RunStore records it; empty for a store
+    // made before stores recorded it.
+    std::vector<ProvenanceField> Provenance() const;
     // The slice of the plan the store holds (`experiment --shard`); none for the whole plan.
     std::optional<StoreShard> HeldShard() const;
     // Every row in (point, replicate) order, one at a time.

@@ -208,6 +208,14 @@ const std::string& CreateTablesSql()
     return sql;
 }
 
+const std::string& ProvenanceTableSql()
+{
+    static const std::string sql = "CREATE TABLE IF NOT EXISTS provenance (\n"
+                                   "    name TEXT PRIMARY KEY,\n"
+                                   "    value TEXT NOT NULL);\n";
+    return sql;
+}
+
 const std::string& SelectRunsSql()
 {
     static const std::string sql =

@@ -25,6 +25,9 @@ const char* SqlType(ColumnKind kind);
 
 // The SQL that makes a new store's tables.
 const std::string& CreateTablesSql();
+// The table of where the latest session's runs were computed (name, value), made if missing:
+// stores made before it have none.
+const std::string& ProvenanceTableSql();
 
 // Every run's columns, named one by one in RecordColumns' order, in (point, replicate) order.
 const std::string& SelectRunsSql();

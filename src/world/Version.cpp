@@ -14,6 +14,11 @@ std::string_view ProgramVersion()
     return MORVALE_PROGRAM_VERSION;
 }
 
+std::string_view ProgramCommit()
+{
+    return MORVALE_COMMIT;
+}
+
 std::string_view LicenceNotice()
 {
     return "Copyright (C) 2026 Morvale maintainers.\n"

@@ -11,6 +11,8 @@ namespace morvale {
 std::string_view ProjectVersion();
 // The version with the commit, when known: what --version, JSON outputs and stores report.
 std::string_view ProgramVersion();
+// The git commit alone ("1a2b3c4"), or "" for a build outside a checkout.
+std::string_view ProgramCommit();
 // What --version prints after the first line: copyright holder and licence.
 std::string_view LicenceNotice();
 

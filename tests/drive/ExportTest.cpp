@@ -79,6 +79,11 @@ TEST_F(ExportTest, EachTableHasItsMetadataBesideItAndThePlotsGetTheStoresData)
         EXPECT_EQ(meta.at("version"), ProgramVersion());
         EXPECT_EQ(meta.at("plan_hash"), reader.PlanHash());
         EXPECT_EQ(meta.at("table"), std::filesystem::path(table).filename().string());
+        EXPECT_EQ(meta.at("provenance").at("plan_hash"), reader.PlanHash());
+        EXPECT_EQ(meta.at("provenance").at("base_seed"), std::to_string(reader.ParsedPlan().seed));
+        EXPECT_EQ(meta.at("provenance").at("commit").get<std::string>().empty(), false);
+        // The store was computed by this very program on this machine.
+        EXPECT_EQ(meta.at("store_provenance"), meta.at("provenance"));
     }
     EXPECT_EQ(FileText(exports.csv).substr(0, 6), "point,");
     EXPECT_EQ(drawnTitle, EfficiencyPlotTitle);
