@@ -149,19 +149,6 @@ template <typename Step> void OnEveryRank(const MpiSession& mpi, Step step)
     }
 }
 
-// The points as the experiment would run them, in its numbering, one CSV line each.
-void ListPoints(const drive::PlanText& planText, std::ostream& out)
-{
-    const Plan plan = ParsePlan(planText.text, planText.source);
-    std::string text = "point," + CsvHeader(FactorColumns()) + '\n';
-    RunRecord record;
-    for (std::int64_t point = 0; point < PointCount(plan); ++point) {
-        record.values = PointAt(plan, point);
-        text += std::to_string(point) + ',' + CsvFields(FactorColumns(), record) + '\n';
-    }
-    out << text;
-}
-
 // Rank 0 of an MPI job hands the runs out to the other ranks, which stop with it when the store
 // cannot be opened; a job of one process runs them on threads.
 drive::PlanBackend ThreadsOrRanks(const MpiSession& mpi)
@@ -259,7 +246,7 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         throw PlanError("give a plan file (morvale-cli experiment --template prints an example)");
     }
     if (options.listPoints) {
-        ListPoints(drive::ReadPlan(options.plan), out);
+        out << drive::PlanPointsCsv(drive::ReadPlan(options.plan));
         return 0;
     }
     drive::StoredPlanRequest request = RequestOf(options, mpi);

@@ -2,7 +2,9 @@
 // (Conversions), hands them to the driver (drive/) without the GIL (WithoutGil) and returns
 // dicts, NumPy arrays and pandas tables.
 #include "Conversions.hpp"
+#include "Pictures.hpp"
 #include "PlanDict.hpp"
+#include "PlanFunctions.hpp"
 #include "ProgressDisplay.hpp"
 #include "StoredTables.hpp"
 #include "WithoutGil.hpp"
@@ -323,6 +325,8 @@ PYBIND11_MODULE(morvale, module)
     module.attr("LANDSCAPES") = Names(morvale::Landscapes());
     module.attr("MOVES") = Names(morvale::Moves());
     TranslateErrors();
+    AddPictures(module);
+    AddPlanFunctions(module);
 
     module.def(
         "provenance", [] { return ProvenanceDict(morvale::Provenance()); },

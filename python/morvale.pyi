@@ -142,3 +142,26 @@ def experiment_series(store: str | os.PathLike[str]) -> pandas.DataFrame:
 
 def experiment_agents(store: str | os.PathLike[str]) -> pandas.DataFrame:
     """Every agent record of a recording store, as `morvale-cli export --agents-csv`."""
+
+def plan_points(plan: Mapping[str, Any] | str | os.PathLike[str]) -> pandas.DataFrame:
+    """The plan's points without running them, as `morvale-cli experiment --list-points`."""
+
+def merge(out: str | os.PathLike[str],
+          stores: list[str | os.PathLike[str]]) -> dict[str, Any]:
+    """Joins stores of one plan into `out`, as `morvale-cli merge`; returns its report."""
+
+class Picture:
+    """A PNG picture, shown inline by Jupyter and IPython."""
+
+    def __init__(self, png: bytes) -> None: ...
+    @property
+    def png(self) -> bytes: ...
+    def _repr_png_(self) -> bytes: ...
+    def save(self, path: str | os.PathLike[str]) -> None: ...
+
+def grid_picture(grid: _Int32Array, title: str = "") -> Picture:
+    """A food grid as `morvale-cli landscape --plot` draws it."""
+
+def plot(store: str | os.PathLike[str],
+         kind: Literal["efficiency", "series"] = "efficiency") -> Picture:
+    """A store's efficiency or series plot, as `morvale-cli export --plot/--series-plot`."""

@@ -1,6 +1,7 @@
 #include "drive/StoredPlan.hpp"
 
 #include "drive/Checks.hpp"
+#include "store/RecordCsv.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
@@ -112,6 +113,18 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const Pictur
         }
     };
     return RunPlanIntoStore(followed, experiment);
+}
+
+std::string PlanPointsCsv(const PlanText& planText)
+{
+    const Plan plan = ParsePlan(planText.text, planText.source);
+    std::string text = "point," + CsvHeader(FactorColumns()) + '\n';
+    RunRecord record;
+    for (std::int64_t point = 0; point < PointCount(plan); ++point) {
+        record.values = PointAt(plan, point);
+        text += std::to_string(point) + ',' + CsvFields(FactorColumns(), record) + '\n';
+    }
+    return text;
 }
 
 StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome)

@@ -85,6 +85,10 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const PictureLoader& loader,
                                   Watcher& watcher);
 
+// The plan's points without running them, as CSV: a header of point and the factor columns,
+// then a row per point. Throws PlanError.
+std::string PlanPointsCsv(const PlanText& plan);
+
 // The sensitivity of a stored outcome to the factors of the store's design (AnalyseStore).
 StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome);
 

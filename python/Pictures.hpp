@@ -1,0 +1,21 @@
+// Pictures a notebook shows inline: a PNG held in memory whose _repr_png_ Jupyter and IPython
+// call, made by the program's own plots (a grid, a sweep's histogram, a store's efficiency or
+// series plot). Called with the GIL held.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <functional>
+#include <string>
+
+namespace morvale::python {
+
+namespace py = pybind11;
+
+// Adds the Picture class and the functions that make pictures to the module.
+void AddPictures(py::module_& module);
+
+// A picture of the PNG file that `draw(path)` writes into a scratch folder.
+py::object PictureOf(const std::function<void(const std::string& path)>& draw);
+
+} // namespace morvale::python
