@@ -142,7 +142,7 @@ py::dict ProgressDisplay::Report() const
     return report;
 }
 
-void ProgressDisplay::Show()
+void ProgressDisplay::Show(bool redraw)
 {
     try {
         const py::dict report = Report();
@@ -168,7 +168,9 @@ void ProgressDisplay::Show()
         }
         bar_.attr("n") = numbers_.done;
         bar_.attr("set_postfix_str")(text, py::arg("refresh") = false);
-        bar_.attr("refresh")();
+        if (redraw) {
+            bar_.attr("refresh")();
+        }
     } catch (const py::error_already_set& error) {
         failure_ = std::make_unique<py::error_already_set>(error);
     }
@@ -176,8 +178,9 @@ void ProgressDisplay::Show()
 
 void ProgressDisplay::Finish()
 {
+    // The bar's close draws it once more, with the last numbers.
     if (enabled_ && !failure_) {
-        Show();
+        Show(false);
     }
     if (bar_) {
         py::object bar = std::move(bar_);

@@ -57,7 +57,8 @@ public:
 
 private:
     void ShowWhenDue();
-    void Show();
+    // `redraw` false: the bar takes the numbers and draws them at its next drawing.
+    void Show(bool redraw = true);
     py::dict Report() const;
 
     ProgressOf what_;
