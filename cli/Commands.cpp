@@ -131,15 +131,6 @@ void LandscapeCommand(const LandscapeOptions& options, std::ostream& out)
 
 namespace {
 
-std::string PlotTitle(const SweepOptions& options, std::int32_t increment)
-{
-    const std::int32_t landscape = ParseLandscape(options.common.landscape);
-    const std::int32_t move = ParseMove(options.common.move);
-    return LandscapeName(landscape) + ", " + MoveName(move) + ", population " +
-           std::to_string(options.population) + ", increment " + std::to_string(increment) +
-           (options.independent ? ", independent runs" : "");
-}
-
 // The runs table's metadata (version, settings, seed) sits beside it in "<table>.meta.json":
 // a comment line inside the CSV would make a plain pandas.read_csv take it for the header.
 void WriteSweepFiles(const SweepOptions& options, const StatsTable& histogram,
@@ -273,7 +264,8 @@ void SequentialSweep(const SweepOptions& options, std::ostream& out, std::ostrea
                      sweep.sweepClock, sweep.seed, *sweep.histogram);
     WriteSweepFiles(options, *sweep.histogram, sweep.rows, summary);
     if (!options.plot.empty()) {
-        PlotHistogram(*sweep.histogram, PlotTitle(options, sweep.increment), options.plot);
+        PlotHistogram(*sweep.histogram, drive::SweepPlotTitle(sweep, options.population),
+                      options.plot);
     }
     if (options.stateHash) {
         summary["state_hash"] = stateHash;
@@ -307,7 +299,8 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
                      static_cast<std::int64_t>(sweep.seconds), sweep.seed, *sweep.histogram);
     WriteSweepFiles(options, *sweep.histogram, sweep.rows, summary);
     if (!options.plot.empty()) {
-        PlotHistogram(*sweep.histogram, PlotTitle(options, sweep.increment), options.plot);
+        PlotHistogram(*sweep.histogram, drive::SweepPlotTitle(sweep, options.population),
+                      options.plot);
     }
     PrintSweep(out, summary, *sweep.histogram, options.json);
 }

@@ -39,7 +39,17 @@ struct SweepResult {
     std::string kind;
     std::int32_t increment = 0;
     py::dict provenance;
+    // What its picture is drawn from, as the command line's sweep --plot draws it.
+    std::shared_ptr<const StatsTable> histogramCells;
+    std::string plotTitle;
 };
+
+py::object HistogramPicture(const SweepResult& sweep)
+{
+    return PictureOf([&](const std::string& path) {
+        morvale::PlotHistogramPng(*sweep.histogramCells, sweep.plotTitle, path);
+    });
+}
 
 // Where a result came from (Provenance), as a dict of str.
 py::dict ProvenanceDict(const std::vector<ProvenanceField>& fields)
@@ -144,6 +154,8 @@ SweepResult SweepRations(const py::object& landscape, const py::object& move,
     result.kind = outcome.kind;
     result.increment = outcome.increment;
     result.provenance = ProvenanceDict(Provenance({}, std::to_string(outcome.seed)));
+    result.histogramCells = std::make_shared<const StatsTable>(*outcome.histogram);
+    result.plotTitle = drive::SweepPlotTitle(outcome, request.population);
     return result;
 }
 
@@ -374,6 +386,11 @@ PYBIND11_MODULE(morvale, module)
                       "Runs in one efficiency cell that ended a ration.")
         .def_readonly("provenance", &SweepResult::provenance,
                       "Where the sweep was computed, as provenance() with its base_seed.")
+        .def("picture", &HistogramPicture,
+             "The histogram as `morvale-cli sweep --plot` draws it: a Picture.")
+        .def(
+            "_repr_png_",
+            [](const SweepResult& sweep) { return py::bytes(HistogramPicture(sweep).attr("png")); })
         .def("__repr__", [](const SweepResult& sweep) {
             return "<morvale.Sweep " + sweep.kind + ", " + std::to_string(py::len(sweep.runs)) +
                    " runs, seed " + std::to_string(sweep.seed) + ">";

@@ -78,6 +78,9 @@ class Sweep:
     def increment(self) -> int: ...
     @property
     def provenance(self) -> dict[str, str]: ...
+    def picture(self) -> Picture:
+        """The histogram as `morvale-cli sweep --plot` draws it."""
+    def _repr_png_(self) -> bytes: ...
 
 def sweep(
     *,

@@ -61,6 +61,13 @@ def test_pictures_are_the_command_lines_pngs(cli, tmp_path):
     morvale.experiment(PLAN, store=store, jobs=2)
     cli("export", store, "--plot", tmp_path / "efficiency.png")
     assert morvale.plot(store).png == (tmp_path / "efficiency.png").read_bytes()
+    for independent in (False, True):
+        sweep = morvale.sweep(landscape="cone", increment=1, seed=2, independent=independent,
+                              jobs=2)
+        plotted = tmp_path / f"sweep-{independent}.png"
+        cli("sweep", "--landscape", "cone", "--increment", 1, "--seed", 2, "--jobs", 2,
+            *(["--independent"] if independent else []), "--plot", plotted)
+        assert sweep._repr_png_() == sweep.picture().png == plotted.read_bytes(), independent
     picture.save(tmp_path / "saved.png")
     assert (tmp_path / "saved.png").read_bytes() == picture.png
     with pytest.raises(ValueError, match="400 x 400"):

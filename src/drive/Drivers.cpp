@@ -3,6 +3,7 @@
 #include "drive/Checks.hpp"
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
+#include "records/Catalog.hpp"
 #include "runs/FreshRun.hpp"
 
 #include <chrono>
@@ -175,6 +176,13 @@ SweepOutcome IndependentSweep(const SweepRequest& request, const PictureLoader& 
     outcome.increment = settings.increment;
     outcome.seed = settings.seed;
     return outcome;
+}
+
+std::string SweepPlotTitle(const SweepOutcome& sweep, std::int32_t population)
+{
+    return LandscapeName(sweep.landscape) + ", " + MoveName(sweep.move) + ", population " +
+           std::to_string(population) + ", increment " + std::to_string(sweep.increment) +
+           (sweep.kind == "independent" ? ", independent runs" : "");
 }
 
 } // namespace morvale::drive

@@ -87,6 +87,10 @@ struct SweepOutcome {
     std::int64_t sweepClock = 0; // the window's elapsed-time figure (sequential), in seconds
 };
 
+// The title the sweep's histogram plot carries, in every front end: "Cone, Maximum Food,
+// population 10, increment 9", and ", independent runs" for an independent sweep.
+std::string SweepPlotTitle(const SweepOutcome& sweep, std::int32_t population);
+
 // Where an independent sweep's runs are computed: threads here by default, or the ranks of an
 // MPI job, which the front end that owns them supplies. `agreeOnSeed` makes every process use
 // the same sweep seed.
