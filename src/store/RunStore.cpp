@@ -34,23 +34,6 @@ template <typename Write> void WhileWriting(const Write& write)
     }
 }
 
-// Where the runs of this session are computed (Provenance), replacing an earlier session's: a
-// store resumed elsewhere names the program and machine that wrote its latest runs. A store
-// made before the table existed gets it now; readers do without it.
-void RecordProvenance(sqlite3* db, const std::string& path, const Plan& plan)
-{
-    ExecuteOn(db, ProvenanceTableSql(), path, "write");
-    const Statement insert(db, "INSERT OR REPLACE INTO provenance VALUES (?, ?)", path);
-    for (const ProvenanceField& field : Provenance(plan.hash, std::to_string(plan.seed))) {
-        sqlite3_reset(insert.Get());
-        sqlite3_bind_text(insert.Get(), 1, field.name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert.Get(), 2, field.value.c_str(), -1, SQLITE_TRANSIENT);
-        if (const int step = sqlite3_step(insert.Get()); step != SQLITE_DONE) {
-            Fail(db, step, path, "write");
-        }
-    }
-}
-
 } // namespace
 
 RunStore::RunStore(const std::string& path, const Plan& plan, const std::string& planText,
@@ -127,7 +110,9 @@ RunStore::RunStore(const std::string& path, const Plan& plan, const std::string&
         if (plan.record) {
             Execute(CreateObservationTablesSql());
         }
-        RecordProvenance(db_, path_, plan);
+        // Where this session's runs are computed, replacing an earlier session's: a store
+        // resumed elsewhere names the program and machine that wrote its latest runs.
+        WriteProvenance(db_, path_, Provenance(plan.hash, std::to_string(plan.seed)));
         Commit();
         insert_ = Prepare(InsertRunSql());
         if (plan.record) {

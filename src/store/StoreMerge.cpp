@@ -32,7 +32,34 @@ struct InputStore {
     std::string planHash;
     std::string version;
     std::optional<StoreShard> shard;
+    std::vector<ProvenanceField> provenance;
 };
+
+// The inputs' provenance in one: each field once, in the order first met, with every input's
+// value that differs from those before it, joined by " | " (the hosts of several machines).
+std::vector<ProvenanceField> CombinedProvenance(const std::vector<InputStore>& inputs)
+{
+    std::vector<ProvenanceField> combined;
+    std::vector<std::vector<std::string>> seen;
+    for (const InputStore& input : inputs) {
+        for (const ProvenanceField& field : input.provenance) {
+            auto at = std::find_if(combined.begin(), combined.end(),
+                                   [&](const ProvenanceField& f) { return f.name == field.name; });
+            if (at == combined.end()) {
+                combined.push_back(field);
+                seen.push_back({field.value});
+                continue;
+            }
+            std::vector<std::string>& values =
+                seen[static_cast<std::size_t>(at - combined.begin())];
+            if (std::find(values.begin(), values.end(), field.value) == values.end()) {
+                values.push_back(field.value);
+                at->value += " | " + field.value;
+            }
+        }
+    }
+    return combined;
+}
 
 // An SQLite connection closed on every way out.
 class Connection {
@@ -65,8 +92,12 @@ std::vector<InputStore> ReadInputs(const std::vector<std::string>& paths, Plan& 
     std::vector<InputStore> inputs;
     for (const std::string& path : paths) {
         const StoreReader reader(path);
-        InputStore input{path, reader.PlanText(), reader.PlanHash(), reader.ProgramVersion(),
-                         reader.HeldShard()};
+        InputStore input{path,
+                         reader.PlanText(),
+                         reader.PlanHash(),
+                         reader.ProgramVersion(),
+                         reader.HeldShard(),
+                         reader.Provenance()};
         if (inputs.empty()) {
             plan = StoredPlan(input);
         }
@@ -216,6 +247,12 @@ public:
             }
         }
         return missing;
+    }
+
+    // Where the inputs' runs were computed (each store's latest session), in one table.
+    void WriteProvenanceOf(const std::vector<InputStore>& inputs)
+    {
+        WriteProvenance(db_.Get(), out_, CombinedProvenance(inputs));
     }
 
     // The plan's row: the first store's plan, the earliest start, the hosts and workers of all,
@@ -520,6 +557,7 @@ MergeReport MergeStores(const std::string& outPath, const std::vector<std::strin
     }
     const std::vector<std::int64_t> missing = merged.MissingRuns();
     report.missing = static_cast<std::int64_t>(missing.size());
+    merged.WriteProvenanceOf(inputs);
     merged.WriteExperimentRow(inputs.front(), missing.empty());
     merged.CheckReplaceable(inputs.front().planHash);
     merged.WriteTo(file);

@@ -216,6 +216,21 @@ const std::string& ProvenanceTableSql()
     return sql;
 }
 
+void WriteProvenance(sqlite3* db, const std::string& path,
+                     const std::vector<ProvenanceField>& fields)
+{
+    ExecuteOn(db, ProvenanceTableSql(), path, "write");
+    const Statement insert(db, "INSERT OR REPLACE INTO provenance VALUES (?, ?)", path);
+    for (const ProvenanceField& field : fields) {
+        sqlite3_reset(insert.Get());
+        sqlite3_bind_text(insert.Get(), 1, field.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert.Get(), 2, field.value.c_str(), -1, SQLITE_TRANSIENT);
+        if (const int step = sqlite3_step(insert.Get()); step != SQLITE_DONE) {
+            Fail(db, step, path, "write");
+        }
+    }
+}
+
 const std::string& SelectRunsSql()
 {
     static const std::string sql =

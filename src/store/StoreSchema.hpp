@@ -5,6 +5,8 @@
 // library; no state.
 #pragma once
 
+#include "world/Provenance.hpp"
+
 #include "records/RecordColumns.hpp"
 
 #include <sqlite3.h>
@@ -28,6 +30,10 @@ const std::string& CreateTablesSql();
 // The table of where the latest session's runs were computed (name, value), made if missing:
 // stores made before it have none.
 const std::string& ProvenanceTableSql();
+// Makes the provenance table if missing and writes `fields` into it, replacing rows of the same
+// names. Throws StoreError.
+void WriteProvenance(sqlite3* db, const std::string& path,
+                     const std::vector<ProvenanceField>& fields);
 
 // Every run's columns, named one by one in RecordColumns' order, in (point, replicate) order.
 const std::string& SelectRunsSql();

@@ -13,6 +13,7 @@ namespace morvale {
 struct ProvenanceField {
     std::string name;
     std::string value;
+    bool operator==(const ProvenanceField&) const = default;
 };
 
 // The build's and this machine's fields, then `plan_hash` and `base_seed` when they are not

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <utility>
@@ -66,6 +67,32 @@ TEST(StoreMerge, JoinsStoresIntoOneWithEveryRunOnceAndCountsIdenticalOverlaps)
     ASSERT_EQ(rows.size(), 4U);
     EXPECT_EQ(rows[3].outcome.efficiency, 7);
     EXPECT_EQ(StoreReader(merged).PlanHash(), StoreReader(first).PlanHash());
+}
+
+TEST(StoreMerge, KeepsWhereEveryStoresRunsWereComputed)
+{
+    const TemporaryFolder folder;
+    const std::string first = StoreOf(folder, "a.sqlite", {MadeRow(0, 1)});
+    const std::string second = StoreOf(folder, "b.sqlite", {MadeRow(1, 1)});
+    // The second store's runs as if computed on another machine.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(second.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE provenance SET value = 'elsewhere' WHERE name = 'host'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string merged = folder.File("merged.sqlite");
+
+    MergeStores(merged, {first, second});
+
+    std::vector<ProvenanceField> expected = StoreReader(first).Provenance();
+    ASSERT_FALSE(expected.empty());
+    for (ProvenanceField& field : expected) {
+        if (field.name == "host") {
+            field.value += " | elsewhere";
+        }
+    }
+    EXPECT_EQ(StoreReader(merged).Provenance(), expected);
 }
 
 TEST(StoreMerge, RefusesARunThatDiffersBetweenStoresAndWritesNothing)
