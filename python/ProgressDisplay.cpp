@@ -36,13 +36,6 @@ py::object BarClass()
     return py::module_::import("tqdm").attr("tqdm");
 }
 
-std::string RateText(double perSecond, const std::string& unit)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.1f %s/s", perSecond, unit.c_str());
-    return text;
-}
-
 } // namespace
 
 bool InteractiveSession()
@@ -123,31 +116,54 @@ void ProgressDisplay::ShowWhenDue()
     Show();
 }
 
-py::dict ProgressDisplay::Report() const
+ProgressDisplay::Reading ProgressDisplay::Read() const
 {
-    const double elapsed =
+    Reading reading;
+    reading.elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    const drive::RunRate rate =
-        drive::RateAndTimeLeft(numbers_.computed, elapsed, numbers_.total - numbers_.done);
+    reading.rate =
+        drive::RateAndTimeLeft(numbers_.computed, reading.elapsed, numbers_.total - numbers_.done);
+    return reading;
+}
+
+py::dict ProgressDisplay::Report(const Reading& reading) const
+{
     py::dict report;
     report["done"] = numbers_.done;
     report["total"] = numbers_.total;
     report["unit"] = unit_;
     report["runs"] = numbers_.runs;
     report["failed"] = numbers_.failed;
-    report["rate"] = rate.perSecond;
-    report["elapsed"] = elapsed;
-    report["seconds_left"] =
-        rate.secondsLeft ? py::object(py::float_(*rate.secondsLeft)) : py::object(py::none());
+    report["rate"] = reading.rate.perSecond;
+    report["elapsed"] = reading.elapsed;
+    report["seconds_left"] = reading.rate.secondsLeft
+                                 ? py::object(py::float_(*reading.rate.secondsLeft))
+                                 : py::object(py::none());
     return report;
+}
+
+// After the bar's "done/total unit": as the command line's bar says it.
+std::string ProgressDisplay::BarText(const Reading& reading) const
+{
+    char rate[48];
+    std::snprintf(rate, sizeof rate, "%.1f %s/s", reading.rate.perSecond, unit_.c_str());
+    std::string text = what_ == ProgressOf::Rations
+                           ? std::to_string(numbers_.runs) + " runs, " + rate
+                           : std::string(rate);
+    text += ", elapsed " + drive::ClockText(reading.elapsed) + ", left " +
+            (reading.rate.secondsLeft ? drive::ClockText(*reading.rate.secondsLeft) : "?");
+    if (numbers_.failed > 0) {
+        text += ", " + std::to_string(numbers_.failed) + " failed";
+    }
+    return text;
 }
 
 void ProgressDisplay::Show(bool redraw)
 {
     try {
-        const py::dict report = Report();
+        const Reading reading = Read();
         if (!makesBar_) {
-            callback_(report);
+            callback_(Report(reading));
             return;
         }
         if (!bar_) {
@@ -155,19 +171,8 @@ void ProgressDisplay::Show(bool redraw)
                              py::arg("bar_format") =
                                  "{percentage:3.0f}%|{bar}| {n_fmt}/{total_fmt} {unit}{postfix}");
         }
-        std::string text = RateText(report["rate"].cast<double>(), unit_);
-        if (numbers_.runs != numbers_.done) {
-            text = std::to_string(numbers_.runs) + " runs, " + text;
-        }
-        text += ", elapsed " + drive::ClockText(report["elapsed"].cast<double>()) + ", left " +
-                (report["seconds_left"].is_none()
-                     ? std::string("?")
-                     : drive::ClockText(report["seconds_left"].cast<double>()));
-        if (numbers_.failed > 0) {
-            text += ", " + std::to_string(numbers_.failed) + " failed";
-        }
         bar_.attr("n") = numbers_.done;
-        bar_.attr("set_postfix_str")(text, py::arg("refresh") = false);
+        bar_.attr("set_postfix_str")(BarText(reading), py::arg("refresh") = false);
         if (redraw) {
             bar_.attr("refresh")();
         }

@@ -5,6 +5,7 @@
 // the GIL at most ten times a second to show what it has.
 #pragma once
 
+#include "drive/PlanTiming.hpp"
 #include "runs/Experiment.hpp"
 
 #include <pybind11/pybind11.h>
@@ -56,10 +57,18 @@ public:
     void Finish();
 
 private:
+    // The time since the call began and the drive layer's rate and time left for it.
+    struct Reading {
+        double elapsed = 0;
+        drive::RunRate rate;
+    };
+
     void ShowWhenDue();
     // `redraw` false: the bar takes the numbers and draws them at its next drawing.
     void Show(bool redraw = true);
-    py::dict Report() const;
+    Reading Read() const;
+    py::dict Report(const Reading& reading) const;
+    std::string BarText(const Reading& reading) const;
 
     ProgressOf what_;
     std::string unit_;
