@@ -212,13 +212,20 @@ RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits)
     return world.Living > 0 ? RunEnd::Stopped : RunEnd::NoneLiving;
 }
 
-RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits)
+RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits,
+                          const KnownAtStart& known)
 {
     world.Living = world.Population;
-    ClearOccupancy(world);
+    if (!known.occupancyFree) {
+        ClearOccupancy(world);
+    }
     ClearAgents(world);
     PlaceAgents(world);
-    ComputeTotalFood(world);
+    if (known.totalFood) {
+        world.TotalFood = *known.totalFood;
+    } else {
+        ComputeTotalFood(world);
+    }
     world.BeginFood = world.TotalFood;
     const RunEnd end = RunLoop(world, window, limits);
     ComputeTotalFood(world);

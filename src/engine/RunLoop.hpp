@@ -44,8 +44,17 @@ void StepAgent(World& world, WindowOps& window);
 // A displayed run from a fresh world to its statistics.
 void SingleRun(World& world, WindowOps& window);
 
+// What the caller of a run already knows of the world it starts, so the run need not scan for it.
+struct KnownAtStart {
+    // The grid's total food (a landscape whose grid is the same every time).
+    std::optional<std::int32_t> totalFood;
+    // Every occupancy cell holds -1 already.
+    bool occupancyFree = false;
+};
+
 // One undrawn run on the landscape already in the grid: places the agents, runs the loop and
 // measures begin food, present food and efficiency. Returns how the loop ended.
-RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits = {});
+RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits = {},
+                          const KnownAtStart& known = {});
 
 } // namespace morvale
