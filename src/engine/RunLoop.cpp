@@ -19,6 +19,8 @@ namespace {
 
 inline constexpr std::int32_t PhaseLength = 200;
 
+} // namespace
+
 void ShowSettingsInForce(World& world, WindowOps& window)
 {
     window.SetTrackBarPosition(TrackBarId::InitialPopulation, world.Population);
@@ -37,6 +39,8 @@ void BeginIteration(World& world)
         world.PhaseCounter = 1;
     }
 }
+
+namespace {
 
 // The delay field's value, parsed again only when its text changes.
 class DelayReader {

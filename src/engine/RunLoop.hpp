@@ -38,6 +38,13 @@ enum class RunEnd {
 // World::Recorder sees the run begin, every iteration end and the run end (engine/SeriesRecorder).
 RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits = {});
 
+// Writes the run's population and ration into their bars and fields, as a run does before its
+// first pump.
+void ShowSettingsInForce(World& world, WindowOps& window);
+
+// Counts one iteration begun and moves the composite rules' turn and phase on.
+void BeginIteration(World& world);
+
 // One step of the current agent: eat or die, then move by the chosen rule.
 void StepAgent(World& world, WindowOps& window);
 

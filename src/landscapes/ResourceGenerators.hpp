@@ -37,9 +37,10 @@ LandscapeReport FillSummer(World& world, const LandscapeSettings& settings);
 
 // How a generator writes the grid: what a run may skip before and after it.
 enum class LandscapeFill {
-    Whole, // every cell, from draws, settings or a season grid
-    Fixed, // every cell, the same grid every time (a formula or a constant)
-    Adds,  // onto what the grid holds (Patches): the grid must be zeroed first
+    Whole,          // every cell, from its own seed, settings or a season grid
+    WholeFromDraws, // every cell, from the generator where the world's last draws left it
+    Fixed,          // every cell, the same grid every time (a formula or a constant)
+    Adds,           // onto what the grid holds (Patches): the grid must be zeroed first
 };
 
 struct ResourceGeneratorEntry {
@@ -60,7 +61,7 @@ inline constexpr std::array<ResourceGeneratorEntry, ResourceGeneratorCount> Reso
     {" Uniform", "uniform", &FillUniform, nullptr, LandscapeFill::Fixed},
     {" Incline", "incline", &FillIncline, nullptr, LandscapeFill::Fixed},
     {" Sine", "sine", &FillSine, nullptr, LandscapeFill::Fixed},
-    {" Noisy Sine", "noisy-sine", &FillNoisySine},
+    {" Noisy Sine", "noisy-sine", &FillNoisySine, nullptr, LandscapeFill::WholeFromDraws},
     {" Inverted Sine", "inverted-sine", &FillInvertedSine, nullptr, LandscapeFill::Fixed},
     {" Cone", "cone", &FillCone, nullptr, LandscapeFill::Fixed},
     {" Funnel", "funnel", &FillFunnel, nullptr, LandscapeFill::Fixed},
