@@ -40,12 +40,16 @@ void OneRun(World& world, WindowOps& window)
 // The sweep's runs computed ahead, when it has workers to spare and its runs allow it.
 class RunsAhead {
 public:
+    // Runs guessed at once for each worker: a worker that ends a short run goes on to a later
+    // one while another still computes a long one, since results are taken in run order only.
+    static constexpr std::int32_t GuessesPerWorker = 4;
+
     RunsAhead(World& world, const SweepSeeds& seeds, int workers)
         : world_(world), seeds_(seeds), landscape_(world.ResourceChoice), move_(world.MoveChoice)
     {
         if (workers > 1 && SweepCanGoAhead(world)) {
             ahead_ = std::make_unique<SweepAhead>(world, workers);
-            depth_ = workers;
+            depth_ = workers * GuessesPerWorker;
         }
     }
     ~RunsAhead()
@@ -97,8 +101,8 @@ private:
         return {oneShort > 0, 2 * oneShort > made};
     }
 
-    // The run in progress, then the runs after it at the same ration, and where the run in
-    // progress may end the ration, the next ration's first run: first when that is likelier.
+    // The run in progress, then the runs after it: at the same ration and, where the run in
+    // progress may end the ration, at the next one, the two taken in turn, the likelier first.
     // Workers take them in this order.
     std::vector<SweepGuess> Guesses(std::int32_t population) const
     {
@@ -106,23 +110,17 @@ private:
         const auto guess = [&](std::int32_t ration, std::int32_t run) {
             return SweepGuess{ration, run, population, seeds_.SecondOf(run)};
         };
-        std::vector<SweepGuess> going;
-        for (std::int32_t i = 1; i < depth_; ++i) {
-            going.push_back(guess(world_.Ration, now + i));
-        }
-        std::vector<SweepGuess> guesses{guess(world_.Ration, now)};
         const RationOutlook outlook = Outlook();
-        if (outlook.mayEnd && world_.Ration < LastRation) {
-            const SweepGuess next = guess(world_.Ration + 1, now + 1);
-            if (outlook.likelyEnds) {
-                guesses.push_back(next);
-                guesses.insert(guesses.end(), going.begin(), going.end());
-            } else {
-                guesses.insert(guesses.end(), going.begin(), going.end());
-                guesses.push_back(next);
+        const bool branches = outlook.mayEnd && world_.Ration < LastRation;
+        const std::int32_t first =
+            branches && outlook.likelyEnds ? world_.Ration + 1 : world_.Ration;
+        const std::int32_t second = first == world_.Ration ? world_.Ration + 1 : world_.Ration;
+        std::vector<SweepGuess> guesses{guess(world_.Ration, now)};
+        for (std::int32_t i = 1; static_cast<std::int32_t>(guesses.size()) < depth_; ++i) {
+            guesses.push_back(guess(first, now + i));
+            if (branches) {
+                guesses.push_back(guess(second, now + i));
             }
-        } else {
-            guesses.insert(guesses.end(), going.begin(), going.end());
         }
         return guesses;
     }
