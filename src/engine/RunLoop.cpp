@@ -40,6 +40,31 @@ void BeginIteration(World& world)
     }
 }
 
+void BeginIterations(World& world, std::int32_t count)
+{
+    if (count <= 0) {
+        return;
+    }
+    world.Iterations += count;
+    if (count % 2 != 0) {
+        world.DirectedTurn = world.DirectedTurn == 0 ? 1 : 0;
+    }
+    // The counter comes back to PhaseLength first after PhaseLength - counter iterations, then
+    // every PhaseLength - 1 (it restarts at 1).
+    const std::int32_t toFirstTurn = PhaseLength - world.PhaseCounter;
+    // A counter already past the length never comes back to it.
+    if (toFirstTurn <= 0 || count < toFirstTurn) {
+        world.PhaseCounter += count;
+        return;
+    }
+    const std::int32_t past = count - toFirstTurn;
+    const std::int32_t turns = 1 + past / (PhaseLength - 1);
+    world.PhaseCounter = 1 + past % (PhaseLength - 1);
+    if (turns % 2 != 0) {
+        world.OutwardPhase = world.OutwardPhase == 0 ? 1 : 0;
+    }
+}
+
 namespace {
 
 // The delay field's value, parsed again only when its text changes.

@@ -44,6 +44,8 @@ void ShowSettingsInForce(World& world, WindowOps& window);
 
 // Counts one iteration begun and moves the composite rules' turn and phase on.
 void BeginIteration(World& world);
+// As `count` calls of BeginIteration (none for a count below 1), without the loop.
+void BeginIterations(World& world, std::int32_t count);
 
 // One step of the current agent: eat or die, then move by the chosen rule.
 void StepAgent(World& world, WindowOps& window);

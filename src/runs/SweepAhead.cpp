@@ -244,9 +244,7 @@ void AdoptAheadRun(World& world, const World& ran)
         world.SurvivalSum += iteration;
         world.SurvivalSquareSum += iteration * iteration;
     }
-    for (std::int32_t i = 0; i < ran.Iterations; ++i) {
-        BeginIteration(world);
-    }
+    BeginIterations(world, ran.Iterations);
     world.Living = ran.Living;
     world.TotalFood = ran.TotalFood;
     world.BeginFood = ran.BeginFood;
