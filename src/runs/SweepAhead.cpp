@@ -5,7 +5,6 @@
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "landscapes/Seasons.hpp"
-#include "world/Errors.hpp"
 #include "world/NullWindow.hpp"
 
 #include <algorithm>
@@ -170,8 +169,8 @@ void SweepAhead::Work()
         bool computed = true;
         try {
             Compute(*world, guess, *job);
-        } catch (const MorvaleError&) {
-            // The sweep makes this run itself and meets the error there.
+        } catch (...) {
+            // The sweep makes this run itself and meets the error there, on its own thread.
             computed = false;
         }
         lock.lock();
