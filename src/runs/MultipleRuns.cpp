@@ -40,9 +40,11 @@ void OneRun(World& world, WindowOps& window)
 // The sweep's runs computed ahead, when it has workers to spare and its runs allow it.
 class RunsAhead {
 public:
-    // Runs guessed at once for each worker: a worker that ends a short run goes on to a later
-    // one while another still computes a long one, since results are taken in run order only.
+    // Runs guessed at once for each worker (at most six more than workers): a worker that ends
+    // a short run goes on to a later one while another still computes a long one, since results
+    // are taken in run order only.
     static constexpr std::int32_t GuessesPerWorker = 4;
+    static constexpr std::int32_t MostGuessesBeyondWorkers = 6;
     // Beyond a few workers most guesses are of runs past the end of a ration, and the sweep got
     // slower again (the Cone sweep of increment 9 on 15 cores: 0.13 s with 6, 0.22 s with 12).
     static constexpr int MostWorkers = 6;
@@ -53,7 +55,7 @@ public:
         const int used = std::min(workers, MostWorkers);
         if (used > 1 && SweepCanGoAhead(world)) {
             ahead_ = std::make_unique<SweepAhead>(world, used);
-            depth_ = std::min(used * GuessesPerWorker, used + 6);
+            depth_ = std::min(used * GuessesPerWorker, used + MostGuessesBeyondWorkers);
         }
     }
     ~RunsAhead()

@@ -262,7 +262,6 @@ void AdoptAheadRun(World& world, const World& ran)
     }
     world.Generator.SetState(ran.Generator.State());
     world.LastRunWasLong = ran.LastRunWasLong;
-    world.FoodFitsWideSearch = ran.FoodFitsWideSearch;
     world.FoodEmptiedByStarvation += ran.FoodEmptiedByStarvation;
 }
 
@@ -275,6 +274,7 @@ void AdoptAheadGrids(World& world, const World& ran)
     world.TieBreaksComplete = ran.TieBreaksComplete;
     world.TieBreakBase = ran.TieBreakBase;
     world.TieBreaksDrawn = ran.TieBreaksDrawn;
+    world.FoodFitsWideSearch = ran.FoodFitsWideSearch;
 }
 
 } // namespace morvale

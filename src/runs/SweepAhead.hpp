@@ -79,7 +79,8 @@ private:
 // Puts a run computed ahead (`ran`, started with the iteration count, the dead agents'
 // iterations, the starvation count and the last step's working variables cleared) into the
 // sweep's world as the same run made there would have left it: counters, agents, survival sums,
-// food totals, efficiency, generator and working variables. The grids stay: the next run writes
+// food totals, efficiency, generator and working variables. The grids (and what describes them:
+// the tie-break table's state, whether the food fits the wide search) stay: the next run writes
 // them again, and AdoptAheadGrids puts them in when the sweep ends.
 void AdoptAheadRun(World& world, const World& ran);
 
