@@ -5,11 +5,13 @@
 // `vs_reference`: the reference form's ns_per_step measured earlier in the same process over
 // its own. Run with: build/release/bench/morvale_bench --benchmark_filter='Sweep|Experiment'
 #include "BenchSupport.hpp"
+#include "engine/StateHash.hpp"
 #include "plans/Plan.hpp"
 #include "runs/Experiment.hpp"
 #include "runs/FreshRun.hpp"
 #include "world/StrToInt.hpp"
 
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <string>
@@ -98,6 +100,51 @@ BENCHMARK(BM_Sweep)
     ->ArgsProduct({Forms, {Cone, Patches}})
     ->ArgNames({"form", "landscape"})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The window's increment-9 Cone sweep with its next runs computed ahead on `workers` threads
+// (argument 0; 1 makes every run in turn), timed on the wall clock since several threads work:
+// `ns_per_step` is wall time over agent steps, `vs_one_worker` one worker's figure from earlier in
+// the same process over this one. Run with --benchmark_filter=SweepAhead, on the cores to be
+// compared (taskset -c 1,2 for two).
+void BM_SweepAhead(benchmark::State& state)
+{
+    const auto workers = static_cast<int>(state.range(0));
+    static double oneWorkerPerStep = 0;
+    double steps = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        HeadlessForm session;
+        World& world = *session.world;
+        session.form.SelectItem(ComboBoxId::Resource, Cone);
+        session.form.SetTrackBarPosition(TrackBarId::InitialPopulation, 10);
+        session.form.SetEditText(EditId::Increment, "9");
+        session.form.SetSweepWorkers(workers);
+        session.form.SetSweepRunObserver([&world, &steps](const RunRecord& record) {
+            steps += AgentStepsSince(world, world.Iterations - record.outcome.iterations);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        session.form.ButtonMultipleRunsStartClick();
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.counters["runs"] = world.Runs;
+        state.counters["state_hash"] = static_cast<double>(StateHash(world) % 1000000007U);
+    }
+    const double perStep = steps > 0 ? seconds * 1e9 / steps : 0;
+    state.counters["agent_steps"] = steps / static_cast<double>(state.iterations());
+    state.counters["ns_per_step"] = perStep;
+    if (workers == 1) {
+        oneWorkerPerStep = perStep;
+    } else if (oneWorkerPerStep > 0 && perStep > 0) {
+        state.counters["vs_one_worker"] = oneWorkerPerStep / perStep;
+    }
+}
+BENCHMARK(BM_SweepAhead)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("workers")
+    ->Iterations(1)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // An experiment's runs on one core, each a fresh run: Cone, maximum food, population 10, rations

@@ -216,8 +216,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                            "every run from a fresh world with its own seed; runs in parallel");
     sweepCommand
         ->add_option("--jobs", sweep.jobs,
-                     "worker threads of an independent sweep (default: one per core; ignored "
-                     "under MPI, where each rank is one worker)")
+                     "worker threads (default: one per core; ignored under MPI, where each rank "
+                     "is one worker); the sequential sweep computes its next runs on them, 1 "
+                     "makes every run in turn")
         ->check(CLI::Range(drive::FewestJobs, drive::MostJobs));
     sweepCommand->add_option("--runs-csv", sweep.runsCsv, "write one CSV row per run here")
         ->type_name(FileValue);

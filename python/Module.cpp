@@ -405,8 +405,9 @@ PYBIND11_MODULE(morvale, module)
                "A ration ends when `increment` of its runs fall into one efficiency cell. "
                "Sequential by default (one world, run after run); independent=True gives every "
                "run a fresh world and its own seed and spreads rations over `jobs` threads "
-               "(None: one per core; sequential sweeps ignore it). `progress` as for "
-               "experiment(), counting rations done of 100. Returns a Sweep.");
+               "(None: one per core); a sequential sweep computes its next runs ahead on them "
+               "where no run carries into the next (1: run after run; the same results). "
+               "`progress` as for experiment(), counting rations done of 100. Returns a Sweep.");
 
     module.def("experiment", &Experiment, arg("plan"), py::kw_only(), arg("store") = py::none(),
                arg("jobs") = py::none(), arg("fresh").noconvert() = false,

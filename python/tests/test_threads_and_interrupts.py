@@ -35,12 +35,14 @@ def test_python_keeps_running_while_the_engine_works():
     assert turns > 20
 
 
-# Each call must outlast the half second before Ctrl-C by far on any machine: the independent
-# sweep at increment 60 takes seconds on two cores (at the window's increment 9, under a
-# second, it once ended before the key was pressed).
+# Each call must outlast the half second before Ctrl-C by far on any machine: the sweeps at
+# increment 60 take seconds on two cores (at the window's increment 9, under a second, the
+# independent one once ended before the key was pressed, and the sequential one does now that
+# it computes its next runs on every core).
 CALLS = {
     "run": "morvale.run(landscape='uniform', move='stay-put', ration=0, population=50, seed=1)",
-    "sequential sweep": "morvale.sweep(landscape='cone', move='maximum-food', seed=1)",
+    "sequential sweep": "morvale.sweep(landscape='cone', move='maximum-food', seed=1, "
+                        "increment=60)",
     "independent sweep": "morvale.sweep(landscape='cone', move='maximum-food', seed=1, "
                          "independent=True, jobs=2, increment=60)",
 }

@@ -71,7 +71,8 @@ struct SweepRequest {
     CommonOptions common;
     std::int32_t population = 10;
     std::int32_t increment = 9;
-    std::optional<int> jobs; // independent sweeps only; unset: one per core
+    std::optional<int> jobs; // worker threads; unset: one per core (1: the sequential sweep
+                             // makes every run in turn)
 };
 
 struct SweepOutcome {

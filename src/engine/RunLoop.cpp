@@ -19,6 +19,8 @@ namespace {
 
 inline constexpr std::int32_t PhaseLength = 200;
 
+} // namespace
+
 void ShowSettingsInForce(World& world, WindowOps& window)
 {
     window.SetTrackBarPosition(TrackBarId::InitialPopulation, world.Population);
@@ -37,6 +39,33 @@ void BeginIteration(World& world)
         world.PhaseCounter = 1;
     }
 }
+
+void BeginIterations(World& world, std::int32_t count)
+{
+    if (count <= 0) {
+        return;
+    }
+    world.Iterations += count;
+    if (count % 2 != 0) {
+        world.DirectedTurn = world.DirectedTurn == 0 ? 1 : 0;
+    }
+    // The counter comes back to PhaseLength first after PhaseLength - counter iterations, then
+    // every PhaseLength - 1 (it restarts at 1).
+    const std::int32_t toFirstTurn = PhaseLength - world.PhaseCounter;
+    // A counter already past the length never comes back to it.
+    if (toFirstTurn <= 0 || count < toFirstTurn) {
+        world.PhaseCounter += count;
+        return;
+    }
+    const std::int32_t past = count - toFirstTurn;
+    const std::int32_t turns = 1 + past / (PhaseLength - 1);
+    world.PhaseCounter = 1 + past % (PhaseLength - 1);
+    if (turns % 2 != 0) {
+        world.OutwardPhase = world.OutwardPhase == 0 ? 1 : 0;
+    }
+}
+
+namespace {
 
 // The delay field's value, parsed again only when its text changes.
 class DelayReader {
@@ -212,13 +241,20 @@ RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits)
     return world.Living > 0 ? RunEnd::Stopped : RunEnd::NoneLiving;
 }
 
-RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits)
+RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits,
+                          const KnownAtStart& known)
 {
     world.Living = world.Population;
-    ClearOccupancy(world);
+    if (!known.occupancyFree) {
+        ClearOccupancy(world);
+    }
     ClearAgents(world);
     PlaceAgents(world);
-    ComputeTotalFood(world);
+    if (known.totalFood) {
+        world.TotalFood = *known.totalFood;
+    } else {
+        ComputeTotalFood(world);
+    }
     world.BeginFood = world.TotalFood;
     const RunEnd end = RunLoop(world, window, limits);
     ComputeTotalFood(world);

@@ -38,14 +38,32 @@ enum class RunEnd {
 // World::Recorder sees the run begin, every iteration end and the run end (engine/SeriesRecorder).
 RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits = {});
 
+// Writes the run's population and ration into their bars and fields, as a run does before its
+// first pump.
+void ShowSettingsInForce(World& world, WindowOps& window);
+
+// Counts one iteration begun and moves the composite rules' turn and phase on.
+void BeginIteration(World& world);
+// As `count` calls of BeginIteration (none for a count below 1), without the loop.
+void BeginIterations(World& world, std::int32_t count);
+
 // One step of the current agent: eat or die, then move by the chosen rule.
 void StepAgent(World& world, WindowOps& window);
 
 // A displayed run from a fresh world to its statistics.
 void SingleRun(World& world, WindowOps& window);
 
+// What the caller of a run already knows of the world it starts, so the run need not scan for it.
+struct KnownAtStart {
+    // The grid's total food (a landscape whose grid is the same every time).
+    std::optional<std::int32_t> totalFood;
+    // Every occupancy cell holds -1 already.
+    bool occupancyFree = false;
+};
+
 // One undrawn run on the landscape already in the grid: places the agents, runs the loop and
 // measures begin food, present food and efficiency. Returns how the loop ended.
-RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits = {});
+RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limits = {},
+                          const KnownAtStart& known = {});
 
 } // namespace morvale

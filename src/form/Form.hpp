@@ -75,6 +75,10 @@ public:
 
     // Told about every run of a sweep started from this form (the command line's run table).
     void SetSweepRunObserver(SweepRunObserver observer) { sweepRunObserver_ = std::move(observer); }
+    // Threads the multiple-runs sweep may compute its next runs on (MultipleRuns); 1, the
+    // default, makes every run on this thread as it comes. With more, the run observer sees
+    // each run's counters, agents and figures, but the grids only once the sweep has ended.
+    void SetSweepWorkers(int workers) { sweepWorkers_ = workers; }
 
     // State for the view and for tests.
     World& GetWorld() { return world_; }
@@ -130,6 +134,7 @@ private:
     bool closing_ = false;
     bool sweepRunning_ = false;
     SweepRunObserver sweepRunObserver_;
+    int sweepWorkers_ = 1;
 };
 
 } // namespace morvale

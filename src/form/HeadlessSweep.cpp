@@ -49,6 +49,7 @@ drive::SweepOutcome SequentialSweep(const drive::SweepRequest& request, const Pi
     SetFormFrom(form, world, session, request.common);
     form.SetTrackBarPosition(TrackBarId::InitialPopulation, request.population);
     form.SetEditText(EditId::Increment, IntToStr(request.increment));
+    form.SetSweepWorkers(drive::Workers(request.jobs));
 
     drive::SweepOutcome outcome;
     form.SetSweepRunObserver(

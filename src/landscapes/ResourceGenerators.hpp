@@ -35,11 +35,20 @@ LandscapeReport FillWinter(World& world, const LandscapeSettings& settings);
 LandscapeReport FillSpring(World& world, const LandscapeSettings& settings);
 LandscapeReport FillSummer(World& world, const LandscapeSettings& settings);
 
+// How a generator writes the grid: what a run may skip before and after it.
+enum class LandscapeFill {
+    Whole,          // every cell, from its own seed, settings or a season grid
+    WholeFromDraws, // every cell, from the generator where the world's last draws left it
+    Fixed,          // every cell, the same grid every time (a formula or a constant)
+    Adds,           // onto what the grid holds (Patches): the grid must be zeroed first
+};
+
 struct ResourceGeneratorEntry {
     std::string_view itemText; // as listed in the landscape combo box
     std::string_view cliName;  // as accepted by --landscape
     ResourceGenerator generate;
     FieldGenerator fromFields = nullptr; // null: the window gives it no settings
+    LandscapeFill fill = LandscapeFill::Whole;
 };
 
 void FillPatchesFromFields(World& world, WindowOps& window);
@@ -47,17 +56,17 @@ void FillPatchesFromFields(World& world, WindowOps& window);
 inline constexpr std::size_t ResourceGeneratorCount = 15;
 
 inline constexpr std::array<ResourceGeneratorEntry, ResourceGeneratorCount> ResourceGenerators{{
-    {" Zero", "zero", &FillZero},
+    {" Zero", "zero", &FillZero, nullptr, LandscapeFill::Fixed},
     {" Random", "random", &FillRandom},
-    {" Uniform", "uniform", &FillUniform},
-    {" Incline", "incline", &FillIncline},
-    {" Sine", "sine", &FillSine},
-    {" Noisy Sine", "noisy-sine", &FillNoisySine},
-    {" Inverted Sine", "inverted-sine", &FillInvertedSine},
-    {" Cone", "cone", &FillCone},
-    {" Funnel", "funnel", &FillFunnel},
-    {" Patches", "patches", &FillPatches, &FillPatchesFromFields},
-    {"Uniformly One", "uniformly-one", &FillUniformlyOne},
+    {" Uniform", "uniform", &FillUniform, nullptr, LandscapeFill::Fixed},
+    {" Incline", "incline", &FillIncline, nullptr, LandscapeFill::Fixed},
+    {" Sine", "sine", &FillSine, nullptr, LandscapeFill::Fixed},
+    {" Noisy Sine", "noisy-sine", &FillNoisySine, nullptr, LandscapeFill::WholeFromDraws},
+    {" Inverted Sine", "inverted-sine", &FillInvertedSine, nullptr, LandscapeFill::Fixed},
+    {" Cone", "cone", &FillCone, nullptr, LandscapeFill::Fixed},
+    {" Funnel", "funnel", &FillFunnel, nullptr, LandscapeFill::Fixed},
+    {" Patches", "patches", &FillPatches, &FillPatchesFromFields, LandscapeFill::Adds},
+    {"Uniformly One", "uniformly-one", &FillUniformlyOne, nullptr, LandscapeFill::Fixed},
     {"Fall", "fall", &FillFall},
     {"Winter", "winter", &FillWinter},
     {"Spring", "spring", &FillSpring},

@@ -10,32 +10,6 @@
 
 namespace morvale {
 
-namespace {
-
-// The steps of a single run, in the order the window's Start button takes them, without
-// drawing: the figures match `morvale-cli run` with the same settings and --seed. Returns how
-// the loop ended.
-RunEnd MakeRun(World& world, WindowOps& nobodyWatches, const FreshRunSettings& settings)
-{
-    const LandscapeSettings landscape{settings.point.patches, settings.point.width};
-    FillZero(world, landscape);
-    GenerateLandscape(world, landscape);
-    if (settings.measureFoodRange) {
-        ComputeMaxFood(world);
-        ComputeMinFood(world);
-    }
-    RunLimits limits;
-    limits.maxIterations = settings.maxIterations;
-    if (settings.stopAsked) {
-        limits.stopAsked = &settings.stopAsked;
-    }
-    const RunEnd end = PlaceAndMeasureRun(world, nobodyWatches, limits);
-    world.Days = world.Iterations / IterationsPerDay;
-    return end;
-}
-
-} // namespace
-
 void RenewWorld(World& world, const SeasonsGiven& given)
 {
     // How the run draws its tie-breaks, never which values they take: a runner's runs come
@@ -87,10 +61,97 @@ FreshRunner::FreshRunner() : world_(MakeWorld()) {}
 
 FreshRunner::~FreshRunner() = default;
 
+FreshRunner::LeftByLastRun FreshRunner::TakeWhatLastRunLeft()
+{
+    LeftByLastRun left;
+    if (!lastRunEndedWell_) {
+        return left;
+    }
+    World& world = *world_;
+    // An agent's mark is written only where it stands and taken away when it leaves, so once
+    // the run began on a free grid, the marks left lie in its agents' last cells (the dead keep
+    // theirs). Cells of agents never placed are (0, 0): clearing a free cell again does no harm.
+    left.occupancyKnown = true;
+    for (std::size_t i = 0; i < MaxAgents; ++i) {
+        const Agent& agent = world.Agents[i];
+        left.agentCells[i] = agent.x * GridSize + agent.y;
+    }
+    left.tieBreaksKnown = world.TieBreaksOnDemand && !world.TieBreaksComplete;
+    if (left.tieBreaksKnown) {
+        left.drawnTieBreaks = std::move(world.TieBreaksDrawn);
+    }
+    return left;
+}
+
+// The steps of a single run, in the order the window's Start button takes them, without
+// drawing: the figures match `morvale-cli run` with the same settings and --seed. Returns how
+// the loop ended. A short run spends most of its time writing and scanning whole grids; the
+// fast forms skip those whose contents are known already (the reference forms write and scan
+// every one, as a new program would).
+RunEnd FreshRunner::MakeRun(const FreshRunSettings& settings, LeftByLastRun& left)
+{
+    World& world = *world_;
+    const bool fast = !settings.policy.referenceForms;
+    const LandscapeFill fill =
+        ResourceGenerators[static_cast<std::size_t>(settings.point.landscape)].fill;
+    const LandscapeSettings landscape{settings.point.patches, settings.point.width};
+    if (!fast || fill == LandscapeFill::Adds) {
+        FillZero(world, landscape);
+    }
+    GenerateLandscape(world, landscape);
+
+    KnownAtStart known;
+    std::optional<FixedFood>& fixed =
+        fixedFood_[static_cast<std::size_t>(settings.point.landscape)];
+    if (fast && fill == LandscapeFill::Fixed) {
+        if (!fixed) {
+            ComputeTotalFood(world);
+            ComputeMaxFood(world);
+            ComputeMinFood(world);
+            fixed = FixedFood{world.TotalFood, world.MaxGlobalFood, world.MinGlobalFood};
+            world.MaxGlobalFood = 0;
+            world.MinGlobalFood = 0;
+        }
+        known.totalFood = fixed->total;
+    }
+    if (settings.measureFoodRange) {
+        if (known.totalFood) {
+            world.MaxGlobalFood = fixed->greatest;
+            world.MinGlobalFood = fixed->least;
+        } else {
+            ComputeMaxFood(world);
+            ComputeMinFood(world);
+        }
+    }
+    if (fast && left.occupancyKnown) {
+        std::int32_t* const marks = world.OccupancyGrid.front().data();
+        for (const std::int32_t cell : left.agentCells) {
+            marks[cell] = -1;
+        }
+        known.occupancyFree = true;
+    }
+    if (fast && left.tieBreaksKnown) {
+        // The run's on-demand set-up then undraws only these cells.
+        world.TieBreaksOnDemand = true;
+        world.TieBreaksDrawn = std::move(left.drawnTieBreaks);
+    }
+
+    RunLimits limits;
+    limits.maxIterations = settings.maxIterations;
+    if (settings.stopAsked) {
+        limits.stopAsked = &settings.stopAsked;
+    }
+    const RunEnd end = PlaceAndMeasureRun(world, window_, limits, known);
+    world.Days = world.Iterations / IterationsPerDay;
+    return end;
+}
+
 RunFigures FreshRunner::Run(const FreshRunSettings& settings, RunObservations* observed)
 {
     const auto started = std::chrono::steady_clock::now();
     World& world = *world_;
+    LeftByLastRun left = TakeWhatLastRunLeft();
+    lastRunEndedWell_ = false;
     RenewWorldFor(world, settings, seasonsGiven_);
     if (settings.record) {
         recorder_ = SeriesRecorder(*settings.record);
@@ -100,7 +161,8 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings, RunObservations* o
     std::string failure;
     RunEnd end = RunEnd::NoneLiving;
     try {
-        end = MakeRun(world, window_, settings);
+        end = MakeRun(settings, left);
+        lastRunEndedWell_ = true;
     } catch (const MorvaleError& error) {
         if (!settings.keepErrors) {
             throw;

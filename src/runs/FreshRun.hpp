@@ -7,7 +7,9 @@
 // nothing. One FreshRunner per worker thread or process; single-threaded.
 #pragma once
 
+#include "engine/RunLoop.hpp"
 #include "engine/SeriesRecorder.hpp"
+#include "landscapes/ResourceGenerators.hpp"
 #include "landscapes/Seasons.hpp"
 #include "records/PlanPoint.hpp"
 #include "records/RunRecord.hpp"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvale {
 
@@ -82,7 +85,29 @@ public:
     const World& LastWorld() const { return *world_; }
 
 private:
+    // What a well-ended run leaves that the next run need not write again: the occupancy grid
+    // is free but for the agents' last cells, and while tie-breaks were drawn on demand, their
+    // grid is undrawn (-1) but for the cells listed.
+    struct LeftByLastRun {
+        bool occupancyKnown = false;
+        std::array<std::int32_t, MaxAgents> agentCells{};
+        bool tieBreaksKnown = false;
+        std::vector<std::int32_t> drawnTieBreaks;
+    };
+
+    // The total, greatest and least food of a landscape whose grid is the same every time.
+    struct FixedFood {
+        std::int32_t total = 0;
+        std::int32_t greatest = 0;
+        std::int32_t least = 0;
+    };
+
+    LeftByLastRun TakeWhatLastRunLeft();
+    RunEnd MakeRun(const FreshRunSettings& settings, LeftByLastRun& left);
+
     std::unique_ptr<World> world_;
+    bool lastRunEndedWell_ = false;
+    std::array<std::optional<FixedFood>, ResourceGeneratorCount> fixedFood_{};
     // The season grids the last run was given: the only ones of world_ not all zero.
     SeasonsGiven seasonsGiven_{};
     NullWindow window_;

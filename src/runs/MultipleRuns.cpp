@@ -4,6 +4,7 @@
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
+#include "runs/SweepAhead.hpp"
 #include "world/StrToInt.hpp"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ public:
     SweepSeeds(const SweepSeeds&) = delete;
     SweepSeeds& operator=(const SweepSeeds&) = delete;
 
-    void BeginRun(std::int32_t runNumber) { world_.SeedSecondOverride = start_ + runNumber - 1; }
+    void BeginRun(std::int32_t runNumber) { world_.SeedSecondOverride = SecondOf(runNumber); }
+    std::int64_t SecondOf(std::int32_t runNumber) const { return start_ + runNumber - 1; }
 
 private:
     World& world_;
@@ -34,6 +36,151 @@ void OneRun(World& world, WindowOps& window)
     GenerateLandscape(world, window);
     PlaceAndMeasureRun(world, window);
 }
+
+// The sweep's runs computed ahead, when it has workers to spare and its runs allow it.
+class RunsAhead {
+public:
+    // Runs guessed at once for each worker (at most six more than workers): a worker that ends
+    // a short run goes on to a later one while another still computes a long one, since results
+    // are taken in run order only.
+    static constexpr std::int32_t GuessesPerWorker = 4;
+    static constexpr std::int32_t MostGuessesBeyondWorkers = 6;
+    // Beyond a few workers most guesses are of runs past the end of a ration, and the sweep got
+    // slower again (the Cone sweep of increment 9 on 15 cores: 0.13 s with 6, 0.22 s with 12).
+    static constexpr int MostWorkers = 6;
+
+    RunsAhead(World& world, const SweepSeeds& seeds, int workers)
+        : world_(world), seeds_(seeds), landscape_(world.ResourceChoice), move_(world.MoveChoice)
+    {
+        const int used = std::min(workers, MostWorkers);
+        if (used > 1 && SweepCanGoAhead(world)) {
+            ahead_ = std::make_unique<SweepAhead>(world, used);
+            depth_ = std::min(used * GuessesPerWorker, used + MostGuessesBeyondWorkers);
+        }
+    }
+    ~RunsAhead()
+    {
+        if (ahead_) {
+            ahead_->Recycle(std::move(last_));
+        }
+    }
+    RunsAhead(const RunsAhead&) = delete;
+    RunsAhead& operator=(const RunsAhead&) = delete;
+
+    // Makes the sweep's run in progress: the one computed ahead if it was guessed right and
+    // nothing changed since, else here.
+    void MakeRun(WindowOps& window)
+    {
+        if (!TakeGuessed(window)) {
+            OneRun(world_, window);
+            Forget();
+        }
+    }
+
+    // The world the sweep ends in, where its last run was computed ahead.
+    void Finish()
+    {
+        if (last_) {
+            AdoptAheadGrids(world_, *last_);
+            Forget();
+        }
+    }
+
+private:
+    struct RationOutlook {
+        bool mayEnd = false;     // a cell of the ration is one run short of the increment
+        bool likelyEnds = false; // ... and most of the ration's runs so far went into such cells
+    };
+
+    // What the ration's counts say of the run in progress ending the ration.
+    RationOutlook Outlook() const
+    {
+        const auto& row = world_.StatsGrid[static_cast<std::size_t>(StatsRow(world_.Ration))];
+        std::int32_t made = 0;
+        std::int32_t oneShort = 0;
+        for (const std::int32_t count : row) {
+            made += count;
+            if (count == world_.Increment - 1) {
+                oneShort += count;
+            }
+        }
+        return {oneShort > 0, 2 * oneShort > made};
+    }
+
+    // The run in progress, then the runs after it: at the same ration and, where the run in
+    // progress may end the ration, at the next one, the two taken in turn, the likelier first.
+    // Workers take them in this order.
+    std::vector<SweepGuess> Guesses(std::int32_t population) const
+    {
+        const std::int32_t now = world_.Runs;
+        const auto guess = [&](std::int32_t ration, std::int32_t run) {
+            return SweepGuess{ration, run, population, seeds_.SecondOf(run)};
+        };
+        const RationOutlook outlook = Outlook();
+        const bool branches = outlook.mayEnd && world_.Ration < LastRation;
+        const std::int32_t first =
+            branches && outlook.likelyEnds ? world_.Ration + 1 : world_.Ration;
+        const std::int32_t second = first == world_.Ration ? world_.Ration + 1 : world_.Ration;
+        std::vector<SweepGuess> guesses{guess(world_.Ration, now)};
+        for (std::int32_t i = 1; static_cast<std::int32_t>(guesses.size()) < depth_; ++i) {
+            guesses.push_back(guess(first, now + i));
+            if (branches) {
+                guesses.push_back(guess(second, now + i));
+            }
+        }
+        return guesses;
+    }
+
+    bool Unchanged() const
+    {
+        return world_.ResourceChoice == landscape_ && world_.MoveChoice == move_ &&
+               SweepCanGoAhead(world_);
+    }
+
+    bool TakeGuessed(WindowOps& window)
+    {
+        if (!ahead_ || !Unchanged()) {
+            return false;
+        }
+        const std::int32_t population = window.TrackBarPosition(TrackBarId::InitialPopulation);
+        const std::vector<SweepGuess> guesses = Guesses(population);
+        ahead_->Guess(guesses);
+        std::unique_ptr<World> ran = ahead_->Take(guesses.front());
+        if (!ran) {
+            return false;
+        }
+        // As the run here would: its settings shown, then the pump before its first iteration.
+        world_.Population = population;
+        ShowSettingsInForce(world_, window);
+        window.ProcessMessages();
+        if (world_.StopRequested != 0 || !Unchanged() || world_.Ration != guesses.front().ration ||
+            world_.Population != population) {
+            // Something acted on the run at its start: make it here, as it goes.
+            ahead_->Recycle(std::move(ran));
+            return false;
+        }
+        AdoptAheadRun(world_, *ran);
+        ahead_->Recycle(std::move(last_));
+        last_ = std::move(ran);
+        return true;
+    }
+
+    void Forget()
+    {
+        if (ahead_) {
+            ahead_->Recycle(std::move(last_));
+        }
+        last_.reset();
+    }
+
+    World& world_;
+    const SweepSeeds& seeds_;
+    const std::int32_t landscape_;
+    const std::int32_t move_;
+    std::unique_ptr<SweepAhead> ahead_;
+    std::int32_t depth_ = 0;
+    std::unique_ptr<World> last_; // the world of the last run taken, while it is the sweep's last
+};
 
 // Counts and plots the run just made; true when its cell has reached the increment.
 bool RecordRun(World& world, WindowOps& window)
@@ -115,7 +262,8 @@ void DrawStatsFrame(WindowOps& window)
     }
 }
 
-void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun)
+void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun,
+                  int workers)
 {
     window.Invalidate();
     world.StopRequested = 0;
@@ -130,6 +278,7 @@ void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& after
     world.Increment = StrToInt(window.EditText(EditId::Increment));
 
     SweepSeeds seeds(world);
+    RunsAhead ahead(world, seeds, workers);
     world.Ration = 1;
     std::int32_t runOfRation = 0;
     while (world.Ration <= LastRation) {
@@ -139,7 +288,7 @@ void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& after
         window.ProcessMessages();
         seeds.BeginRun(world.Runs);
         const std::int32_t startIteration = world.Iterations;
-        OneRun(world, window);
+        ahead.MakeRun(window);
         const bool rationDone = RecordRun(world, window);
         if (afterEachRun) {
             afterEachRun(SweepRecord(world, startIteration, runOfRation));
@@ -152,6 +301,7 @@ void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& after
             runOfRation = 0;
         }
     }
+    ahead.Finish();
     Finish(world, window);
 }
 

@@ -20,7 +20,13 @@ inline constexpr std::int32_t LastRation = 100;
 // number within the ration, its seed and its figures measured by MeasureSweepRun).
 using SweepRunObserver = std::function<void(const RunRecord& record)>;
 
-void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun = {});
+// With `workers` above 1, and a landscape and move rule under which no run carries anything
+// into the next (SweepCanGoAhead), the runs most likely next are computed ahead on that many
+// threads, at most 6 (runs/SweepAhead), and taken in order; the results are the same as with 1.
+// The world's grids then hold a run's cells only once the sweep has ended: `afterEachRun` sees
+// the counters, agents and figures of each run.
+void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun = {},
+                  int workers = 1);
 void DrawStatsFrame(WindowOps& window);
 
 // The histogram cell a run is counted in: rations and efficiencies outside the table go to the

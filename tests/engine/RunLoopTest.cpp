@@ -452,5 +452,36 @@ TEST_F(AgentStepTest, UsesTheMoveRuleInForce)
     EXPECT_EQ((Cell{world->Agents[0].x, world->Agents[0].y}), home);
 }
 
+// Many iterations counted at once must leave the turn, the phase and its counter as that many
+// iterations begun one by one: at the counter's turn, one short of it, several turns on, and a
+// counter already past the phase's length.
+TEST(BeginIterations, CountsAsManyIterationsBegunOneByOne)
+{
+    for (const std::int32_t counter : {0, 1, 150, 198, 199, 250}) {
+        for (const std::int32_t count : {0, 1, 2, 48, 49, 50, 198, 199, 200, 248, 249, 447, 5000}) {
+            for (const std::uint8_t phase : {std::uint8_t{0}, std::uint8_t{1}}) {
+                SCOPED_TRACE(testing::Message() << "counter " << counter << ", count " << count
+                                                << ", phase " << int{phase});
+                const auto oneByOne = MakeWorld();
+                const auto atOnce = MakeWorld();
+                for (World* world : {oneByOne.get(), atOnce.get()}) {
+                    world->Iterations = 7;
+                    world->PhaseCounter = counter;
+                    world->OutwardPhase = phase;
+                    world->DirectedTurn = 1 - phase;
+                }
+                for (std::int32_t i = 0; i < count; ++i) {
+                    BeginIteration(*oneByOne);
+                }
+                BeginIterations(*atOnce, count);
+                EXPECT_EQ(atOnce->Iterations, oneByOne->Iterations);
+                EXPECT_EQ(atOnce->PhaseCounter, oneByOne->PhaseCounter);
+                EXPECT_EQ(atOnce->OutwardPhase, oneByOne->OutwardPhase);
+                EXPECT_EQ(atOnce->DirectedTurn, oneByOne->DirectedTurn);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace morvale

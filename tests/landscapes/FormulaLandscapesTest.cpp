@@ -208,5 +208,47 @@ TEST_F(LandscapeTest, NoisySineIsTheInvertedSinesTermPlusNoiseThatContinuesTheSe
     EXPECT_NE(world->ResourceGrid, first);
 }
 
+// ---- How each generator writes the grid, which a fresh run relies on to skip work ----
+
+// A generator said to write every cell must leave nothing of what the grid held, and one said
+// to give the same grid every time must not depend on the draws before it: runs skip zeroing
+// the grid for the first and scanning it for the second.
+TEST_F(LandscapeTest, EachGeneratorWritesTheGridAsItsTableEntrySays)
+{
+    const auto otherWorld = MakeWorld();
+    otherWorld->SeedClock = &clock;
+    for (std::size_t index = 0; index < ResourceGeneratorCount; ++index) {
+        const ResourceGeneratorEntry& entry = ResourceGenerators[index];
+        if (entry.fill == LandscapeFill::Adds) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(entry.cliName));
+        for (auto& column : world->ResourceGrid) {
+            column.fill(-77);
+        }
+        for (auto& column : otherWorld->ResourceGrid) {
+            column.fill(0);
+        }
+        // The other world's generator has moved on, as after a run.
+        for (int draw = 0; draw < 1000; ++draw) {
+            RandomBelow(*otherWorld, 1000);
+        }
+        Generate(index);
+        entry.generate(*otherWorld, LandscapeSettings{});
+        const bool sameGrid = world->ResourceGrid == otherWorld->ResourceGrid;
+        if (entry.fill == LandscapeFill::Fixed) {
+            EXPECT_TRUE(sameGrid);
+        } else {
+            const bool leftOld = std::any_of(
+                world->ResourceGrid.begin(), world->ResourceGrid.end(), [](const auto& column) {
+                    return std::find(column.begin(), column.end(), -77) != column.end();
+                });
+            EXPECT_FALSE(leftOld);
+        }
+    }
+    // Patches adds to the grid: what it held shows through.
+    EXPECT_EQ(ResourceGenerators[9].fill, LandscapeFill::Adds);
+}
+
 } // namespace
 } // namespace morvale

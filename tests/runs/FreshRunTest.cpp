@@ -127,6 +127,23 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       {Season::Fall, Season::Winter, Season::Summer},
                       {}},
+        // Patches adds to the grid: the Cone's food must be gone first.
+        RunBeforeCase{"ConeThenPatches",
+                      PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 30},
+                      PlanPoint{Patches, MaximumFood, 12, 4, 20, {}, 1},
+                      300,
+                      false,
+                      {},
+                      {}},
+        // Short runs on one landscape: the marks and the tie-breaks drawn on demand that the run
+        // before left are undone cell by cell, and the landscape's food figures are known.
+        RunBeforeCase{"ShortConeThenShortCone",
+                      PlanPoint{Cone, MaximumFood, 30, 1, 15, {}, 20},
+                      PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 5},
+                      1500,
+                      false,
+                      {},
+                      {}},
         RunBeforeCase{"WinterThenSpring",
                       PlanPoint{Winter, MaximumFood, 10, 1, 15, {}, 1},
                       PlanPoint{Spring, MaximumFood, 10, 1, 15, {}, 1},
@@ -135,6 +152,25 @@ INSTANTIATE_TEST_SUITE_P(
                       {Season::Winter},
                       {Season::Spring, Season::Summer}}),
     test::RowName());
+
+// A run that failed leaves nothing known of its grids: the run after it must clear the marks
+// and tie-breaks of the run before the failure, which the failed run never placed.
+TEST(FreshRunner, RunAfterAFailedRunEndsAsInANewRunner)
+{
+    const PlanPoint crowded{Cone, MaximumFood, 50, 1, 15, {}, 20};
+    const PlanPoint noPatches{Patches, MaximumFood, 10, 0, 15, {}, 1};
+    const PlanPoint compared{Cone, MaximumFood, 10, 1, 15, {}, 5};
+    FreshRunner reused;
+    reused.Run(SettingsFor(crowded, 11, 1500, {}));
+    EXPECT_FALSE(reused.Run(SettingsFor(noPatches, 12, 0, {})).error.empty());
+    const RunFigures again = reused.Run(SettingsFor(compared, 5, 1500, {}));
+
+    FreshRunner fresh;
+    const RunFigures first = fresh.Run(SettingsFor(compared, 5, 1500, {}));
+    EXPECT_EQ(again.iterations, first.iterations);
+    EXPECT_EQ(again.presentFood, first.presentFood);
+    EXPECT_EQ(StateHashText(reused.LastWorld()), StateHashText(fresh.LastWorld()));
+}
 
 // A capped run's figures as `morvale-cli run ... --max-iterations N --json` gave them while the
 // bound was still applied by a window's pump: the bound, now a value of the loop, must stop the
