@@ -6,10 +6,12 @@
 #include "plot/SeriesPlot.hpp"
 #include "records/RecordColumns.hpp"
 #include "store/StoreExport.hpp"
+#include "window/LabMemory.hpp"
 #include "window/QtText.hpp"
 #include "world/Errors.hpp"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,7 +78,9 @@ LabResultsView::LabResultsView(QWidget* parent) : QWidget(parent)
 {
     chooseSaveFile = [this](const QString& caption, const QString& suggestedName,
                             const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, suggestedName, filter);
+        // In the folder the last export went to, not the one the program started from.
+        const QString where = QDir(LabMemory().ExportFolder()).filePath(suggestedName);
+        return QFileDialog::getSaveFileName(this, caption, where, filter);
     };
     Build();
     timer_.setInterval(LookMilliseconds);
@@ -391,6 +395,7 @@ void LabResultsView::Export(const QString& caption, const QString& suggestedName
     }
     try {
         (this->*write)(chosen.toStdString());
+        LabMemory().RememberExport(chosen);
     } catch (const std::exception& error) {
         QMessageBox::warning(this, caption, QString::fromUtf8(error.what()));
     }

@@ -18,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QTest>
 
@@ -67,6 +68,14 @@ inline QPushButton* ButtonCaptioned(const QWidget& parent, const char* caption)
     ADD_FAILURE() << "no button " << caption;
     return nullptr;
 }
+
+// Clears the settings every test may leave (what the lab remembers) before each test starts.
+class ForgetSettings final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QSettings(QStringLiteral("Morvale"), QStringLiteral("lab")).clear();
+    }
+};
 
 // Replaces a field's text by typing, as a user does (each key reaches the field's handlers).
 inline void TypeInto(const QWidget& parent, const char* field, const QString& text)

@@ -7,6 +7,7 @@
 #include "window/MainWindow.hpp"
 #include "window/QtColour.hpp"
 #include "window/QtHost.hpp"
+#include "window/QtTestWindows.hpp"
 #include "world/World.hpp"
 
 #include <QApplication>
@@ -17,7 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -324,5 +327,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    // The lab remembers its plans and folders in the user's settings: the tests keep theirs in
+    // a folder of their own, forgotten before every test.
+    const QTemporaryDir settingsFolder;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new morvale::test::ForgetSettings);
     return RUN_ALL_TESTS();
 }
