@@ -6,6 +6,7 @@
 #include "store/StoreReader.hpp"
 #include "window/AppIcon.hpp"
 #include "window/CanvasWidget.hpp"
+#include "window/ControlTips.hpp"
 #include "window/LabWindow.hpp"
 #include "window/QtColour.hpp"
 #include "window/QtText.hpp"
@@ -203,6 +204,8 @@ void MainWindow::Build()
         }
         widget->setObjectName(ToQString(entry.name));
         widget->setGeometry(entry.left, entry.top, entry.width, entry.height);
+        widget->setToolTip(ControlTip(entry.name));
+        AddKey(entry.name, widget);
         byName.emplace(entry.name, widget);
     }
 }
@@ -338,6 +341,22 @@ QWidget* MainWindow::AddComboBox(const ControlSpec& entry, QWidget* parent)
     connect(comboBox, &QComboBox::activated, this,
             [this, id](int index) { Forward([this, id, index] { form_.SelectItem(id, index); }); });
     return comboBox;
+}
+
+void MainWindow::AddKey(std::string_view name, QWidget* widget)
+{
+    const QKeySequence key = ControlKey(name);
+    auto* button = qobject_cast<QPushButton*>(widget);
+    if (key.isEmpty() || button == nullptr) {
+        return;
+    }
+    // The key presses the button as a click does, so its handler runs on the same road.
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled()) {
+            button->click();
+        }
+    });
 }
 
 void MainWindow::AddOpener(const ControlSpec& control, const QKeySequence& key, const QString& tip,

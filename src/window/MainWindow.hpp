@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QComboBox;
@@ -97,6 +98,8 @@ private:
     // free. `tip` takes the shortcut's name for its %1.
     void AddOpener(const ControlSpec& control, const QKeySequence& key, const QString& tip,
                    void (MainWindow::*open)());
+    // The run control's key (ControlTips), when it has one.
+    void AddKey(std::string_view name, QWidget* widget);
     void AddSeedButton();
     void StartClicked();
     void MirrorEdits();

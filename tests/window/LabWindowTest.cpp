@@ -555,25 +555,38 @@ TEST_F(MainWindowLabTest, LabButtonAndF3OpenTheLab)
     EXPECT_TRUE(window.Lab()->isVisible());
 }
 
-TEST_F(MainWindowLabTest, LabButtonMovesNoControlAndCoversNone)
+// The window's own buttons (the Lab button; the fixed seed's, shown while the lab holds a
+// seed) sit in room the layout leaves free.
+TEST_F(MainWindowLabTest, TheWindowsOwnButtonsMoveNoControlAndCoverNone)
 {
-    auto* lab = window.findChild<QPushButton*>(QStringLiteral("ButtonLab"));
     auto* series = window.findChild<QPushButton*>(QStringLiteral("ButtonSeries"));
-    ASSERT_NE(lab, nullptr);
     ASSERT_NE(series, nullptr);
-    EXPECT_EQ(lab->parentWidget(), &window);
-    EXPECT_TRUE(QRect(0, 0, MainForm.clientWidth, MainForm.clientHeight).contains(lab->geometry()));
-    EXPECT_FALSE(lab->geometry().intersects(series->geometry()));
-    for (const ControlSpec& entry : FormLayout()) {
-        auto* widget = window.findChild<QWidget*>(
-            QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
-        ASSERT_NE(widget, nullptr) << entry.name;
-        const QRect place(entry.left, entry.top, entry.width, entry.height);
-        EXPECT_EQ(widget->geometry(), place) << entry.name;
-        if (entry.parent.empty()) {
-            EXPECT_FALSE(lab->geometry().intersects(place)) << entry.name;
+    std::vector<QPushButton*> own;
+    for (const char* name : {"ButtonLab", "ButtonReleaseSeed"}) {
+        own.push_back(window.findChild<QPushButton*>(QLatin1String(name)));
+        ASSERT_NE(own.back(), nullptr) << name;
+    }
+    EXPECT_FALSE(own[0]->geometry().intersects(own[1]->geometry()));
+    for (QPushButton* button : own) {
+        const std::string name = button->objectName().toStdString();
+        EXPECT_EQ(button->parentWidget(), &window) << name;
+        EXPECT_TRUE(
+            QRect(0, 0, MainForm.clientWidth, MainForm.clientHeight).contains(button->geometry()))
+            << name;
+        EXPECT_FALSE(button->geometry().intersects(series->geometry())) << name;
+        for (const ControlSpec& entry : FormLayout()) {
+            auto* widget = window.findChild<QWidget*>(
+                QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+            ASSERT_NE(widget, nullptr) << entry.name;
+            const QRect place(entry.left, entry.top, entry.width, entry.height);
+            EXPECT_EQ(widget->geometry(), place) << entry.name;
+            if (entry.parent.empty()) {
+                EXPECT_FALSE(button->geometry().intersects(place)) << name << " " << entry.name;
+            }
         }
     }
+    // Hidden while no seed is fixed: the window then is the one it always was.
+    EXPECT_FALSE(own[1]->isVisible());
 }
 
 } // namespace
