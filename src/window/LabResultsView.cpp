@@ -7,6 +7,7 @@
 #include "records/RecordColumns.hpp"
 #include "store/StoreExport.hpp"
 #include "window/LabMemory.hpp"
+#include "window/PlotView.hpp"
 #include "window/QtText.hpp"
 #include "world/Errors.hpp"
 
@@ -38,41 +39,6 @@ namespace {
 constexpr int LookMilliseconds = 500;
 
 } // namespace
-
-// A plot image scaled to the room it has, its shape kept.
-class PlotLabel final : public QLabel {
-public:
-    explicit PlotLabel(QWidget* parent) : QLabel(parent)
-    {
-        setAlignment(Qt::AlignCenter);
-        setMinimumSize(200, 150);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    }
-    void SetImage(const QImage& image)
-    {
-        image_ = image;
-        Rescale();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        Rescale();
-    }
-
-private:
-    void Rescale()
-    {
-        if (image_.isNull()) {
-            setPixmap({});
-            return;
-        }
-        setPixmap(QPixmap::fromImage(
-            image_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
-    QImage image_;
-};
 
 LabResultsView::LabResultsView(QWidget* parent) : QWidget(parent)
 {
@@ -128,8 +94,10 @@ void LabResultsView::Build()
             [this](const QModelIndex& index) { OpenRowAt(index); });
 
     plots_ = new QTabWidget(this);
-    efficiencyLabel_ = new PlotLabel(plots_);
-    seriesLabel_ = new PlotLabel(plots_);
+    efficiencyLabel_ = new PlotView(plots_);
+    seriesLabel_ = new PlotView(plots_);
+    efficiencyLabel_->setObjectName(QStringLiteral("LabEfficiencyPlot"));
+    seriesLabel_->setObjectName(QStringLiteral("LabSeriesPlot"));
     plots_->addTab(efficiencyLabel_, QStringLiteral("Efficiency"));
     plots_->addTab(seriesLabel_, QStringLiteral("Series"));
 
@@ -185,16 +153,17 @@ QWidget* LabResultsView::BuildExports()
         bool needsSeries;
     };
     const char* const csv = "CSV files (*.csv)";
-    const char* const png = "PNG images (*.png)";
+    // The format follows the name's ending: PNG for pixels, SVG or PDF for a paper.
+    const char* const plot = "PNG images (*.png);;SVG drawings (*.svg);;PDF documents (*.pdf)";
     const ExportButton buttons[] = {
         {"Runs CSV...", "Export the runs", "runs.csv", csv, &LabResultsView::ExportRunsCsv, false},
         {"Summary CSV...", "Export the summary", "summary.csv", csv,
          &LabResultsView::ExportSummaryCsv, false},
         {"Series CSV...", "Export the series", "series.csv", csv, &LabResultsView::ExportSeriesCsv,
          true},
-        {"Efficiency plot PNG...", "Save the efficiency plot", "efficiency.png", png,
+        {"Efficiency plot...", "Save the efficiency plot", "efficiency.png", plot,
          &LabResultsView::SaveEfficiencyPlot, false},
-        {"Series plot PNG...", "Save the series plot", "series.png", png,
+        {"Series plot...", "Save the series plot", "series.png", plot,
          &LabResultsView::SaveSeriesPlot, true},
     };
     auto* bar = new QWidget(this);
@@ -234,10 +203,8 @@ void LabResultsView::Follow(const std::string& storePath)
         }
         box->hide();
     }
-    efficiencyImage_ = {};
-    seriesImage_ = {};
-    efficiencyLabel_->SetImage({});
-    seriesLabel_->SetImage({});
+    efficiencyLabel_->SetPainter({});
+    seriesLabel_->SetPainter({});
     ShowProgress();
     StartLook();
     timer_.start();
@@ -303,18 +270,35 @@ void LabResultsView::Show(const drive::StoreLook& look)
         AddFilterValues(look.runs);
     }
     if (look.plotsMade) {
-        efficiencyImage_ = EfficiencyPlotImage(look.efficiency, EfficiencyPlotTitle);
-        efficiencyLabel_->SetImage(efficiencyImage_);
-        if (look.hasSeries) {
-            seriesImage_ = SeriesPlotImage(look.series, SeriesPlotTitle);
-            seriesLabel_->SetImage(seriesImage_);
-        }
+        ShowPlots(look);
     }
     plots_->setTabEnabled(1, hasSeries_);
     for (QPushButton* button : seriesButtons_) {
         button->setEnabled(hasSeries_);
     }
     ShowProgress();
+}
+
+void LabResultsView::ShowPlots(const drive::StoreLook& look)
+{
+    efficiencyLabel_->SetPainter([lines = look.efficiency](QPainter& painter, QSize size) {
+        return PaintEfficiencyPlot(painter, size, lines, EfficiencyPlotTitle);
+    });
+    if (look.hasSeries) {
+        seriesLabel_->SetPainter([bands = look.series](QPainter& painter, QSize size) {
+            return PaintSeriesPlot(painter, size, bands, SeriesPlotTitle);
+        });
+    }
+}
+
+const QImage& LabResultsView::EfficiencyImage() const
+{
+    return efficiencyLabel_->Image();
+}
+
+const QImage& LabResultsView::SeriesImage() const
+{
+    return seriesLabel_->Image();
 }
 
 void LabResultsView::AddFilterValues(const std::vector<StoredRun>& runs)
