@@ -76,12 +76,22 @@ QFont PlotFont(int pixelSize, bool bold)
 
 void DrawTitle(QPainter& painter, const std::string& title, int width)
 {
-    painter.setFont(PlotFont(TitleFontPixels, true));
+    // A narrow plot sets its title smaller, then on two lines, before it cuts it short.
+    const QString text = QString::fromStdString(title);
+    const QRect line(10, 14, width - 20, 32);
+    int pixels = TitleFontPixels;
+    painter.setFont(PlotFont(pixels, true));
+    while (pixels > TickFontPixels &&
+           painter.fontMetrics().horizontalAdvance(text) > line.width()) {
+        painter.setFont(PlotFont(--pixels, true));
+    }
     painter.setPen(TextColour);
-    const QRect area(10, 14, width - 20, 32);
-    const QString text = painter.fontMetrics().elidedText(QString::fromStdString(title),
-                                                          Qt::ElideRight, area.width());
-    painter.drawText(area, Qt::AlignCenter, text);
+    if (painter.fontMetrics().horizontalAdvance(text) <= line.width()) {
+        painter.drawText(line, Qt::AlignCenter, text);
+        return;
+    }
+    painter.drawText(QRect(10, 6, width - 20, 2 * painter.fontMetrics().height() + 2),
+                     Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 void DrawFrameAround(QPainter& painter, const QRect& inside)

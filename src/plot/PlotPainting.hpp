@@ -67,6 +67,10 @@ using PlotPainter = std::function<void(QPainter& painter, QSize size)>;
 // FileWriteError as SavePng.
 void SavePlot(const PlotPainter& paint, QSize size, const std::string& path);
 
+// Below this width a plot's legend goes under it, so that the plot keeps most of the width
+// and the labels their words.
+inline constexpr int LegendBesideFromWidth = 760;
+
 // Line i's pen: ten hues, and with them four dash patterns in a turn of their own, so that 40
 // lines differ (and lines still differ printed in grey).
 QPen LinePen(std::size_t index, qreal width);

@@ -362,10 +362,19 @@ struct EfficiencyPlaces {
     QRect legend;
 };
 
-EfficiencyPlaces EfficiencyLayout(QSize size)
+EfficiencyPlaces EfficiencyLayout(QSize size, int legendRows)
 {
     constexpr int LegendGap = 20;
     constexpr int RightMargin = 10;
+    if (size.width() < LegendBesideFromWidth) {
+        // Under the plot, below the ration axis's name, at most about half the height.
+        const int legendHeight = std::min(20 * legendRows + 24, size.height() * 45 / 100);
+        const int plotWidth = std::max(100, size.width() - EfficiencyLeft - 20);
+        const int plotHeight =
+            std::max(100, size.height() - EfficiencyTop - 60 - legendHeight - 10);
+        const QRect plot(EfficiencyLeft, EfficiencyTop, plotWidth, plotHeight);
+        return {plot, QRect(30, plot.bottom() + 60, size.width() - 40, legendHeight)};
+    }
     const int legendWidth = std::clamp(size.width() * 35 / 100, 150, 390);
     const int plotWidth =
         std::max(100, size.width() - EfficiencyLeft - LegendGap - legendWidth - RightMargin);
@@ -510,10 +519,9 @@ void DrawMarks(QPainter& painter, const std::vector<EfficiencySeries>& lines, co
     }
 }
 
-// What the marks and bands mean, under the lines' names: the filled and hollow marks, and the
-// axis mark only when a plot has them. Returns the row it begins at.
-int DrawLegendNotes(QPainter& painter, const std::vector<EfficiencySeries>& lines,
-                    const QRect& area)
+// What the marks and bands mean: the filled and hollow marks, and the axis mark only when a
+// plot has them; a mark (0 none, 1 filled, 2 hollow) and its words each.
+std::vector<std::pair<int, QString>> LegendNotes(const std::vector<EfficiencySeries>& lines)
 {
     bool anyHollow = false;
     bool anyOnAxis = false;
@@ -524,7 +532,7 @@ int DrawLegendNotes(QPainter& painter, const std::vector<EfficiencySeries>& line
             anyOnAxis = anyOnAxis || mark.onAxis;
         }
     }
-    std::vector<std::pair<int, QString>> notes; // mark (0 none, 1 filled, 2 hollow), text
+    std::vector<std::pair<int, QString>> notes;
     notes.emplace_back(1, QStringLiteral("mean of the runs that ended"));
     notes.emplace_back(0, QStringLiteral("band: 95% interval of the mean, within 0-100%"));
     if (anyHollow) {
@@ -534,6 +542,13 @@ int DrawLegendNotes(QPainter& painter, const std::vector<EfficiencySeries>& line
     if (anyOnAxis) {
         notes.emplace_back(0, QStringLiteral("on the axis: every run capped"));
     }
+    return notes;
+}
+
+// The notes under the lines' names, at the bottom of the legend. Returns the row they begin at.
+int DrawLegendNotes(QPainter& painter, const std::vector<std::pair<int, QString>>& notes,
+                    const QRect& area)
+{
     const QColor grey(90, 90, 90);
     painter.setFont(PlotFont(TickFontPixels));
     int top = area.bottom() - 20 * static_cast<int>(notes.size());
@@ -597,7 +612,9 @@ std::vector<PlotPoint> PaintEfficiencyPlot(QPainter& painter, QSize size,
     std::vector<PlotPoint> points;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const EfficiencyPlaces places = EfficiencyLayout(size);
+    const std::vector<std::pair<int, QString>> notes = LegendNotes(lines);
+    const EfficiencyPlaces places =
+        EfficiencyLayout(size, static_cast<int>(lines.size() + notes.size()));
     const QRect& plot = places.plot;
     x.from = plot.left();
     x.to = plot.right();
@@ -617,7 +634,7 @@ std::vector<PlotPoint> PaintEfficiencyPlot(QPainter& painter, QSize size,
     painter.setRenderHint(QPainter::Antialiasing, true);
     DrawMarks(painter, lines, plot.adjusted(-HollowMarkRadius, -14, HollowMarkRadius, 0), x, y,
               points);
-    const int notesTop = DrawLegendNotes(painter, lines, places.legend);
+    const int notesTop = DrawLegendNotes(painter, notes, places.legend);
     DrawLineLegend(painter, LabelsOf(lines), places.legend, notesTop - 12);
     DrawTitle(painter, title, size.width());
     return points;

@@ -69,6 +69,7 @@ void DrawAxes(QPainter& painter, const QRect& plot, const Scale& x, const Scale&
         }
     }
     painter.setFont(PlotFont(LabelFontPixels));
+    const bool labelFits = painter.fontMetrics().horizontalAdvance(yLabel) <= plot.height();
     if (dayLabels) {
         painter.drawText(QRect(plot.left(), plot.bottom() + 26, plot.width(), 22), Qt::AlignCenter,
                          QStringLiteral("Days"));
@@ -76,7 +77,12 @@ void DrawAxes(QPainter& painter, const QRect& plot, const Scale& x, const Scale&
     painter.save();
     painter.translate(16, plot.center().y());
     painter.rotate(-90);
-    painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), 22), Qt::AlignCenter, yLabel);
+    // A short panel takes its name in the ticks' size rather than cut.
+    if (!labelFits) {
+        painter.setFont(PlotFont(TickFontPixels));
+    }
+    painter.drawText(QRect(-plot.height() / 2 - 20, 0, plot.height() + 40, 22), Qt::AlignCenter,
+                     yLabel);
     painter.restore();
 }
 
@@ -164,13 +170,20 @@ std::vector<PlotPoint> PaintSeriesPlot(QPainter& painter, QSize size,
             food.high = std::max(food.high, std::ceil(point.foodHigh));
         }
     }
-    // At the export size, the panels of before: 610 wide, 330 and 350 high, the legend 390.
-    const int legendWidth = std::clamp(size.width() * 35 / 100, 150, 390);
+    // At the export size, the panels of before: 610 wide, 330 and 350 high, the legend 390
+    // beside them; a narrow page puts the legend under them.
+    const bool beside = size.width() >= LegendBesideFromWidth;
+    const int legendWidth = beside ? std::clamp(size.width() * 35 / 100, 150, 390) : 0;
+    const int legendHeight =
+        beside ? 0 : std::min(20 * static_cast<int>(bands.size()) + 70, size.height() * 40 / 100);
     const int panelWidth = std::max(100, size.width() - 90 - 30 - legendWidth);
-    const int room = std::max(200, size.height() - 60 - 30 - 90);
+    const int room = std::max(200, size.height() - 60 - 30 - 90 - legendHeight);
     const int topHeight = room * 330 / 680;
     const QRect top(90, 60, panelWidth, topHeight);
     const QRect bottom(90, top.bottom() + 31, panelWidth, room - topHeight);
+    const QRect legend =
+        beside ? QRect(top.right() + 20, top.top(), legendWidth, bottom.bottom() - top.top())
+               : QRect(30, bottom.bottom() + 56, size.width() - 40, legendHeight);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     x.from = top.left();
@@ -191,8 +204,7 @@ std::vector<PlotPoint> PaintSeriesPlot(QPainter& painter, QSize size,
     painter.setRenderHint(QPainter::Antialiasing, false);
     DrawFrameAround(painter, top.adjusted(1, 1, 0, 0));
     DrawFrameAround(painter, bottom.adjusted(1, 1, 0, 0));
-    DrawLegend(painter, bands,
-               QRect(top.right() + 20, top.top(), legendWidth, bottom.bottom() - top.top()));
+    DrawLegend(painter, bands, legend);
     DrawTitle(painter, title, size.width());
     return points;
 }

@@ -155,7 +155,12 @@ QString ControlTip(std::string_view name)
         if (tip.name == name) {
             QString text = QString::fromUtf8(tip.text);
             const QKeySequence key = ControlKey(name);
-            return key.isEmpty() ? text : text.arg(key.toString(QKeySequence::NativeText));
+            if (!key.isEmpty()) {
+                text = text.arg(key.toString(QKeySequence::NativeText));
+            }
+            // As rich text, which Qt wraps to a readable width instead of one line across the
+            // screen.
+            return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
         }
     }
     return {};

@@ -10,7 +10,8 @@
 
 namespace morvale {
 
-// The tooltip of the layout's control named `name`; empty for one without (none today).
+// The tooltip of the layout's control named `name`, as a rich-text paragraph; empty for one
+// without (none today).
 QString ControlTip(std::string_view name);
 
 // The key that presses the run control named `name` as a click would; empty for the others.

@@ -68,6 +68,8 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(&calibrateSoon_, &QTimer::timeout, this,
             [this] { Guarded([this] { StartCalibration(); }); });
 
+    // Below this the run controls crowd each other out and the plots lose their words.
+    setMinimumSize(960, 680);
     resize(1260, 880);
     DraftChanged();
     RestoreSession();

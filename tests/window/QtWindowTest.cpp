@@ -146,7 +146,7 @@ TEST_F(QtWindowTest, EveryControlHasATooltipAndTheRunControlsNameTheirKeys)
         ASSERT_NE(widget, nullptr) << entry.name;
         EXPECT_FALSE(widget->toolTip().isEmpty()) << entry.name;
     }
-    EXPECT_TRUE(Find<QPushButton>("ButtonStart")->toolTip().endsWith(QStringLiteral("(F5)")));
+    EXPECT_TRUE(Find<QPushButton>("ButtonStart")->toolTip().contains(QStringLiteral("(F5)")));
     EXPECT_TRUE(Find<QPushButton>("ButtonFindAgents")->toolTip().contains(QStringLiteral("held")));
 }
 
