@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -134,6 +135,7 @@ QWidget* LabResultsView::BuildFilters()
         connect(box, &QComboBox::currentIndexChanged, this, [this, box, column](int index) {
             filter_->SetFactorValue(column, index <= 0 ? std::nullopt
                                                        : std::optional(box->itemText(index)));
+            ShowEfficiencyPlot();
         });
         row->addWidget(box);
         factorFilters_[column] = box;
@@ -203,6 +205,7 @@ void LabResultsView::Follow(const std::string& storePath)
         }
         box->hide();
     }
+    storeEfficiency_.clear();
     efficiencyLabel_->SetPainter({});
     seriesLabel_->SetPainter({});
     ShowProgress();
@@ -281,14 +284,32 @@ void LabResultsView::Show(const drive::StoreLook& look)
 
 void LabResultsView::ShowPlots(const drive::StoreLook& look)
 {
-    efficiencyLabel_->SetPainter([lines = look.efficiency](QPainter& painter, QSize size) {
-        return PaintEfficiencyPlot(painter, size, lines, EfficiencyPlotTitle);
-    });
+    storeEfficiency_ = look.efficiency;
+    ShowEfficiencyPlot();
     if (look.hasSeries) {
         seriesLabel_->SetPainter([bands = look.series](QPainter& painter, QSize size) {
             return PaintSeriesPlot(painter, size, bands, SeriesPlotTitle);
         });
     }
+}
+
+// The store's lines, or with a filter chosen, the lines of the runs the table shows.
+void LabResultsView::ShowEfficiencyPlot()
+{
+    const bool filtered =
+        std::any_of(factorFilters_.begin(), factorFilters_.end(),
+                    [](const auto& entry) { return entry.second->currentIndex() > 0; });
+    std::vector<EfficiencySeries> lines = storeEfficiency_;
+    if (filtered) {
+        std::vector<StoredRun> shown;
+        for (int row = 0; row < filter_->rowCount(); ++row) {
+            shown.push_back(runs_->Run(filter_->mapToSource(filter_->index(row, 0)).row()));
+        }
+        lines = EfficiencyByRation(std::move(shown));
+    }
+    efficiencyLabel_->SetPainter([lines = std::move(lines)](QPainter& painter, QSize size) {
+        return PaintEfficiencyPlot(painter, size, lines, EfficiencyPlotTitle);
+    });
 }
 
 const QImage& LabResultsView::EfficiencyImage() const

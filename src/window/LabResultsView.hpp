@@ -1,9 +1,9 @@
 // The experiment lab's results: a store followed as it grows (its runs in a table that can be
-// sorted and filtered by factor values, the efficiency and series plots, the writer's progress),
-// its exports through save dialogs, and a double-clicked run handed on to be opened in the main
-// window. Works for any store: finished, partial, or being written by this or another process.
-// A widget of the lab window; GUI thread only (the store is read on a worker thread, one look at
-// a time, and what it found is shown on the GUI thread).
+// sorted and filtered by factor values, the efficiency plot of the runs shown and the series
+// plot, the writer's progress), its exports through save dialogs, and a double-clicked run
+// handed on to be opened in the main window. Works for any store: finished, partial, or being
+// written by this or another process. A widget of the lab window; GUI thread only (the store is
+// read on a worker thread, one look at a time, and what it found is shown on the GUI thread).
 #pragma once
 
 #include "drive/StoreFollower.hpp"
@@ -83,6 +83,7 @@ private:
     void TakeLook();
     void Show(const drive::StoreLook& look);
     void ShowPlots(const drive::StoreLook& look);
+    void ShowEfficiencyPlot();
     void AddFilterValues(const std::vector<StoredRun>& runs);
     void ShowProgress();
     // Asks where to save and writes there with `write`, showing what goes wrong.
@@ -113,6 +114,8 @@ private:
     std::vector<QPushButton*> seriesButtons_;
     std::map<int, QComboBox*> factorFilters_;
     std::map<int, std::set<QString>> factorValues_;
+    // The store's efficiency lines as last read, which the filters narrow.
+    std::vector<EfficiencySeries> storeEfficiency_;
 };
 
 } // namespace morvale

@@ -24,6 +24,8 @@ public:
     void SetPainter(Painter paint);
     // The plot as drawn at the panel's present size; null before a plot is set.
     const QImage& Image() const { return image_; }
+    // Where the points were drawn, and what each stands for.
+    const std::vector<PlotPoint>& Points() const { return points_; }
     // The values of the point nearest `position` within a few pixels; "" when none is near.
     QString TextAt(QPoint position) const;
 

@@ -35,6 +35,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -348,6 +349,42 @@ TEST_F(LabPlotsTest, APlotIsDrawnAtItsPanelsSizeAndTellsAPointsValues)
     EXPECT_TRUE(told.contains(QStringLiteral("ration"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral(" runs, "))) << told.toStdString();
     EXPECT_TRUE(efficiency.TextAt(QPoint(2, 2)).isEmpty());
+}
+
+// A filter narrows the efficiency plot to the runs the table shows: only the chosen landscape's
+// lines are left, with the same points the whole store gives them.
+TEST_F(LabPlotsTest, TheFiltersNarrowTheEfficiencyPlotToTheRunsShown)
+{
+    LabResultsView view;
+    view.Follow(storePath);
+    view.LookNow();
+    view.resize(1400, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto& efficiency = *static_cast<PlotView*>(test::Named<QWidget>(view, "LabEfficiencyPlot"));
+    const auto hoverTexts = [&efficiency] {
+        std::set<std::string> texts;
+        for (const PlotPoint& point : efficiency.Points()) {
+            texts.insert(point.text.toStdString());
+        }
+        return texts;
+    };
+    const std::set<std::string> all = hoverTexts();
+    QComboBox* landscape = view.FactorFilter(Column("landscape"));
+    ASSERT_NE(landscape, nullptr);
+    const int sine = landscape->findText(QStringLiteral("sine"));
+    ASSERT_GT(sine, 0);
+    landscape->setCurrentIndex(sine);
+    QCoreApplication::processEvents();
+    const std::set<std::string> shown = hoverTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(shown.size(), all.size());
+    for (const std::string& text : shown) {
+        EXPECT_EQ(text.rfind("sine, ", 0), 0U) << text;
+        EXPECT_EQ(all.count(text), 1U) << text;
+    }
+    landscape->setCurrentIndex(0);
+    EXPECT_EQ(hoverTexts(), all);
 }
 
 struct OpenCase {

@@ -478,7 +478,7 @@ TEST_F(LabWindowTest, ANewLabOpensTheLastPlanAndStoreAndRemembersFolders)
     lab->Results().LookNow();
     QTest::mouseClick(test::ButtonCaptioned(lab->Results(), "Runs CSV..."), Qt::LeftButton);
     EXPECT_TRUE(std::filesystem::exists(exports / "runs.csv"));
-    lab->resize(900, 640);
+    lab->resize(1000, 720);
     lab->close();
 
     lab = std::make_unique<LabWindow>();
@@ -487,7 +487,7 @@ TEST_F(LabWindowTest, ANewLabOpensTheLastPlanAndStoreAndRemembersFolders)
     EXPECT_EQ(lab->StorePath(), drive::DefaultStorePath(planPath));
     EXPECT_EQ(lab->RunsStored(), PlanRuns);
     EXPECT_EQ(Find<QLineEdit>("LabRation")->text(), QStringLiteral("0 to 2"));
-    EXPECT_EQ(lab->size(), QSize(900, 640));
+    EXPECT_EQ(lab->size(), QSize(1000, 720));
     const LabMemory memory;
     EXPECT_EQ(memory.RecentPlans().value(0).toStdString(), planPath);
     EXPECT_EQ(memory.RecentStores().value(0).toStdString(), drive::DefaultStorePath(planPath));
