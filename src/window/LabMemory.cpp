@@ -9,9 +9,11 @@ namespace morvale {
 
 namespace {
 
+// In the default format (the platform's own unless changed), whose folder tests can move.
 QSettings Settings()
 {
-    return QSettings(QStringLiteral("Morvale"), QStringLiteral("lab"));
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Morvale"),
+                     QStringLiteral("lab"));
 }
 
 QString FolderOf(const QString& file)

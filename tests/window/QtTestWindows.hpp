@@ -73,7 +73,9 @@ inline QPushButton* ButtonCaptioned(const QWidget& parent, const char* caption)
 class ForgetSettings final : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        QSettings(QStringLiteral("Morvale"), QStringLiteral("lab")).clear();
+        QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Morvale"),
+                  QStringLiteral("lab"))
+            .clear();
     }
 };
 

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -382,5 +384,13 @@ int main(int argc, char** argv)
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
     ::testing::UnitTest::GetInstance()->listeners().Append(new morvale::test::ForgetSettings);
+    // Never the real user's file: a test that found itself writing there would stop here.
+    if (!QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Morvale"),
+                   QStringLiteral("lab"))
+             .fileName()
+             .startsWith(settingsFolder.path())) {
+        std::fputs("the lab's settings would not go to the tests' own folder\n", stderr);
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }
