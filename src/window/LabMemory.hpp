@@ -1,8 +1,8 @@
 // What the lab remembers from one session to the next, in the user's settings (QSettings in its
-// default format under the organisation "Morvale", application "lab"): the last plan and store, the few plans and
-// stores opened before, the window's geometry, the folder exports went to, and the folder of the
-// last file saved, where the lab's dialogs open (Documents before anything was saved). Tests
-// point QSettings at a folder of their own. GUI thread only.
+// default format, organisation "Morvale", application "lab"): the last plan and store, the few
+// plans and stores opened before, the window's geometry, the folder exports went to, and the
+// folder of the last file saved, where the lab's dialogs open (Documents before anything was
+// saved). Tests point QSettings at a folder of their own. GUI thread only.
 #pragma once
 
 #include <QByteArray>
