@@ -1,6 +1,7 @@
 #include "plot/PlotPainting.hpp"
 
 #include "export/AtomicFile.hpp"
+#include "export/PlotFormat.hpp"
 #include "world/Errors.hpp"
 
 #include <QBuffer>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 namespace morvale::painting {
@@ -115,20 +115,6 @@ void SavePng(const QImage& image, const std::string& path)
 
 namespace {
 
-std::string Extension(const std::string& path)
-{
-    const auto dot = path.find_last_of('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return "";
-    }
-    std::string extension = path.substr(dot + 1);
-    for (char& letter : extension) {
-        letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    }
-    return extension;
-}
-
 void WriteBytes(const QByteArray& bytes, const std::string& path)
 {
     WriteFileAtomically(
@@ -179,23 +165,23 @@ QByteArray PdfOf(const PlotPainter& paint, QSize size, const std::string& path)
 
 void SavePlot(const PlotPainter& paint, QSize size, const std::string& path)
 {
-    const std::string extension = Extension(path);
-    if (extension == "svg") {
+    switch (RequirePlotFormat(path)) {
+    case PlotFormat::Svg:
         WriteBytes(SvgOf(paint, size, path), path);
-    } else if (extension == "pdf") {
+        return;
+    case PlotFormat::Pdf:
         WriteBytes(PdfOf(paint, size, path), path);
-    } else if (extension == "png") {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            paint(painter, size);
-        }
-        SavePng(image, path);
-    } else {
-        throw InputError("a plot is saved as .png, .svg or .pdf, and " + path +
-                         " ends in none of them");
+        return;
+    case PlotFormat::Png:
+        break;
     }
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paint(painter, size);
+    }
+    SavePng(image, path);
 }
 
 QPen LinePen(std::size_t index, qreal width)
