@@ -65,7 +65,10 @@ void AddExportOptions(CLI::App& command, drive::StoreExports& exports)
         .add_option("--summary-csv", exports.summaryCsv,
                     "write one row per point (runs ended and capped; mean, sd, 95% interval) here")
         ->type_name(FileValue);
-    command.add_option("--plot", exports.plot, "draw efficiency against ration into this PNG")
+    command
+        .add_option("--plot", exports.plot,
+                    "draw efficiency against ration into this file: PNG, SVG or PDF as its "
+                    "name ends (.png, .svg, .pdf)")
         ->type_name(FileValue);
     command
         .add_option("--series-csv", exports.seriesCsv,
@@ -79,8 +82,8 @@ void AddExportOptions(CLI::App& command, drive::StoreExports& exports)
         ->type_name(FileValue);
     command
         .add_option("--series-plot", exports.seriesPlot,
-                    "draw living agents and food against days into this PNG, a line per point "
-                    "(plans with a [record] table)")
+                    "draw living agents and food against days into this file (.png, .svg or "
+                    ".pdf), a line per point (plans with a [record] table)")
         ->type_name(FileValue);
 }
 

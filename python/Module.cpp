@@ -459,7 +459,8 @@ PYBIND11_MODULE(morvale, module)
                "for byte: `csv` one row per run, `summary_csv` one row per point, `series_csv` and "
                "`agents_csv` the series rows and agent records of a recording store, each table "
                "with its '<table>.meta.json' beside it; `plot` the efficiency against ration and "
-               "`series_plot` the living agents and food against days, as PNG files. Each is a "
+               "`series_plot` the living agents and food against days, as PNG, SVG or PDF files as "
+               "their names end. Each is a "
                "path, or None to leave it out. A store that cannot be read or a file that cannot "
                "be written raises OSError; series or agents a store does not keep, ValueError.");
     module.def(

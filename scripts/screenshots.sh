@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
 # Screenshots of the window on a virtual screen: at start, with the landscape list open, during
 # a run on the Cone landscape and after Stop, after a sweep, and the Series view below the
-# window during a run. Builds nothing.
-# Usage: scripts/screenshots.sh <path of the built morvale> <output folder>
+# window during a run; then the lab on a store of the template plan (with series): its plots at
+# the lab's smallest and largest sizes, a run double-clicked into the main window with its seed
+# fixed, and a tooltip of the main window. Builds nothing; the lab's settings live in a
+# temporary folder, not the user's.
+# Usage: scripts/screenshots.sh <path of the built morvale> <output folder> [<morvale-cli>]
+# (morvale-cli: by default beside morvale, or in the build tree's cli folder)
 # Needs xvfb-run (xvfb, xauth), xdotool and imagemagick's import.
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-    echo "usage: $0 <path of the built morvale> <output folder>" >&2
+if [[ $# -ne 2 && $# -ne 3 ]]; then
+    echo "usage: $0 <path of the built morvale> <output folder> [<morvale-cli>]" >&2
     exit 2
 fi
 binary=$(realpath "$1")
 mkdir -p "$2"
 out=$(realpath "$2")
+cli=${3:-}
+if [[ -z "$cli" ]]; then
+    for candidate in "$(dirname "$binary")/morvale-cli" "$(dirname "$binary")/../cli/morvale-cli"; do
+        [[ -x "$candidate" ]] && cli=$candidate && break
+    done
+fi
+cli=$(realpath "$cli")
 
 # Start again inside a virtual X server; the rest of the script runs there.
 if [[ -z "${MORVALE_SCREENSHOTS_DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        env MORVALE_SCREENSHOTS_DISPLAY=1 "$0" "$binary" "$out"
+        env MORVALE_SCREENSHOTS_DISPLAY=1 "$0" "$binary" "$out" "$cli"
 fi
 
 MORVALE_MUTE=1 "$binary" &
@@ -107,3 +118,56 @@ left=$X
 eval "$(xdotool getwindowgeometry --shell "$series")"
 import -window root -crop "${WIDTH}x$((Y + HEIGHT - top))+$left+$top" +repage "$out/7-series-view.png"
 echo "$out/7-series-view.png"
+
+# The lab, opening the store it remembers: the template plan with a series every 1,000
+# iterations, run by the command line into a folder of its own.
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+labdata=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$labdata"' EXIT
+mkdir -p "$labdata/config/Morvale"
+"$cli" experiment --template >"$labdata/plan.toml"
+printf '\n[record]\nevery = 1000\n' >>"$labdata/plan.toml"
+"$cli" experiment "$labdata/plan.toml" --quiet >/dev/null
+printf '[General]\nrecentStores=%s\n' "$labdata/plan.sqlite" >"$labdata/config/Morvale/lab.conf"
+XDG_CONFIG_HOME="$labdata/config" MORVALE_MUTE=1 "$binary" --lab &
+pid=$!
+lab=""
+for _ in $(seq 100); do
+    lab=$(xdotool search --name "^Morvale: Lab\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$lab" ]] && break
+    sleep 0.1
+done
+window=$(xdotool search --name "^ Morvale 7\$" | head -n 1)
+sleep 2
+lab_shot() { import -window "$lab" "$out/$1.png"; echo "$out/$1.png"; }
+xdotool windowmove "$lab" 0 0
+# The smallest lab (its minimum size: Xvfb has no window manager to hold it there), then the
+# largest the screen holds; the efficiency plot,
+# then the series plot (the second tab of the plots, right of "Efficiency").
+xdotool windowsize "$lab" 960 680
+sleep 1.5
+lab_shot 8-lab-plots-smallest
+eval "$(xdotool getwindowgeometry --shell "$lab")"
+xdotool mousemove --window "$lab" $((WIDTH * 73 / 100)) 142 click 1
+sleep 1
+lab_shot 9-lab-series-smallest
+xdotool windowsize "$lab" 1280 1000
+sleep 1.5
+lab_shot 10-lab-series-largest
+eval "$(xdotool getwindowgeometry --shell "$lab")"
+xdotool mousemove --window "$lab" $((WIDTH * 66 / 100)) 142 click 1
+sleep 1
+lab_shot 11-lab-plots-largest
+
+# A run double-clicked in the results table opens in the main window with its seed fixed.
+xdotool mousemove --window "$lab" 120 152 click --repeat 2 --delay 80 1
+sleep 1.5
+xdotool windowraise "$window"
+sleep 0.5
+shot 12-seed-fixed-by-the-lab
+
+# A tooltip: the mouse resting on Find Agents.
+xdotool mousemove --window "$window" 755 88
+sleep 2.5
+screen_shot 13-tooltip-find-agents

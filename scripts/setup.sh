@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libcli11-dev nlohmann-json3-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libcli11-dev nlohmann-json3-dev
   libsndfile1-dev portaudio19-dev libasound2-dev
   fonts-comic-neue fonts-dejavu-core
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick poppler-utils
   libopenmpi-dev openmpi-bin
   python3 python3-xlib
   libtomlplusplus-dev libsqlite3-dev sqlite3 libboost-dev

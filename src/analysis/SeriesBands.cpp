@@ -12,7 +12,12 @@ SeriesBand BandOverReplicates(std::string label, const std::vector<ReplicateSeri
     // Each replicate's rows after a row for its start.
     std::vector<std::vector<SeriesRow>> replicates;
     std::set<std::int32_t> iterations{0};
+    // No replicate has more agents than it started with, nor more food than it began with.
+    std::int32_t mostLiving = 0;
+    std::int64_t mostFood = 0;
     for (const ReplicateSeries& replicate : given) {
+        mostLiving = std::max(mostLiving, std::min(replicate.population, MaxAgents));
+        mostFood = std::max(mostFood, replicate.beginFood);
         SeriesRow start;
         start.living = std::min(replicate.population, MaxAgents);
         start.totalFood = replicate.beginFood;
@@ -44,10 +49,12 @@ SeriesBand BandOverReplicates(std::string label, const std::vector<ReplicateSeri
         }
         const double livingHalf = living.HalfInterval95();
         const double foodHalf = food.HalfInterval95();
-        band.points.push_back({static_cast<double>(iteration) / IterationsPerDay, living.Mean(),
-                               std::max(living.Mean() - livingHalf, 0.0),
-                               living.Mean() + livingHalf, food.Mean(),
-                               std::max(food.Mean() - foodHalf, 0.0), food.Mean() + foodHalf});
+        band.points.push_back(
+            {static_cast<double>(iteration) / IterationsPerDay, living.Mean(),
+             std::max(living.Mean() - livingHalf, 0.0),
+             std::min(living.Mean() + livingHalf, static_cast<double>(mostLiving)), food.Mean(),
+             std::max(food.Mean() - foodHalf, 0.0),
+             std::min(food.Mean() + foodHalf, static_cast<double>(mostFood))});
     }
     return band;
 }

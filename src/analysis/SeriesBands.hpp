@@ -1,8 +1,9 @@
 // The series of one point of a plan over its replicates: at each iteration any replicate
-// observed, the mean living agents and food with their 95% intervals (clipped at 0, below which
-// neither goes). Every replicate counts from its start (iteration 0: its population and begin
-// food) and, once it has ended, with its last row (no agent comes back to life, no food grows).
-// What the series plot draws. Pure functions; any thread.
+// observed, the mean living agents and food with their 95% intervals, clipped to what each can
+// take: 0 to the largest population of the replicates, and 0 to the most food one began with. Every
+// replicate counts from its start (iteration 0: its population and begin food) and, once it has
+// ended, with its last row (no agent comes back to life, no food grows). What the series plot
+// draws. Pure functions; any thread.
 #pragma once
 
 #include "engine/SeriesRecorder.hpp"

@@ -1,6 +1,7 @@
 #include "drive/Export.hpp"
 
 #include "export/AtomicFile.hpp"
+#include "export/PlotFormat.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
@@ -77,6 +78,11 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
     RequireDrawing(!exports.seriesPlot.empty(), static_cast<bool>(plots.series),
                    exports.seriesPlot);
     RequireDrawing(!exports.plot.empty(), static_cast<bool>(plots.efficiency), exports.plot);
+    for (const std::string* plot : {&exports.plot, &exports.seriesPlot}) {
+        if (!plot->empty()) {
+            RequirePlotFormat(*plot);
+        }
+    }
     for (const TableExport& table : TableExports) {
         const std::string& path = exports.*table.file;
         if (!path.empty()) {

@@ -55,7 +55,8 @@ struct PlotDrawing {
 };
 
 // Writes the exports asked for, tables first. Throws StoreError, FileWriteError, and InputError
-// for series or agents a store does not keep.
+// for series or agents a store does not keep, and for a plot file name that ends in no plot
+// format (PlotFormat.hpp), which is refused before any file is written.
 void WriteExports(const StoreReader& reader, const StoreExports& exports, const PlotDrawing& plots);
 void WriteExports(const std::string& storePath, const StoreExports& exports,
                   const PlotDrawing& plots);

@@ -2,11 +2,14 @@
 
 #include "drive/StoredPlan.hpp"
 #include "export/AtomicFile.hpp"
+#include "plans/InputFiles.hpp"
 #include "records/Catalog.hpp"
+#include "world/Errors.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -329,6 +332,35 @@ std::string PlanToml(const PlanDraft& draft)
            TomlOf(draft);
 }
 
+namespace {
+
+// A picture that cannot be read is the season field's problem, told with the field's name: the
+// runs would otherwise fail one by one once started, naming a line of a file nobody sees.
+void CheckPictures(const PlanDraft& draft, DraftCheck& check)
+{
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        const auto factor = static_cast<Factor>(static_cast<std::size_t>(Factor::Fall) + season);
+        for (const std::string& path : draft.pictures[season]) {
+            std::string reason;
+            std::error_code error;
+            if (!std::filesystem::exists(path, error)) {
+                reason = "there is no file " + path;
+            }
+            try {
+                CheckPictureFile(path);
+            } catch (const PictureError& notAPicture) {
+                reason = notAPicture.what();
+            }
+            if (!reason.empty()) {
+                check.problems.push_back({FactorField(factor), FactorName(factor) + ": " + reason});
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
 DraftCheck CheckDraft(const PlanDraft& draft)
 {
     DraftCheck check;
@@ -341,6 +373,7 @@ DraftCheck CheckDraft(const PlanDraft& draft)
             check.problems.push_back(std::move(problem));
         }
     }
+    CheckPictures(draft, check);
     if (!check.problems.empty()) {
         return check;
     }
@@ -378,6 +411,11 @@ PlanDraft DraftOfPlan(const Plan& plan)
     }
     draft.design = plan.design;
     return draft;
+}
+
+PlanDraft TemplateDraft()
+{
+    return DraftOfPlan(ParsePlan(PlanTemplate(), "the template plan"));
 }
 
 PlanDraft LoadDraft(const std::string& path)

@@ -87,6 +87,10 @@ DraftCheck CheckDraft(const PlanDraft& draft);
 // gives a plan of the same hash.
 PlanDraft DraftOfPlan(const Plan& plan);
 
+// The command line's template plan (`morvale-cli experiment --template`) as a draft: a first
+// plan whose runs all end within its bound and give figures worth looking at.
+PlanDraft TemplateDraft();
+
 // A plan file read into a draft; PlanFileError or PlanError when it is no plan.
 PlanDraft LoadDraft(const std::string& path);
 // Writes the draft's TOML whole or not at all; FileWriteError when it cannot.

@@ -1,9 +1,11 @@
 #include "form/RunSettings.hpp"
 
 #include "form/Form.hpp"
+#include "landscapes/Seasons.hpp"
 #include "world/Errors.hpp"
 #include "world/StrToInt.hpp"
 
+#include <optional>
 #include <string>
 
 namespace morvale {
@@ -21,25 +23,55 @@ void RequireHeld(const char* what, std::int32_t wanted, std::int32_t held)
     }
 }
 
-} // namespace
-
-void SetFormToPoint(TForm1& form, const PlanPoint& point)
+// The picture the run's landscape reads, loaded; none for a landscape of no season.
+std::optional<Picture> RunsPicture(const PlanPoint& point, const PictureLoader& loader)
 {
-    for (const std::string& picture : point.pictures) {
-        if (!picture.empty()) {
-            throw InputError("a run with season pictures cannot be opened in the window; load " +
-                             picture + " with the season's button instead");
+    const std::optional<std::size_t> season = SeasonOfLandscape(point.landscape);
+    if (!season || point.pictures[*season].empty()) {
+        return std::nullopt;
+    }
+    if (!loader) {
+        throw PictureError(point.pictures[*season] + ": pictures cannot be loaded here");
+    }
+    return loader(point.pictures[*season]);
+}
+
+// Only the run's own season grid: a fresh run copies no other (FreshRun.hpp).
+void PutSeasons(World& world, std::int32_t landscape, std::optional<Picture> picture)
+{
+    const std::optional<std::size_t> ownSeason = SeasonOfLandscape(landscape);
+    for (std::size_t season = 0; season < SeasonCount; ++season) {
+        world.SeasonBitmaps[season] = Picture();
+        for (auto& column : world.SeasonGrids[season]) {
+            column.fill(0);
+        }
+        if (picture && ownSeason == season) {
+            world.SeasonBitmaps[season] = std::move(*picture);
+            LoadSeasonGrid(world.SeasonBitmaps[season], world.SeasonGrids[season]);
         }
     }
+}
+
+} // namespace
+
+void SetFormToPoint(TForm1& form, const PlanPoint& point, const PictureLoader& loader)
+{
+    std::optional<Picture> picture = RunsPicture(point, loader);
     form.SelectItem(ComboBoxId::Resource, point.landscape);
     form.SelectItem(ComboBoxId::Move, point.move);
     form.TypeText(EditId::InitialPopulation, IntToStr(point.population));
     form.TypeText(EditId::Ration, IntToStr(point.ration));
     form.TypeText(EditId::Patches, IntToStr(point.patches));
     form.TypeText(EditId::Width, IntToStr(point.width));
-    const World& world = form.GetWorld();
-    RequireHeld("population", point.population, world.Population);
-    RequireHeld("ration", point.ration, world.Ration);
+    RequireHeld("population", point.population,
+                form.TrackBarControl(TrackBarId::InitialPopulation).Position());
+    RequireHeld("ration", point.ration, form.TrackBarControl(TrackBarId::Ration).Position());
+    World& world = form.GetWorld();
+    world.ResourceChoice = point.landscape;
+    world.MoveChoice = point.move;
+    world.Population = point.population;
+    world.Ration = point.ration;
+    PutSeasons(world, point.landscape, std::move(picture));
 }
 
 } // namespace morvale

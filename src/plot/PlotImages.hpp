@@ -1,22 +1,48 @@
-// The efficiency and series plots as images in memory, for a window that shows them (the lab's
-// results view) rather than saving them: the same drawing as their PNG files, pixel for pixel.
-// Owned by the plot library; call from the thread of the running QGuiApplication.
+// The efficiency and series plots painted at any size: into images in memory for a window that
+// shows them at the size of its panel (the lab's results view), with where each point lies for
+// hovering, and into the same files their exports write. Owned by the plot library; call from
+// the thread of the running QGuiApplication.
 #pragma once
 
 #include "analysis/SeriesBands.hpp"
 #include "analysis/Summary.hpp"
 
 #include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QSize>
+#include <QString>
 
 #include <string>
 #include <vector>
 
 namespace morvale {
 
-// What PlotEfficiencyPng saves (plot/Plots.hpp).
-QImage EfficiencyPlotImage(const std::vector<EfficiencySeries>& lines, const std::string& title);
+// The size the exports draw the plots at.
+inline constexpr QSize EfficiencyPlotSize(1120, 700);
+inline constexpr QSize SeriesPlotSize(1120, 860);
 
-// What PlotSeriesPng saves (plot/SeriesPlot.hpp).
-QImage SeriesPlotImage(const std::vector<SeriesBand>& bands, const std::string& title);
+// A drawn point and what it stands for, in words, for the text shown while hovering it.
+struct PlotPoint {
+    QPoint at;
+    QString text;
+};
+
+// Paint the plot on a white page of `size`: fonts keep their size, the frame and legend share
+// the room. Return where the points were drawn.
+std::vector<PlotPoint> PaintEfficiencyPlot(QPainter& painter, QSize size,
+                                           const std::vector<EfficiencySeries>& lines,
+                                           const std::string& title);
+std::vector<PlotPoint> PaintSeriesPlot(QPainter& painter, QSize size,
+                                       const std::vector<SeriesBand>& bands,
+                                       const std::string& title);
+
+// What PlotEfficiencyPng saves (plot/Plots.hpp) at its size; another size draws it anew.
+QImage EfficiencyPlotImage(const std::vector<EfficiencySeries>& lines, const std::string& title,
+                           QSize size = EfficiencyPlotSize);
+
+// What PlotSeriesPng saves (plot/SeriesPlot.hpp) at its size; another size draws it anew.
+QImage SeriesPlotImage(const std::vector<SeriesBand>& bands, const std::string& title,
+                       QSize size = SeriesPlotSize);
 
 } // namespace morvale

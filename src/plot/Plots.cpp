@@ -30,6 +30,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -314,9 +315,6 @@ namespace {
 
 using namespace painting;
 
-constexpr int EfficiencyWidth = 1120;
-constexpr int EfficiencyHeight = 700;
-
 void DrawEfficiencyAxes(QPainter& painter, const QRect& plot, const Scale& x, const Scale& y)
 {
     painter.setFont(PlotFont(TickFontPixels));
@@ -357,6 +355,34 @@ void DrawEfficiencyAxes(QPainter& painter, const QRect& plot, const Scale& x, co
 constexpr int FilledMarkRadius = 4;
 constexpr int HollowMarkRadius = 6;
 
+// The plot's frame and the legend beside it, for a page of `size`: at the default size the
+// frame is plot_layout's; a narrower page gives the legend a smaller share.
+struct EfficiencyPlaces {
+    QRect plot;
+    QRect legend;
+};
+
+EfficiencyPlaces EfficiencyLayout(QSize size, int legendRows)
+{
+    constexpr int LegendGap = 20;
+    constexpr int RightMargin = 10;
+    if (size.width() < LegendBesideFromWidth) {
+        // Under the plot, below the ration axis's name, at most about half the height.
+        const int legendHeight = std::min(20 * legendRows + 24, size.height() * 45 / 100);
+        const int plotWidth = std::max(100, size.width() - EfficiencyLeft - 20);
+        const int plotHeight =
+            std::max(100, size.height() - EfficiencyTop - 60 - legendHeight - 10);
+        const QRect plot(EfficiencyLeft, EfficiencyTop, plotWidth, plotHeight);
+        return {plot, QRect(30, plot.bottom() + 60, size.width() - 40, legendHeight)};
+    }
+    const int legendWidth = std::clamp(size.width() * 35 / 100, 150, 390);
+    const int plotWidth =
+        std::max(100, size.width() - EfficiencyLeft - LegendGap - legendWidth - RightMargin);
+    const int plotHeight = std::max(100, size.height() - EfficiencyTop - 80);
+    const QRect plot(EfficiencyLeft, EfficiencyTop, plotWidth, plotHeight);
+    return {plot, QRect(plot.right() + LegendGap, plot.top(), legendWidth, plot.height())};
+}
+
 void DrawMark(QPainter& painter, const QColor& colour, QPoint centre, bool hollow)
 {
     painter.setPen(QPen(colour, 2));
@@ -381,7 +407,7 @@ std::vector<std::vector<EfficiencySeries::Point>> PiecesWithMeans(const Efficien
     return pieces;
 }
 
-void DrawBandAndLine(QPainter& painter, const QColor& colour,
+void DrawBandAndLine(QPainter& painter, const QPen& pen,
                      const std::vector<EfficiencySeries::Point>& piece, const Scale& x,
                      const Scale& y)
 {
@@ -394,27 +420,80 @@ void DrawBandAndLine(QPainter& painter, const QColor& colour,
     for (auto point = piece.rbegin(); point != piece.rend(); ++point) {
         band << QPoint(x.Map(point->ration), y.Map(point->low));
     }
-    QColor pale = colour;
+    QColor pale = pen.color();
     pale.setAlpha(50);
     painter.setPen(Qt::NoPen);
     painter.setBrush(pale);
     painter.drawPolygon(band);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(colour, 2));
+    painter.setPen(pen);
     painter.drawPolyline(middle);
 }
 
-// Marks, and the capped share beside each hollow one. Hollow marks come last, so that no filled
-// mark of another line hides one; shares on the axis stack upwards, one line's above another's,
-// where several lines lack a mean at the same ration.
-void DrawMarks(QPainter& painter, const std::vector<EfficiencySeries>& lines, const QRect& plot,
-               const Scale& x, const Scale& y)
+QString PointText(const EfficiencySeries& line, const EfficiencySeries::Point& point)
 {
-    std::map<double, int> sharesOnAxis;
+    QString text = QString::fromStdString(line.label) +
+                   QStringLiteral("\nration %1: ").arg(point.ration, 0, 'g', 6);
+    if (point.mean) {
+        text += QStringLiteral("mean efficiency %1 % (95%: %2 to %3)")
+                    .arg(*point.mean, 0, 'f', 1)
+                    .arg(point.low, 0, 'f', 1)
+                    .arg(point.high, 0, 'f', 1);
+    } else {
+        text += QStringLiteral("no mean: every run capped");
+    }
+    text += QStringLiteral("\n%1 runs, %2 capped").arg(point.runs).arg(point.capped);
+    return text;
+}
+
+// The first place beside a mark, within the plot, that covers no text already written; none
+// when all are taken (the point's hover text still says it).
+std::optional<QRect> FreePlace(const std::vector<QRect>& candidates, const QRect& plot,
+                               const std::vector<QRect>& taken)
+{
+    for (const QRect& place : candidates) {
+        if (!plot.contains(place)) {
+            continue;
+        }
+        const bool free = std::none_of(taken.begin(), taken.end(), [&place](const QRect& other) {
+            return other.intersects(place);
+        });
+        if (free) {
+            return place;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<QRect> PlacesBeside(QPoint centre, QSize text, bool onAxis)
+{
+    const int gap = HollowMarkRadius + 2;
+    std::vector<QRect> places;
+    for (int level = 0; level < 4; ++level) {
+        const int up = centre.y() - gap - text.height() * (level + 1);
+        places.emplace_back(QPoint(centre.x() + 2, up), text);
+        places.emplace_back(QPoint(centre.x() - 2 - text.width(), up), text);
+        if (!onAxis) {
+            const int down = centre.y() + gap + text.height() * level;
+            places.emplace_back(QPoint(centre.x() + 2, down), text);
+            places.emplace_back(QPoint(centre.x() - 2 - text.width(), down), text);
+        }
+    }
+    return places;
+}
+
+// Marks, and the capped share beside each hollow one where it covers no other share; each
+// mark's values go into `points` for hovering. Hollow marks come last, so that no filled mark
+// of another line hides one.
+void DrawMarks(QPainter& painter, const std::vector<EfficiencySeries>& lines, const QRect& plot,
+               const Scale& x, const Scale& y, std::vector<PlotPoint>& points)
+{
+    std::vector<QRect> taken;
     painter.setFont(PlotFont(TickFontPixels));
+    const QFontMetrics metrics = painter.fontMetrics();
     for (const bool hollowPass : {false, true}) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
+            const QColor colour = LinePen(i, 2).color();
             for (const EfficiencySeries::Point& point : lines[i].points) {
                 const EfficiencyMark mark = MarkEfficiencyPoint(point);
                 if (mark.hollow != hollowPass) {
@@ -423,26 +502,26 @@ void DrawMarks(QPainter& painter, const std::vector<EfficiencySeries>& lines, co
                 const QPoint centre(x.Map(point.ration),
                                     mark.onAxis ? plot.bottom() : y.Map(point.mean.value_or(0)));
                 DrawMark(painter, colour, centre, mark.hollow);
+                points.push_back({centre, PointText(lines[i], point)});
                 if (mark.share.empty()) {
                     continue;
                 }
-                int top = centre.y() - HollowMarkRadius - 16;
-                if (mark.onAxis) {
-                    top -= 16 * sharesOnAxis[point.ration]++;
+                const QString share = QString::fromStdString(mark.share);
+                const QSize text(metrics.horizontalAdvance(share) + 2, metrics.height());
+                if (const auto place =
+                        FreePlace(PlacesBeside(centre, text, mark.onAxis), plot, taken)) {
+                    taken.push_back(*place);
+                    painter.setPen(colour);
+                    painter.drawText(*place, Qt::AlignLeft | Qt::AlignVCenter, share);
                 }
-                painter.setPen(colour);
-                painter.drawText(QRect(centre.x() + 2, top, 120, 16),
-                                 Qt::AlignLeft | Qt::AlignVCenter,
-                                 QString::fromStdString(mark.share));
             }
         }
     }
 }
 
-// What the marks and bands mean, under the lines' names: the filled and hollow marks, and the
-// axis mark only when a plot has them.
-int DrawLegendNotes(QPainter& painter, const std::vector<EfficiencySeries>& lines,
-                    const QRect& area)
+// What the marks and bands mean: the filled and hollow marks, and the axis mark only when a
+// plot has them; a mark (0 none, 1 filled, 2 hollow) and its words each.
+std::vector<std::pair<int, QString>> LegendNotes(const std::vector<EfficiencySeries>& lines)
 {
     bool anyHollow = false;
     bool anyOnAxis = false;
@@ -453,16 +532,23 @@ int DrawLegendNotes(QPainter& painter, const std::vector<EfficiencySeries>& line
             anyOnAxis = anyOnAxis || mark.onAxis;
         }
     }
-    std::vector<std::pair<int, QString>> notes; // mark (0 none, 1 filled, 2 hollow), text
+    std::vector<std::pair<int, QString>> notes;
     notes.emplace_back(1, QStringLiteral("mean of the runs that ended"));
-    notes.emplace_back(0, QStringLiteral("band: 95% interval of the mean, kept within 0-100%"));
+    notes.emplace_back(0, QStringLiteral("band: 95% interval of the mean, within 0-100%"));
     if (anyHollow) {
         notes.emplace_back(2, QStringLiteral("some runs capped at max_iterations:"));
-        notes.emplace_back(0, QStringLiteral("mean of the others, \"k/n capped\" beside it"));
+        notes.emplace_back(0, QStringLiteral("mean of the others; \"k/n capped\""));
     }
     if (anyOnAxis) {
-        notes.emplace_back(0, QStringLiteral("on the axis: every run capped, no mean"));
+        notes.emplace_back(0, QStringLiteral("on the axis: every run capped"));
     }
+    return notes;
+}
+
+// The notes under the lines' names, at the bottom of the legend. Returns the row they begin at.
+int DrawLegendNotes(QPainter& painter, const std::vector<std::pair<int, QString>>& notes,
+                    const QRect& area)
+{
     const QColor grey(90, 90, 90);
     painter.setFont(PlotFont(TickFontPixels));
     int top = area.bottom() - 20 * static_cast<int>(notes.size());
@@ -472,29 +558,21 @@ int DrawLegendNotes(QPainter& painter, const std::vector<EfficiencySeries>& line
             DrawMark(painter, grey, QPoint(area.left() + 12, top + 9), mark == 2);
         }
         painter.setPen(TextColour);
-        painter.drawText(QRect(area.left() + 30, top, area.width() - 30, 18),
-                         Qt::AlignLeft | Qt::AlignVCenter, text);
+        const QRect line(area.left() + 30, top, area.width() - 30, 18);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, line.width()));
         top += 20;
     }
     return notesTop;
 }
 
-void DrawLegend(QPainter& painter, const std::vector<EfficiencySeries>& lines, const QRect& area)
+std::vector<std::string> LabelsOf(const std::vector<EfficiencySeries>& lines)
 {
-    const int notesTop = DrawLegendNotes(painter, lines, area);
-    painter.setFont(PlotFont(TickFontPixels));
-    int top = area.top();
-    for (std::size_t i = 0; i < lines.size() && top + 18 <= notesTop - 12; ++i) {
-        const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
-        painter.setPen(QPen(colour, 3));
-        painter.drawLine(area.left(), top + 9, area.left() + 24, top + 9);
-        painter.setPen(TextColour);
-        const QRect text(area.left() + 30, top, area.width() - 30, 18);
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(QString::fromStdString(lines[i].label),
-                                                          Qt::ElideRight, text.width()));
-        top += 20;
+    std::vector<std::string> labels;
+    for (const EfficiencySeries& line : lines) {
+        labels.push_back(line.label);
     }
+    return labels;
 }
 
 } // namespace
@@ -510,7 +588,9 @@ EfficiencyMark MarkEfficiencyPoint(const EfficiencySeries::Point& point)
     return mark;
 }
 
-QImage EfficiencyPlotImage(const std::vector<EfficiencySeries>& lines, const std::string& title)
+std::vector<PlotPoint> PaintEfficiencyPlot(QPainter& painter, QSize size,
+                                           const std::vector<EfficiencySeries>& lines,
+                                           const std::string& title)
 {
     Scale x{0, 1, 0, 1};
     Scale y{0, 100, 0, 1};
@@ -529,31 +609,44 @@ QImage EfficiencyPlotImage(const std::vector<EfficiencySeries>& lines, const std
     if (x.high <= x.low) {
         x.high = x.low + 1;
     }
-    QImage image(EfficiencyWidth, EfficiencyHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        const QRect plot(EfficiencyLeft, EfficiencyTop, EfficiencyPlotWidth, EfficiencyPlotHeight);
-        x.from = plot.left();
-        x.to = plot.right();
-        y.from = plot.bottom();
-        y.to = plot.top();
-        DrawEfficiencyAxes(painter, plot, x, y);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const QColor colour = ToQColor(LineColours[i % LineColours.size()]);
-            for (const auto& piece : PiecesWithMeans(lines[i])) {
-                DrawBandAndLine(painter, colour, piece, x, y);
-            }
+    std::vector<PlotPoint> points;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const std::vector<std::pair<int, QString>> notes = LegendNotes(lines);
+    const EfficiencyPlaces places =
+        EfficiencyLayout(size, static_cast<int>(lines.size() + notes.size()));
+    const QRect& plot = places.plot;
+    x.from = plot.left();
+    x.to = plot.right();
+    y.from = plot.bottom();
+    y.to = plot.top();
+    DrawEfficiencyAxes(painter, plot, x, y);
+    painter.save();
+    painter.setClipRect(plot);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (const auto& piece : PiecesWithMeans(lines[i])) {
+            DrawBandAndLine(painter, LinePen(i, 2), piece, x, y);
         }
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        DrawFrameAround(painter, plot.adjusted(1, 1, 0, 0));
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        DrawMarks(painter, lines, plot, x, y);
-        DrawLegend(painter, lines, QRect(plot.right() + 20, plot.top(), 390, plot.height()));
-        DrawTitle(painter, title, EfficiencyWidth);
     }
+    painter.restore();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    DrawFrameAround(painter, plot.adjusted(1, 1, 0, 0));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    DrawMarks(painter, lines, plot.adjusted(-HollowMarkRadius, -14, HollowMarkRadius, 0), x, y,
+              points);
+    const int notesTop = DrawLegendNotes(painter, notes, places.legend);
+    DrawLineLegend(painter, LabelsOf(lines), places.legend, notesTop - 12);
+    DrawTitle(painter, title, size.width());
+    return points;
+}
+
+QImage EfficiencyPlotImage(const std::vector<EfficiencySeries>& lines, const std::string& title,
+                           QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintEfficiencyPlot(painter, size, lines, title);
     return image;
 }
 
@@ -561,7 +654,9 @@ void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::st
                        const std::string& path)
 {
     const GuiSession session(path);
-    SavePng(EfficiencyPlotImage(lines, title), path);
+    SavePlot(
+        [&](QPainter& painter, QSize size) { PaintEfficiencyPlot(painter, size, lines, title); },
+        EfficiencyPlotSize, path);
 }
 
 } // namespace morvale

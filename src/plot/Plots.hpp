@@ -1,7 +1,8 @@
-// PNG plots of a sweep's efficiency histogram and of a landscape, drawn with QtGui's painter
-// into an image (no display, no widgets). Owned by the plot library; used by the command line.
-// Call from the main thread, or from the thread of the running QGuiApplication if there is one:
-// without one, each call makes an offscreen QGuiApplication for its own duration.
+// Plots of a sweep's efficiency histogram and of a landscape (PNG), and of an experiment's
+// efficiency (PNG, SVG or PDF), drawn with QtGui's painter (no display, no widgets). Owned by the
+// plot library; used by the command line. Call from the main thread, or from the thread of the
+// running QGuiApplication if there is one: without one, each call makes an offscreen
+// QGuiApplication for its own duration.
 #pragma once
 
 #include "analysis/Summary.hpp"
@@ -24,10 +25,12 @@ void PlotHistogramPng(const StatsTable& histogram, const std::string& title,
 // the colour legend, the minimum, maximum and total food, and the title. Errors as above.
 void PlotLandscapePng(const Grid& grid, const std::string& title, const std::string& path);
 
-// Efficiency against ration, one coloured line per entry with its interval as a pale band,
-// axes with ticks, a legend and the title. Each point is marked as MarkEfficiencyPoint says; the
-// line and band skip points without a mean, and the legend explains hollow marks when there are
-// any. Errors as above.
+// Efficiency against ration, one line per entry (its own hue and dash, LinePen) with its
+// interval as a pale band, axes with ticks, a legend beside the plot and the title. Each point is
+// marked as MarkEfficiencyPoint says, its capped share written beside it where it covers no other
+// text; the line and band skip points without a mean, and the legend explains hollow marks when
+// there are any. PNG, SVG or PDF as the path's extension says (InputError for another); other
+// errors as above.
 void PlotEfficiencyPng(const std::vector<EfficiencySeries>& lines, const std::string& title,
                        const std::string& path);
 
@@ -70,8 +73,8 @@ inline constexpr int LandscapeHeight = LandscapeTop + LandscapeSide + 130;
 // Cells whose value has a negative last digit; unlike every colour of the ramp.
 inline constexpr Rgb LandscapeNegativeColour{190, 190, 190};
 
-// The efficiency plot's area: the lowest ration at column EfficiencyLeft, the highest at
-// EfficiencyLeft + EfficiencyPlotWidth - 1; efficiency 0 at row
+// The efficiency plot's area at its export size: the lowest ration at column EfficiencyLeft, the
+// highest at EfficiencyLeft + EfficiencyPlotWidth - 1; efficiency 0 at row
 // EfficiencyTop + EfficiencyPlotHeight - 1 and 100 at EfficiencyTop (while no band leaves 0-100).
 inline constexpr int EfficiencyLeft = 80;
 inline constexpr int EfficiencyTop = 60;

@@ -44,13 +44,15 @@ void WriteSummaryRow(AtomicFile& file, const PointSummary& summary)
     file.Write(out.str());
 }
 
-// Calls `done` for each point's summary, points in order (the store streams them so).
-void SummarizePoints(const StoreReader& store,
-                     const std::function<void(const PointSummary&, const StoredRun&)>& done)
+// Calls `done` for each point's summary, for runs that `forEachRun` hands over grouped by point
+// (the store streams them so).
+void SummarizeRuns(
+    const std::function<void(const std::function<void(const StoredRun&)>&)>& forEachRun,
+    const std::function<void(const PointSummary&, const StoredRun&)>& done)
 {
     PointSummary current;
     StoredRun last;
-    store.ForEachRun([&](const StoredRun& run) {
+    forEachRun([&](const StoredRun& run) {
         if (run.row.point != current.point) {
             if (current.point >= 0) {
                 done(current, last);
@@ -65,6 +67,12 @@ void SummarizePoints(const StoreReader& store,
     if (current.point >= 0) {
         done(current, last);
     }
+}
+
+void SummarizePoints(const StoreReader& store,
+                     const std::function<void(const PointSummary&, const StoredRun&)>& done)
+{
+    SummarizeRuns([&store](const auto& visit) { store.ForEachRun(visit); }, done);
 }
 
 } // namespace
@@ -195,11 +203,15 @@ const std::vector<std::string>& SummaryFigureColumns()
     return columns;
 }
 
-std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
+namespace {
+
+std::vector<EfficiencySeries> EfficiencyOfPoints(
+    const std::function<void(const std::function<void(const PointSummary&, const StoredRun&)>&)>&
+        summarize)
 {
     std::map<std::string, EfficiencySeries> byLabel;
     std::vector<std::string> order;
-    SummarizePoints(store, [&](const PointSummary& summary, const StoredRun& run) {
+    summarize([&](const PointSummary& summary, const StoredRun& run) {
         const PointTally& runs = summary.runs;
         if (runs.Ended() + runs.Capped() == 0) {
             return;
@@ -238,6 +250,29 @@ std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
         series.push_back(std::move(one));
     }
     return series;
+}
+
+} // namespace
+
+std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store)
+{
+    return EfficiencyOfPoints([&store](const auto& done) { SummarizePoints(store, done); });
+}
+
+std::vector<EfficiencySeries> EfficiencyByRation(std::vector<StoredRun> runs)
+{
+    std::stable_sort(runs.begin(), runs.end(), [](const StoredRun& a, const StoredRun& b) {
+        return a.row.point < b.row.point;
+    });
+    return EfficiencyOfPoints([&runs](const auto& done) {
+        SummarizeRuns(
+            [&runs](const auto& visit) {
+                for (const StoredRun& run : runs) {
+                    visit(run);
+                }
+            },
+            done);
+    });
 }
 
 namespace {

@@ -43,6 +43,8 @@ void ForEachPointSummary(
     const std::function<void(const StoredRun& run, const PointTally& runs)>& visit);
 
 std::vector<EfficiencySeries> EfficiencyByRation(const StoreReader& store);
+// The same lines of these runs alone, in any order (the runs a results view's filters show).
+std::vector<EfficiencySeries> EfficiencyByRation(std::vector<StoredRun> runs);
 // The title every front end puts on the efficiency plot of a store.
 inline constexpr const char* EfficiencyPlotTitle = "Efficiency against ration (mean, 95% interval)";
 

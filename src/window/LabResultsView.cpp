@@ -6,10 +6,13 @@
 #include "plot/SeriesPlot.hpp"
 #include "records/RecordColumns.hpp"
 #include "store/StoreExport.hpp"
+#include "window/LabMemory.hpp"
+#include "window/PlotView.hpp"
 #include "window/QtText.hpp"
 #include "world/Errors.hpp"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +27,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -37,46 +41,13 @@ constexpr int LookMilliseconds = 500;
 
 } // namespace
 
-// A plot image scaled to the room it has, its shape kept.
-class PlotLabel final : public QLabel {
-public:
-    explicit PlotLabel(QWidget* parent) : QLabel(parent)
-    {
-        setAlignment(Qt::AlignCenter);
-        setMinimumSize(200, 150);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    }
-    void SetImage(const QImage& image)
-    {
-        image_ = image;
-        Rescale();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        Rescale();
-    }
-
-private:
-    void Rescale()
-    {
-        if (image_.isNull()) {
-            setPixmap({});
-            return;
-        }
-        setPixmap(QPixmap::fromImage(
-            image_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
-    QImage image_;
-};
-
 LabResultsView::LabResultsView(QWidget* parent) : QWidget(parent)
 {
     chooseSaveFile = [this](const QString& caption, const QString& suggestedName,
                             const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, suggestedName, filter);
+        // In the folder the last export went to, not the one the program started from.
+        const QString where = QDir(LabMemory().ExportFolder()).filePath(suggestedName);
+        return QFileDialog::getSaveFileName(this, caption, where, filter);
     };
     Build();
     timer_.setInterval(LookMilliseconds);
@@ -124,8 +95,10 @@ void LabResultsView::Build()
             [this](const QModelIndex& index) { OpenRowAt(index); });
 
     plots_ = new QTabWidget(this);
-    efficiencyLabel_ = new PlotLabel(plots_);
-    seriesLabel_ = new PlotLabel(plots_);
+    efficiencyLabel_ = new PlotView(plots_);
+    seriesLabel_ = new PlotView(plots_);
+    efficiencyLabel_->setObjectName(QStringLiteral("LabEfficiencyPlot"));
+    seriesLabel_->setObjectName(QStringLiteral("LabSeriesPlot"));
     plots_->addTab(efficiencyLabel_, QStringLiteral("Efficiency"));
     plots_->addTab(seriesLabel_, QStringLiteral("Series"));
 
@@ -162,6 +135,7 @@ QWidget* LabResultsView::BuildFilters()
         connect(box, &QComboBox::currentIndexChanged, this, [this, box, column](int index) {
             filter_->SetFactorValue(column, index <= 0 ? std::nullopt
                                                        : std::optional(box->itemText(index)));
+            ShowEfficiencyPlot();
         });
         row->addWidget(box);
         factorFilters_[column] = box;
@@ -181,16 +155,17 @@ QWidget* LabResultsView::BuildExports()
         bool needsSeries;
     };
     const char* const csv = "CSV files (*.csv)";
-    const char* const png = "PNG images (*.png)";
+    // The format follows the name's ending: PNG for pixels, SVG or PDF for a paper.
+    const char* const plot = "PNG images (*.png);;SVG drawings (*.svg);;PDF documents (*.pdf)";
     const ExportButton buttons[] = {
         {"Runs CSV...", "Export the runs", "runs.csv", csv, &LabResultsView::ExportRunsCsv, false},
         {"Summary CSV...", "Export the summary", "summary.csv", csv,
          &LabResultsView::ExportSummaryCsv, false},
         {"Series CSV...", "Export the series", "series.csv", csv, &LabResultsView::ExportSeriesCsv,
          true},
-        {"Efficiency plot PNG...", "Save the efficiency plot", "efficiency.png", png,
+        {"Efficiency plot...", "Save the efficiency plot", "efficiency.png", plot,
          &LabResultsView::SaveEfficiencyPlot, false},
-        {"Series plot PNG...", "Save the series plot", "series.png", png,
+        {"Series plot...", "Save the series plot", "series.png", plot,
          &LabResultsView::SaveSeriesPlot, true},
     };
     auto* bar = new QWidget(this);
@@ -230,10 +205,9 @@ void LabResultsView::Follow(const std::string& storePath)
         }
         box->hide();
     }
-    efficiencyImage_ = {};
-    seriesImage_ = {};
-    efficiencyLabel_->SetImage({});
-    seriesLabel_->SetImage({});
+    storeEfficiency_.clear();
+    efficiencyLabel_->SetPainter({});
+    seriesLabel_->SetPainter({});
     ShowProgress();
     StartLook();
     timer_.start();
@@ -299,18 +273,53 @@ void LabResultsView::Show(const drive::StoreLook& look)
         AddFilterValues(look.runs);
     }
     if (look.plotsMade) {
-        efficiencyImage_ = EfficiencyPlotImage(look.efficiency, EfficiencyPlotTitle);
-        efficiencyLabel_->SetImage(efficiencyImage_);
-        if (look.hasSeries) {
-            seriesImage_ = SeriesPlotImage(look.series, SeriesPlotTitle);
-            seriesLabel_->SetImage(seriesImage_);
-        }
+        ShowPlots(look);
     }
     plots_->setTabEnabled(1, hasSeries_);
     for (QPushButton* button : seriesButtons_) {
         button->setEnabled(hasSeries_);
     }
     ShowProgress();
+}
+
+void LabResultsView::ShowPlots(const drive::StoreLook& look)
+{
+    storeEfficiency_ = look.efficiency;
+    ShowEfficiencyPlot();
+    if (look.hasSeries) {
+        seriesLabel_->SetPainter([bands = look.series](QPainter& painter, QSize size) {
+            return PaintSeriesPlot(painter, size, bands, SeriesPlotTitle);
+        });
+    }
+}
+
+// The store's lines, or with a filter chosen, the lines of the runs the table shows.
+void LabResultsView::ShowEfficiencyPlot()
+{
+    const bool filtered =
+        std::any_of(factorFilters_.begin(), factorFilters_.end(),
+                    [](const auto& entry) { return entry.second->currentIndex() > 0; });
+    std::vector<EfficiencySeries> lines = storeEfficiency_;
+    if (filtered) {
+        std::vector<StoredRun> shown;
+        for (int row = 0; row < filter_->rowCount(); ++row) {
+            shown.push_back(runs_->Run(filter_->mapToSource(filter_->index(row, 0)).row()));
+        }
+        lines = EfficiencyByRation(std::move(shown));
+    }
+    efficiencyLabel_->SetPainter([lines = std::move(lines)](QPainter& painter, QSize size) {
+        return PaintEfficiencyPlot(painter, size, lines, EfficiencyPlotTitle);
+    });
+}
+
+const QImage& LabResultsView::EfficiencyImage() const
+{
+    return efficiencyLabel_->Image();
+}
+
+const QImage& LabResultsView::SeriesImage() const
+{
+    return seriesLabel_->Image();
 }
 
 void LabResultsView::AddFilterValues(const std::vector<StoredRun>& runs)
@@ -391,6 +400,7 @@ void LabResultsView::Export(const QString& caption, const QString& suggestedName
     }
     try {
         (this->*write)(chosen.toStdString());
+        LabMemory().RememberExport(chosen);
     } catch (const std::exception& error) {
         QMessageBox::warning(this, caption, QString::fromUtf8(error.what()));
     }

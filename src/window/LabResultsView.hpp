@@ -1,9 +1,9 @@
 // The experiment lab's results: a store followed as it grows (its runs in a table that can be
-// sorted and filtered by factor values, the efficiency and series plots, the writer's progress),
-// its exports through save dialogs, and a double-clicked run handed on to be opened in the main
-// window. Works for any store: finished, partial, or being written by this or another process.
-// A widget of the lab window; GUI thread only (the store is read on a worker thread, one look at
-// a time, and what it found is shown on the GUI thread).
+// sorted and filtered by factor values, the efficiency plot of the runs shown and the series
+// plot, the writer's progress), its exports through save dialogs, and a double-clicked run
+// handed on to be opened in the main window. Works for any store: finished, partial, or being
+// written by this or another process. A widget of the lab window; GUI thread only (the store is
+// read on a worker thread, one look at a time, and what it found is shown on the GUI thread).
 #pragma once
 
 #include "drive/StoreFollower.hpp"
@@ -31,7 +31,7 @@ class QTableView;
 
 namespace morvale {
 
-class PlotLabel;
+class PlotView;
 
 class LabResultsView final : public QWidget {
 public:
@@ -67,8 +67,9 @@ public:
     const LabRunsModel& Runs() const { return *runs_; }
     QTableView* Table() const { return table_; }
     QComboBox* FactorFilter(int column) const;
-    const QImage& EfficiencyImage() const { return efficiencyImage_; }
-    const QImage& SeriesImage() const { return seriesImage_; }
+    // The plots as drawn at their panel's size (null before the store has runs to plot).
+    const QImage& EfficiencyImage() const;
+    const QImage& SeriesImage() const;
     QString ProgressText() const;
     // The store's progress line (runs stored of the plan's, pace, time left), for a store that
     // another process writes; the lab hides it while its own run, with its own line, goes on.
@@ -81,6 +82,8 @@ private:
     void StartLook();
     void TakeLook();
     void Show(const drive::StoreLook& look);
+    void ShowPlots(const drive::StoreLook& look);
+    void ShowEfficiencyPlot();
     void AddFilterValues(const std::vector<StoredRun>& runs);
     void ShowProgress();
     // Asks where to save and writes there with `write`, showing what goes wrong.
@@ -105,14 +108,14 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QTableView* table_ = nullptr;
     QTabWidget* plots_ = nullptr;
-    PlotLabel* efficiencyLabel_ = nullptr;
-    PlotLabel* seriesLabel_ = nullptr;
+    PlotView* efficiencyLabel_ = nullptr;
+    PlotView* seriesLabel_ = nullptr;
     // The exports of series, enabled for a store that keeps them.
     std::vector<QPushButton*> seriesButtons_;
     std::map<int, QComboBox*> factorFilters_;
     std::map<int, std::set<QString>> factorValues_;
-    QImage efficiencyImage_;
-    QImage seriesImage_;
+    // The store's efficiency lines as last read, which the filters narrow.
+    std::vector<EfficiencySeries> storeEfficiency_;
 };
 
 } // namespace morvale

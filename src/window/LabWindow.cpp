@@ -11,14 +11,17 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,8 +68,27 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(&calibrateSoon_, &QTimer::timeout, this,
             [this] { Guarded([this] { StartCalibration(); }); });
 
+    // Below this the run controls crowd each other out and the plots lose their words.
+    setMinimumSize(960, 680);
     resize(1260, 880);
     DraftChanged();
+    RestoreSession();
+}
+
+void LabWindow::RestoreSession()
+{
+    if (const QByteArray geometry = memory_.Geometry(); !geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
+    const QString plan = memory_.LastPlan();
+    const QString store = memory_.LastStore();
+    if (!plan.isEmpty() && QFileInfo::exists(plan)) {
+        OpenPlan(plan.toStdString());
+    } else if (!store.isEmpty() && QFileInfo::exists(store)) {
+        OpenStore(store.toStdString());
+    } else {
+        NewPlan(drive::TemplateDraft());
+    }
 }
 
 LabWindow::~LabWindow()
@@ -82,6 +104,10 @@ void LabWindow::BuildControls()
 {
     auto* outer = new QVBoxLayout(this);
     auto* files = new QHBoxLayout;
+    AddButton(files, QStringLiteral("New Plan"), QStringLiteral("LabNewPlan"),
+              [this] { NewPlan(drive::TemplateDraft()); })
+        ->setToolTip(QStringLiteral("A new plan from the template: two landscapes, two move "
+                                    "rules, rations 1 to 12, 3 replicates"));
     AddButton(files, QStringLiteral("Open Plan..."), QStringLiteral("LabOpenPlan"), [this] {
         OpenChosenFile(QStringLiteral("Open a plan"),
                        QStringLiteral("Plans (*.toml *.json);;All files (*)"),
@@ -97,6 +123,7 @@ void LabWindow::BuildControls()
                        QStringLiteral("Run stores (*.sqlite);;All files (*)"),
                        &LabWindow::OpenStore);
     });
+    files->addWidget(BuildRecentButton());
     planLabel_ = new QLabel(QStringLiteral("New plan, not saved yet"), this);
     planLabel_->setObjectName(QStringLiteral("LabPlanPath"));
     planLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -116,6 +143,30 @@ void LabWindow::BuildControls()
     tabs_->addTab(results_, QStringLiteral("Results"));
     outer->addWidget(tabs_, 1);
     BuildRunControls(outer);
+}
+
+QWidget* LabWindow::BuildRecentButton()
+{
+    auto* recent = new QToolButton(this);
+    recent->setObjectName(QStringLiteral("LabRecent"));
+    recent->setText(QStringLiteral("Recent"));
+    recent->setToolTip(QStringLiteral("Plans and stores opened or saved before"));
+    recent->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(recent);
+    recent->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const QString& plan : memory_.RecentPlans()) {
+            menu->addAction(QStringLiteral("Plan: ") + plan, this,
+                            [this, plan] { OpenPlan(plan.toStdString()); });
+        }
+        menu->addSeparator();
+        for (const QString& store : memory_.RecentStores()) {
+            menu->addAction(QStringLiteral("Store: ") + store, this,
+                            [this, store] { OpenStore(store.toStdString()); });
+        }
+    });
+    return recent;
 }
 
 void LabWindow::BuildRunControls(QBoxLayout* column)
@@ -230,9 +281,10 @@ QPushButton* LabWindow::AddButton(QBoxLayout* row, const QString& caption, const
 
 std::string LabWindow::ChosenPlanFile()
 {
+    const QString where = planPath_.empty() ? memory_.DialogFolder() : ToQString(planPath_);
     return QFileDialog::getSaveFileName(this,
                                         QStringLiteral("Save the plan (its store goes beside it)"),
-                                        ToQString(planPath_), QStringLiteral("Plans (*.toml)"))
+                                        where, QStringLiteral("Plans (*.toml)"))
         .toStdString();
 }
 
@@ -240,7 +292,7 @@ void LabWindow::OpenChosenFile(const QString& title, const QString& filter,
                                void (LabWindow::*open)(const std::string&))
 {
     const std::string path =
-        QFileDialog::getOpenFileName(this, title, QString(), filter).toStdString();
+        QFileDialog::getOpenFileName(this, title, memory_.DialogFolder(), filter).toStdString();
     if (!path.empty()) {
         (this->*open)(path);
     }
@@ -273,9 +325,11 @@ void LabWindow::ShowEstimate()
         }
         if (timing_ && timingHash_ == check_->plan->hash) {
             const double seconds = drive::EstimatedSeconds(*timing_, runs, workers_->value());
-            text += QStringLiteral("  ·  estimated %1 on %2 workers (from %3 runs timed here)")
+            text += QStringLiteral("  ·  estimated %1 on %2 (from %3 runs timed here)")
                         .arg(ToQString(drive::DurationText(seconds)))
-                        .arg(workers_->value())
+                        .arg(workers_->value() == 1
+                                 ? QStringLiteral("1 worker")
+                                 : QStringLiteral("%1 workers").arg(workers_->value()))
                         .arg(timing_->runsTimed);
         } else if (!calibration_.joinable() && !calibrationError_.empty() &&
                    calibratingHash_ == check_->plan->hash) {
@@ -427,25 +481,51 @@ void LabWindow::OpenPlan(const std::string& path)
         editor_->SetDraft(drive::LoadDraft(path));
         planPath_ = path;
         planLabel_->setText(QStringLiteral("Plan: ") + ToQString(path));
-        resumable_.reset();
-        runsStored_ = 0;
-        runsInPlan_ = 0;
+        memory_.RememberPlan(ToQString(path));
         DraftChanged();
-        // A store of this very plan beside it (from an earlier session) can be resumed: the
-        // chosen shard's.
-        const std::string store = drive::DefaultStorePath(path, ChosenShard());
-        if (check_->plan && std::filesystem::exists(store)) {
-            const StoreReader reader(store);
-            if (reader.PlanHash() == check_->plan->hash) {
-                resumable_ = drive::ReadPlan(path);
-                storePath_ = store;
-                runsInPlan_ = RunsToStore(*check_->plan);
-                runsStored_ = CountStoredRuns(reader);
-                ShowStore(store, Reveal::Plan);
-                SetState(State::Editing);
-            }
-        }
+        ShowStoreBeside(path);
     });
+}
+
+void LabWindow::NewPlan(const drive::PlanDraft& draft)
+{
+    if (state_ != State::Editing) {
+        return;
+    }
+    editor_->SetDraft(draft);
+    planPath_.clear();
+    planLabel_->setText(QStringLiteral("New plan, not saved yet"));
+    DraftChanged();
+    ShowStoreBeside({});
+}
+
+void LabWindow::ShowStoreBeside(const std::string& planPath)
+{
+    resumable_.reset();
+    runsStored_ = 0;
+    runsInPlan_ = 0;
+    // A store of this very plan beside it (from an earlier session) can be resumed: the
+    // chosen shard's.
+    const std::string store =
+        planPath.empty() ? std::string() : drive::DefaultStorePath(planPath, ChosenShard());
+    if (check_->plan && !store.empty() && std::filesystem::is_regular_file(store)) {
+        const StoreReader reader(store);
+        if (reader.PlanHash() == check_->plan->hash) {
+            resumable_ = drive::ReadPlan(planPath);
+            storePath_ = store;
+            runsInPlan_ = RunsToStore(*check_->plan);
+            runsStored_ = CountStoredRuns(reader);
+            ShowStore(store, Reveal::Plan);
+            SetState(State::Editing);
+            return;
+        }
+    }
+    storePath_.clear();
+    storeLabel_->setText(store.empty()
+                             ? QStringLiteral("No store yet: Start makes one beside the plan "
+                                              "file, Open Store shows an earlier one.")
+                             : QStringLiteral("No store yet: Start makes ") + ToQString(store));
+    SetState(State::Editing);
 }
 
 bool LabWindow::SavePlan(const std::string& path)
@@ -458,9 +538,15 @@ bool LabWindow::SavePlan(const std::string& path)
     bool saved = false;
     Guarded([this, &path, &saved] {
         drive::SaveDraft(editor_->Draft(), path);
+        const bool moved = path != planPath_;
         planPath_ = path;
         planLabel_->setText(QStringLiteral("Plan: ") + ToQString(path));
+        memory_.RememberPlan(ToQString(path));
         saved = true;
+        // Saved under a new name, the plan goes with the store beside that file, if any.
+        if (moved && state_ == State::Editing) {
+            ShowStoreBeside(path);
+        }
     });
     return saved;
 }
@@ -477,6 +563,7 @@ void LabWindow::OpenStore(const std::string& path)
                                 ? QStringLiteral("Plan kept in the store (no plan file beside it)")
                                 : QStringLiteral("Plan: ") + ToQString(planPath_));
         storePath_ = path;
+        memory_.RememberStore(ToQString(path));
         resumable_ = std::move(stored.plan);
         // Resumed as the slice it holds, which the store would insist on anyway.
         const StoreReader reader(path);
@@ -572,6 +659,7 @@ void LabWindow::Launch(bool fresh)
     request.shard = ChosenShard();
     request.planPath = planPath_;
     run_ = std::make_unique<drive::BackgroundPlan>(std::move(request), &LoadPictureFile);
+    memory_.RememberStore(ToQString(storePath_));
     runClock_.start();
     ShowStore(storePath_);
     SetState(State::Running);
@@ -600,6 +688,7 @@ void LabWindow::Stop()
 void LabWindow::closeEvent(QCloseEvent* event)
 {
     if (!run_) {
+        memory_.RememberGeometry(saveGeometry());
         event->accept();
         return;
     }

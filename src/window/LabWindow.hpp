@@ -3,14 +3,17 @@
 // worker threads, with Start, Pause, Resume and Stop, progress, and the store's results below.
 // It can run one shard of the plan instead, into that shard's own store, as a task of a job
 // array does.
-// It remembers nothing but the plan file and its store, so a paused experiment resumes after the
-// program is closed and opened again. Owned by the main window (or a test); GUI thread only.
+// It keeps its runs in the plan file and its store, so a paused experiment resumes after the
+// program is closed and opened again, and remembers (LabMemory) the last plan and store, the
+// recent ones, its geometry and where files were saved: it opens on the last plan, else on the
+// command line's template plan. Owned by the main window (or a test); GUI thread only.
 #pragma once
 
 #include "drive/BackgroundPlan.hpp"
 #include "drive/PlanDraft.hpp"
 #include "drive/PlanTiming.hpp"
 #include "plans/Shards.hpp"
+#include "window/LabMemory.hpp"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -56,6 +59,8 @@ public:
     ~LabWindow() override;
 
     // What the buttons and dialogs do, without the dialogs (tests, benchmarks).
+    // A new plan, not saved yet, from `draft` (New Plan: the template plan).
+    void NewPlan(const drive::PlanDraft& draft);
     void OpenPlan(const std::string& path);
     // Saves the plan there; the store goes beside it. False (and told) when it cannot be saved.
     bool SavePlan(const std::string& path);
@@ -84,6 +89,12 @@ protected:
 
 private:
     void BuildControls();
+    QWidget* BuildRecentButton();
+    // The last session's plan (and its store), else its store, else the template plan.
+    void RestoreSession();
+    // The store beside a plan file, when it holds this plan: shown, and Resume continues it.
+    // Otherwise no store is shown until Start makes one.
+    void ShowStoreBeside(const std::string& planPath);
     void BuildRunControls(QBoxLayout* column);
     void BuildShardControl(QBoxLayout* row);
     QPushButton* AddButton(QBoxLayout* row, const QString& caption, const QString& name,
@@ -138,6 +149,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     LabResultsView* results_ = nullptr;
     QLabel* storeLabel_ = nullptr;
+    LabMemory memory_;
 
     State state_ = State::Editing;
     std::optional<drive::DraftCheck> check_;

@@ -1,9 +1,12 @@
 #include "window/MainWindow.hpp"
 
 #include "form/RunSettings.hpp"
+#include "picture/PictureFile.hpp"
+#include "runs/WindowWorld.hpp"
 #include "store/StoreReader.hpp"
 #include "window/AppIcon.hpp"
 #include "window/CanvasWidget.hpp"
+#include "window/ControlTips.hpp"
 #include "window/LabWindow.hpp"
 #include "window/QtColour.hpp"
 #include "window/QtText.hpp"
@@ -53,6 +56,9 @@ const QKeySequence SeriesShortcut(Qt::Key_F2);
 constexpr ControlSpec LabButton{"ButtonLab", ControlKind::Button, "", 584, 464, 42, 25,
                                 "Lab",       ControlFont,         {}};
 const QKeySequence LabShortcut(Qt::Key_F3);
+// The fixed seed's button: the free strip between the colour legend and the ration group,
+// below the drawn grid; shown only while the lab holds a run's seed.
+constexpr QRect SeedButtonPlace(16, 494, 404, 22);
 
 void SetColour(QWidget* widget, QPalette::ColorRole role, Rgb colour)
 {
@@ -146,6 +152,7 @@ MainWindow::MainWindow(TForm1& form, Host& host) : form_(form), host_(host)
     AddOpener(LabButton, LabShortcut,
               QStringLiteral("The experiment lab: plan, run, pause and resume experiments (%1)"),
               &MainWindow::OpenLabWindow);
+    AddSeedButton();
 
     canvasTimer_.setSingleShot(true);
     canvasTimer_.setInterval(FrameMilliseconds);
@@ -197,6 +204,8 @@ void MainWindow::Build()
         }
         widget->setObjectName(ToQString(entry.name));
         widget->setGeometry(entry.left, entry.top, entry.width, entry.height);
+        widget->setToolTip(ControlTip(entry.name));
+        AddKey(entry.name, widget);
         byName.emplace(entry.name, widget);
     }
 }
@@ -248,8 +257,12 @@ QWidget* MainWindow::AddButton(const ControlSpec& entry, QWidget* parent)
     // A push button draws its caption in the button-text colour whatever its font says;
     // yellow on grey would not be readable anyway.
     button->setFont(FittedFont(entry.font, caption, entry.width - ButtonPadding));
-    connect(button, &QPushButton::clicked, this,
-            [this, id] { Forward([this, id] { form_.Click(id); }); });
+    if (id == ButtonId::Start) {
+        connect(button, &QPushButton::clicked, this, [this] { StartClicked(); });
+    } else {
+        connect(button, &QPushButton::clicked, this,
+                [this, id] { Forward([this, id] { form_.Click(id); }); });
+    }
     return button;
 }
 
@@ -330,6 +343,22 @@ QWidget* MainWindow::AddComboBox(const ControlSpec& entry, QWidget* parent)
     return comboBox;
 }
 
+void MainWindow::AddKey(std::string_view name, QWidget* widget)
+{
+    const QKeySequence key = ControlKey(name);
+    auto* button = qobject_cast<QPushButton*>(widget);
+    if (key.isEmpty() || button == nullptr) {
+        return;
+    }
+    // The key presses the button as a click does, so its handler runs on the same road.
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled()) {
+            button->click();
+        }
+    });
+}
+
 void MainWindow::AddOpener(const ControlSpec& control, const QKeySequence& key, const QString& tip,
                            void (MainWindow::*open)())
 {
@@ -368,18 +397,59 @@ void MainWindow::OpenSeriesView()
     seriesView_->Open(*this);
 }
 
+void MainWindow::AddSeedButton()
+{
+    seedButton_ = new QPushButton(this);
+    seedButton_->setObjectName(QStringLiteral("ButtonReleaseSeed"));
+    seedButton_->setGeometry(SeedButtonPlace);
+    seedButton_->setFlat(true);
+    seedButton_->setFocusPolicy(Qt::NoFocus);
+    seedButton_->setToolTip(QStringLiteral(
+        "While the lab holds a run's seed, every Start repeats that run exactly, whatever ran "
+        "before. Press to release the seed: Start then seeds from the clock again."));
+    SetColour(seedButton_, QPalette::ButtonText, colours::Yellow);
+    seedButton_->hide();
+    connect(seedButton_, &QPushButton::clicked, this, [this] { ReleaseSeed(); });
+}
+
 void MainWindow::OpenRun(const PlanPoint& point, std::int64_t seed)
 {
-    SetFormToPoint(form_, point);
+    SetFormToPoint(form_, point, &LoadPictureFile);
     World& world = form_.GetWorld();
     if (!runClock_) {
         clockBeforeRun_ = world.SeedClock;
     }
     runClock_.emplace(seed);
     world.SeedClock = &*runClock_;
+    seedButton_->setText(QStringLiteral("seed %1 fixed by the lab  (press to release)").arg(seed));
+    seedButton_->show();
     MirrorForm();
     raise();
     activateWindow();
+}
+
+void MainWindow::ReleaseSeed()
+{
+    if (runClock_) {
+        World& world = form_.GetWorld();
+        if (world.SeedClock == &*runClock_) {
+            world.SeedClock = clockBeforeRun_;
+        }
+        runClock_.reset();
+    }
+    seedButton_->hide();
+}
+
+void MainWindow::StartClicked()
+{
+    // A Start pressed during a run, or during a sweep (which ignores it), leaves the world to
+    // the loop that owns it.
+    if (runClock_ && startsRunning_ == 0 && !form_.SweepRunning()) {
+        RenewWindowWorld(form_.GetWorld());
+    }
+    ++startsRunning_;
+    Forward([this] { form_.Click(ButtonId::Start); });
+    --startsRunning_;
 }
 
 void MainWindow::Forward(const std::function<void()>& input)

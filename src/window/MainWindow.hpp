@@ -16,12 +16,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QComboBox;
 class QKeySequence;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSlider;
 
 namespace morvale {
@@ -49,11 +51,17 @@ public:
     // Opens the Series view (made at its first opening) or brings it to the front. The Series
     // button and F2 come here; so does main() for --series.
     void OpenSeriesView();
-    // A stored run (the lab's double-click): its settings into the controls and its seed into
-    // the clock every clock-seeded draw reads, so that Start repeats it (the same end figures
-    // and state) until the program ends or another run is opened. Throws InputError for a run
-    // the window cannot hold (RunSettings.hpp).
+    // A stored run (the lab's double-click): its settings and season picture into the controls
+    // and its seed into the clock every clock-seeded draw reads. While the seed is fixed, each
+    // Start first puts the world back to a newly started program's (WindowWorld.hpp), so it
+    // repeats the run (the same end figures and state) whatever ran before, until the seed is
+    // released or another run is opened. The seed shows in a button of its own in room the
+    // layout leaves free; pressing it releases the seed. Throws InputError (and the picture's
+    // error) for a run the window cannot hold (RunSettings.hpp).
     void OpenRun(const PlanPoint& point, std::int64_t seed);
+    // Gives the world back the clock it read before the first run was opened.
+    void ReleaseSeed();
+    bool SeedFixed() const { return runClock_.has_value(); }
 
     // The Series view once opened; null before.
     SeriesWindow* SeriesView() { return seriesView_.get(); }
@@ -90,6 +98,10 @@ private:
     // free. `tip` takes the shortcut's name for its %1.
     void AddOpener(const ControlSpec& control, const QKeySequence& key, const QString& tip,
                    void (MainWindow::*open)());
+    // The run control's key (ControlTips), when it has one.
+    void AddKey(std::string_view name, QWidget* widget);
+    void AddSeedButton();
+    void StartClicked();
     void MirrorEdits();
     void MirrorPanels();
 
@@ -111,6 +123,9 @@ private:
     // The opened run's seed; the world reads it from here once a run is opened.
     std::optional<FixedClock> runClock_;
     const Clock* clockBeforeRun_ = nullptr;
+    QPushButton* seedButton_ = nullptr;
+    // Starts in progress: one pressed during a run runs nested inside it.
+    int startsRunning_ = 0;
     std::unique_ptr<LabWindow> lab_;
     bool shown_ = false;
 };

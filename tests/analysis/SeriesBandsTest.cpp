@@ -1,5 +1,6 @@
 // The series plot's bands: replicates that end early or late, counted from their start and held
-// at their last row, and intervals that never go below 0.
+// at their last row, and intervals kept to what a quantity can take (0 to the population, 0 to
+// the food at the start).
 #include "analysis/SeriesBands.hpp"
 
 #include <gtest/gtest.h>
@@ -40,9 +41,12 @@ TEST(SeriesBands, ReplicatesCountFromTheirStartAndStayAtTheirLastRow)
         EXPECT_LE(point.livingLow, point.livingMean) << i;
         EXPECT_GE(point.livingHigh, point.livingMean) << i;
     }
-    // Two replicates at 0 and 10 living: the interval's lower end would be far below 0.
+    // Two replicates at 0 and 10 living: the interval would run far below 0 and far above the
+    // population of 10, and the food's above the 1000 both began with.
     EXPECT_DOUBLE_EQ(band.points[1].livingLow, 0.0);
-    EXPECT_GT(band.points[1].livingHigh, 10.0);
+    EXPECT_DOUBLE_EQ(band.points[1].livingHigh, 10.0);
+    EXPECT_DOUBLE_EQ(band.points[1].foodHigh, 1000.0);
+    EXPECT_LT(band.points[1].foodLow, 800.0);
     // At the start every replicate agrees: no spread.
     EXPECT_DOUBLE_EQ(band.points[0].livingLow, 10.0);
     EXPECT_DOUBLE_EQ(band.points[0].livingHigh, 10.0);

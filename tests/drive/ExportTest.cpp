@@ -94,20 +94,53 @@ TEST_F(ExportTest, EachTableHasItsMetadataBesideItAndThePlotsGetTheStoresData)
     EXPECT_EQ(drawn.front().points[1].mean, 41);
 }
 
-TEST_F(ExportTest, APlotThatCannotBeDrawnHereIsRefusedBeforeAnyFileIsWritten)
+struct RefusedPlotCase {
+    std::string name;
+    std::string plotFile;
+    std::string drive::StoreExports::*which;
+    bool canDraw;
+    const char* reason;
+};
+
+class RefusedPlotTest : public ExportTest, public ::testing::WithParamInterface<RefusedPlotCase> {};
+
+// A plot that cannot be drawn here, or whose name ends in no plot format, is refused with its
+// name before any file (the tables' included) is written.
+TEST_P(RefusedPlotTest, IsRefusedBeforeAnyFileIsWritten)
 {
     drive::StoreExports exports;
     exports.csv = folder.File("runs.csv");
-    exports.plot = folder.File("efficiency.png");
+    exports.*GetParam().which = folder.File(GetParam().plotFile);
+    const std::string plot = exports.*GetParam().which;
+    drive::PlotDrawing drawing;
+    if (GetParam().canDraw) {
+        const auto draw = [](const auto&, const auto&, const std::string& file) {
+            std::ofstream(file) << "drawn";
+        };
+        drawing.efficiency = draw;
+        drawing.series = draw;
+    }
     try {
-        drive::WriteExports(path, exports, {});
+        drive::WriteExports(path, exports, drawing);
         ADD_FAILURE() << "the plot was not refused";
     } catch (const InputError& error) {
-        EXPECT_NE(std::string(error.what()).find(exports.plot), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(plot), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(GetParam().reason), std::string::npos)
+            << error.what();
     }
     EXPECT_FALSE(std::filesystem::exists(exports.csv));
-    EXPECT_FALSE(std::filesystem::exists(exports.plot));
+    EXPECT_FALSE(std::filesystem::exists(plot));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Plots, RefusedPlotTest,
+    ::testing::Values(RefusedPlotCase{"NoDrawingHere", "efficiency.png", &drive::StoreExports::plot,
+                                      false, "cannot be drawn here"},
+                      RefusedPlotCase{"NoPlotFormat", "efficiency.gif", &drive::StoreExports::plot,
+                                      true, "ends in none of them"},
+                      RefusedPlotCase{"NoFormatAtAll", "series", &drive::StoreExports::seriesPlot,
+                                      true, "ends in none of them"}),
+    [](const ::testing::TestParamInfo<RefusedPlotCase>& row) { return row.param.name; });
 
 } // namespace
 } // namespace morvale

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace morvale::drive {
 namespace {
@@ -29,7 +32,17 @@ TEST_P(PlanRoundTripTest, SavedDraftKeepsThePlanHash)
     EXPECT_EQ(RunCount(again), RunCount(original));
     // And the draft of the saved plan writes the same text: nothing drifts on a second save.
     EXPECT_EQ(PlanToml(DraftOfPlan(again)), saved);
+    // The check refuses pictures that are not there: it runs where the named files are.
+    const TemporaryFolder pictures;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(pictures.Path());
+    for (const std::vector<std::string>& paths : draft.pictures) {
+        for (const std::string& path : paths) {
+            std::ofstream(path) << "a picture";
+        }
+    }
     const DraftCheck check = CheckDraft(draft);
+    std::filesystem::current_path(before);
     ASSERT_TRUE(check.plan.has_value())
         << (check.problems.empty() ? "" : check.problems.front().reason);
     EXPECT_EQ(check.plan->hash, original.hash);
@@ -147,46 +160,59 @@ TEST_P(DraftProblemTest, MarksTheFieldWithTheReadersReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Drafts, DraftProblemTest,
-    ::testing::Values(ProblemCase{"RationAboveItsLimit", [](PlanDraft& d) { d.ration = "1, 200"; },
-                                  FactorField(Factor::Ration), "200 is out of range (0 to 100)"},
-                      ProblemCase{"RationNotANumber", [](PlanDraft& d) { d.ration = "ten"; },
-                                  FactorField(Factor::Ration), "expected an integer"},
-                      ProblemCase{"EmptyPopulation", [](PlanDraft& d) { d.population = "  "; },
-                                  FactorField(Factor::Population), "the list is empty"},
-                      ProblemCase{"RangeDownwards", [](PlanDraft& d) { d.width = "10 to 5"; },
-                                  FactorField(Factor::Width), "the range is empty"},
-                      ProblemCase{"RangeStepZero",
-                                  [](PlanDraft& d) { d.patches = "1 to 5 step 0"; },
-                                  FactorField(Factor::Patches), "the step is 0"},
-                      ProblemCase{"NoLandscapeChosen", [](PlanDraft& d) { d.landscapes.clear(); },
-                                  FactorField(Factor::Landscape), "the list is empty"},
-                      ProblemCase{"NoReplicates", [](PlanDraft& d) { d.replicates = "0"; },
-                                  DraftField::Replicates, "out of range"},
-                      ProblemCase{"NegativeSeed", [](PlanDraft& d) { d.seed = "-1"; },
-                                  DraftField::Seed, "out of range"},
-                      ProblemCase{"HugeMaxIterations",
-                                  [](PlanDraft& d) { d.maxIterations = "99999999999"; },
-                                  DraftField::MaxIterations, "out of range"},
-                      ProblemCase{"RecordEveryNegative",
-                                  [](PlanDraft& d) {
-                                      d.record = true;
-                                      d.recordEvery = "-5";
-                                  },
-                                  DraftField::RecordEvery, "out of range"},
-                      ProblemCase{"TooManyRuns",
-                                  [](PlanDraft& d) {
-                                      d.population = "0 to 50";
-                                      d.ration = "0 to 100";
-                                      d.replicates = "1000";
-                                  },
-                                  DraftField::Whole, "more than 1000000 runs"},
-                      ProblemCase{"DesignThatSamplesNothing",
-                                  [](PlanDraft& d) {
-                                      d.design.kind = DesignKind::LatinHypercube;
-                                      d.design.samples = 10;
-                                  },
-                                  DraftField::Design, "samples no factor"}),
+    ::testing::Values(
+        ProblemCase{"RationAboveItsLimit", [](PlanDraft& d) { d.ration = "1, 200"; },
+                    FactorField(Factor::Ration), "200 is out of range (0 to 100)"},
+        ProblemCase{"RationNotANumber", [](PlanDraft& d) { d.ration = "ten"; },
+                    FactorField(Factor::Ration), "expected an integer"},
+        ProblemCase{"EmptyPopulation", [](PlanDraft& d) { d.population = "  "; },
+                    FactorField(Factor::Population), "the list is empty"},
+        ProblemCase{"RangeDownwards", [](PlanDraft& d) { d.width = "10 to 5"; },
+                    FactorField(Factor::Width), "the range is empty"},
+        ProblemCase{"RangeStepZero", [](PlanDraft& d) { d.patches = "1 to 5 step 0"; },
+                    FactorField(Factor::Patches), "the step is 0"},
+        ProblemCase{"NoLandscapeChosen", [](PlanDraft& d) { d.landscapes.clear(); },
+                    FactorField(Factor::Landscape), "the list is empty"},
+        ProblemCase{"NoReplicates", [](PlanDraft& d) { d.replicates = "0"; },
+                    DraftField::Replicates, "out of range"},
+        ProblemCase{"NegativeSeed", [](PlanDraft& d) { d.seed = "-1"; }, DraftField::Seed,
+                    "out of range"},
+        ProblemCase{"HugeMaxIterations", [](PlanDraft& d) { d.maxIterations = "99999999999"; },
+                    DraftField::MaxIterations, "out of range"},
+        ProblemCase{"RecordEveryNegative",
+                    [](PlanDraft& d) {
+                        d.record = true;
+                        d.recordEvery = "-5";
+                    },
+                    DraftField::RecordEvery, "out of range"},
+        ProblemCase{"TooManyRuns",
+                    [](PlanDraft& d) {
+                        d.population = "0 to 50";
+                        d.ration = "0 to 100";
+                        d.replicates = "1000";
+                    },
+                    DraftField::Whole, "more than 1000000 runs"},
+        ProblemCase{"MissingPicture",
+                    [](PlanDraft& d) {
+                        d.landscapes = {11};
+                        d.pictures[0] = {"/nonexistent/fall.bmp"};
+                    },
+                    FactorField(Factor::Fall), "fall: there is no file /nonexistent/fall.bmp"},
+        ProblemCase{"DesignThatSamplesNothing",
+                    [](PlanDraft& d) {
+                        d.design.kind = DesignKind::LatinHypercube;
+                        d.design.samples = 10;
+                    },
+                    DraftField::Design, "samples no factor"}),
     [](const ::testing::TestParamInfo<ProblemCase>& row) { return std::string(row.param.name); });
+
+// The lab's first plan is the command line's template, whose runs all end within its bound.
+TEST(TemplateDraftTest, IsTheCommandLinesTemplatePlan)
+{
+    const DraftCheck check = CheckDraft(TemplateDraft());
+    ASSERT_TRUE(check.plan.has_value()) << check.RunCountText();
+    EXPECT_EQ(check.plan->hash, ParsePlan(PlanTemplate(), "template.toml").hash);
+}
 
 TEST(DraftProblemsTest, EveryBadFieldIsMarkedAtOnce)
 {

@@ -1,6 +1,7 @@
 // The PNG plots, written into a temporary folder and read back with QImage: the size, where the
 // cells land and in which colours, and that a failed write leaves nothing behind.
 #include "plot/Plots.hpp"
+#include "plot/PlotPainting.hpp"
 
 #include "support/NamedRows.hpp"
 #include "support/TemporaryFolder.hpp"
@@ -13,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -282,6 +286,71 @@ TEST(PlotsTest, APointWithCappedRunsIsHollowAndOneWithoutIsFilled)
     // Without a mean the mark sits on the axis, hollow, and the line does not pass through 7.
     EXPECT_EQ(centre(7, bottom), 0xFFFFFFU);
     EXPECT_NE(centre(7, row), colour & 0xFFFFFFU);
+}
+
+// What a command prints on its standard output.
+std::string OutputOf(const std::string& command)
+{
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+    if (!pipe) {
+        return output;
+    }
+    char buffer[4096];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe.get())) {
+        output.append(buffer, read);
+    }
+    return output;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// One plot in the three formats a paper takes, each opened again: its size, and its text kept
+// as text in the vector ones.
+TEST(PlotsTest, TheEfficiencyPlotIsSavedAsPngSvgOrPdfByItsExtension)
+{
+    const TemporaryFolder folder;
+    const EfficiencySeries line{"cone, maximum-food",
+                                {{1, 80, 75, 85, 0, 3}, {5, 60, 50, 70, 1, 3}}};
+    const std::string title = "Efficiency against ration in three formats";
+    for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
+        PlotEfficiencyPng({line}, title, folder.File(name));
+    }
+    EXPECT_EQ(ReadPng(folder.File("plot.png")).size(), QSize(1120, 700));
+
+    const std::string svg = FileText(folder.File("plot.svg"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0U);
+    EXPECT_NE(svg.find("viewBox=\"0 0 1120 700\""), std::string::npos);
+    EXPECT_NE(svg.find(">" + title + "</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">cone, maximum-food</text>"), std::string::npos);
+
+    const std::string pdf = folder.File("plot.pdf");
+    EXPECT_EQ(FileText(pdf).rfind("%PDF-", 0), 0U);
+    EXPECT_NE(OutputOf("pdfinfo '" + pdf + "'").find("Page size:       1120 x 700 pts"),
+              std::string::npos);
+    const std::string text = OutputOf("pdftotext '" + pdf + "' -");
+    EXPECT_NE(text.find("against ration in three formats"), std::string::npos) << text;
+    EXPECT_NE(text.find("cone, maximum-food"), std::string::npos) << text;
+    EXPECT_NE(text.find("1/3 capped"), std::string::npos) << text;
+
+    EXPECT_THROW(PlotEfficiencyPng({line}, title, folder.File("plot.gif")), InputError);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("plot.gif")));
+}
+
+// Forty lines, forty looks: no two share both hue and dash.
+TEST(PlotsTest, FortyLinesDifferInHueOrDash)
+{
+    std::set<std::pair<QRgb, int>> looks;
+    for (std::size_t i = 0; i < 40; ++i) {
+        const QPen pen = painting::LinePen(i, 2);
+        looks.emplace(pen.color().rgb(), static_cast<int>(pen.style()));
+    }
+    EXPECT_EQ(looks.size(), 40U);
+    EXPECT_NE(painting::LinePen(0, 2).style(), painting::LinePen(1, 2).style());
 }
 
 } // namespace

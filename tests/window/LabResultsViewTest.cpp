@@ -13,6 +13,7 @@
 #include "store/RunStore.hpp"
 #include "window/LabResultsView.hpp"
 #include "window/MainWindow.hpp"
+#include "window/PlotView.hpp"
 #include "window/QtHost.hpp"
 #include "window/QtTestWindows.hpp"
 #include "world/World.hpp"
@@ -34,6 +35,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,8 +138,8 @@ TEST_F(LabResultsViewTest, SeriesExportsAreDisabledForAStoreWithoutSeries)
     for (const auto& [text, enabled] : {std::pair{"Runs CSV...", true},
                                         {"Summary CSV...", true},
                                         {"Series CSV...", false},
-                                        {"Efficiency plot PNG...", true},
-                                        {"Series plot PNG...", false}}) {
+                                        {"Efficiency plot...", true},
+                                        {"Series plot...", false}}) {
         QPushButton* button = test::ButtonCaptioned(view, text);
         ASSERT_NE(button, nullptr) << text;
         EXPECT_EQ(button->isEnabled(), enabled) << text;
@@ -298,8 +300,8 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
     view.chooseSaveFile = [&](const QString&, const QString& suggested, const QString&) {
         return QString::fromStdString(lab(suggested.toStdString()));
     };
-    for (const char* text : {"Runs CSV...", "Summary CSV...", "Series CSV...",
-                             "Efficiency plot PNG...", "Series plot PNG..."}) {
+    for (const char* text : {"Runs CSV...", "Summary CSV...", "Series CSV...", "Efficiency plot...",
+                             "Series plot..."}) {
         QPushButton* button = test::ButtonCaptioned(view, text);
         ASSERT_NE(button, nullptr) << text;
         EXPECT_TRUE(button->isEnabled()) << text;
@@ -312,6 +314,77 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
         EXPECT_FALSE(expected.empty()) << name;
         EXPECT_TRUE(FileText(lab(name)) == expected) << name;
     }
+}
+
+class LabPlotsTest : public RealStore {};
+
+// The plots are drawn at the size of their panel, so their text keeps its size, and resting
+// the mouse on a point tells its values.
+TEST_F(LabPlotsTest, APlotIsDrawnAtItsPanelsSizeAndTellsAPointsValues)
+{
+    LabResultsView view;
+    view.Follow(storePath);
+    view.LookNow();
+    view.resize(1400, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // (PlotView has no meta-object of its own: found by name, as a widget.)
+    auto* found = test::Named<QWidget>(view, "LabEfficiencyPlot");
+    ASSERT_NE(found, nullptr);
+    PlotView& efficiency = *static_cast<PlotView*>(found);
+    ASSERT_FALSE(view.EfficiencyImage().isNull());
+    EXPECT_EQ(view.EfficiencyImage().size(), efficiency.size());
+    const QSize large = efficiency.size();
+    view.resize(1000, 620);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.EfficiencyImage().size(), efficiency.size());
+    EXPECT_LT(efficiency.width(), large.width());
+
+    QString told;
+    for (int y = 0; y < efficiency.height() && told.isEmpty(); y += 2) {
+        for (int x = 0; x < efficiency.width() && told.isEmpty(); x += 2) {
+            told = efficiency.TextAt(QPoint(x, y));
+        }
+    }
+    EXPECT_TRUE(told.contains(QStringLiteral("ration"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral(" runs, "))) << told.toStdString();
+    EXPECT_TRUE(efficiency.TextAt(QPoint(2, 2)).isEmpty());
+}
+
+// A filter narrows the efficiency plot to the runs the table shows: only the chosen landscape's
+// lines are left, with the same points the whole store gives them.
+TEST_F(LabPlotsTest, TheFiltersNarrowTheEfficiencyPlotToTheRunsShown)
+{
+    LabResultsView view;
+    view.Follow(storePath);
+    view.LookNow();
+    view.resize(1400, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto& efficiency = *static_cast<PlotView*>(test::Named<QWidget>(view, "LabEfficiencyPlot"));
+    const auto hoverTexts = [&efficiency] {
+        std::set<std::string> texts;
+        for (const PlotPoint& point : efficiency.Points()) {
+            texts.insert(point.text.toStdString());
+        }
+        return texts;
+    };
+    const std::set<std::string> all = hoverTexts();
+    QComboBox* landscape = view.FactorFilter(Column("landscape"));
+    ASSERT_NE(landscape, nullptr);
+    const int sine = landscape->findText(QStringLiteral("sine"));
+    ASSERT_GT(sine, 0);
+    landscape->setCurrentIndex(sine);
+    QCoreApplication::processEvents();
+    const std::set<std::string> shown = hoverTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(shown.size(), all.size());
+    for (const std::string& text : shown) {
+        EXPECT_EQ(text.rfind("sine, ", 0), 0U) << text;
+        EXPECT_EQ(all.count(text), 1U) << text;
+    }
+    landscape->setCurrentIndex(0);
+    EXPECT_EQ(hoverTexts(), all);
 }
 
 struct OpenCase {

@@ -93,6 +93,8 @@ TEST_F(LabWholeExperiment, PlanStartPauseResumeFinishExportAndOpenARun)
     ASSERT_NE(lab, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(lab));
     lab->SetTeller([this](const QString& text) { told.push_back(text.toStdString()); });
+    // The plan below is typed into the empty plan, not the template the lab opens on.
+    lab->NewPlan(drive::PlanDraft{});
 
     // The plan, typed in.
     Type("LabSeed", QStringLiteral("23"));

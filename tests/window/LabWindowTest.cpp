@@ -15,7 +15,9 @@
 #include "store/StoreReader.hpp"
 #include "support/CsvRows.hpp"
 #include "support/TemporaryFolder.hpp"
+#include "window/LabMemory.hpp"
 #include "window/LabPlanEditor.hpp"
+#include "window/LabResultsView.hpp"
 #include "window/MainWindow.hpp"
 #include "window/QtTestWindows.hpp"
 
@@ -26,10 +28,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -65,6 +69,8 @@ protected:
     LabWindowTest()
     {
         Configure(*lab);
+        // The plans below are typed into the empty plan, not the template the lab opens on.
+        lab->NewPlan(drive::PlanDraft{});
         lab->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(lab.get()));
     }
@@ -400,6 +406,122 @@ TEST_F(LabWindowTest, ABadEntryIsMarkedAtItsFieldAndKeepsStartDisabled)
     EXPECT_TRUE(Find<QPushButton>("LabStart")->isEnabled());
     EXPECT_TRUE(Find<QLabel>("LabRationProblem")->text().isEmpty());
     EXPECT_EQ(Find<QLineEdit>("LabRation")->toolTip(), hint);
+
+    // A picture that is not there is the picture field's problem, in the field's own words.
+    const std::string missing = folder.File("nowhere.bmp");
+    Type("LabPictureTextfall", QString::fromStdString(missing));
+    EXPECT_FALSE(Find<QPushButton>("LabStart")->isEnabled());
+    const QString problem = Find<QLabel>("LabPicturefallProblem")->text();
+    EXPECT_TRUE(problem.contains(QString::fromStdString("fall: there is no file " + missing)))
+        << problem.toStdString();
+    EXPECT_FALSE(Find<QLabel>("LabRunCount")->text().contains(QStringLiteral("draft.toml")));
+    Find<QLineEdit>("LabPictureTextfall")->clear();
+    EXPECT_TRUE(Find<QPushButton>("LabStart")->isEnabled());
+}
+
+// Saved under another name, the plan goes with the store beside the new file: the lines below
+// the run controls no longer describe the store of the file it was saved as before.
+TEST_F(LabWindowTest, SavePlanAsDescribesTheStoreBesideTheNewFile)
+{
+    TypeThePlan();
+    Type("LabReplicates", QStringLiteral("1"));
+    ASSERT_TRUE(lab->SavePlan(planPath));
+    lab->Start();
+    ASSERT_TRUE(WaitForState(*lab, LabWindow::State::Editing));
+    ASSERT_EQ(lab->StorePath(), drive::DefaultStorePath(planPath));
+    const std::string copy = folder.File("copy.toml");
+    ASSERT_TRUE(lab->SavePlan(copy));
+    EXPECT_EQ(lab->StorePath(), "");
+    EXPECT_EQ(lab->RunsStored(), 0);
+    const QString storeLine = Find<QLabel>("LabStorePath")->text();
+    EXPECT_TRUE(storeLine.contains(QString::fromStdString(drive::DefaultStorePath(copy))))
+        << storeLine.toStdString();
+    EXPECT_FALSE(Find<QPushButton>("LabResume")->isEnabled());
+    // Back under its first name, it is the finished store's plan again.
+    ASSERT_TRUE(lab->SavePlan(planPath));
+    EXPECT_EQ(lab->StorePath(), drive::DefaultStorePath(planPath));
+    EXPECT_EQ(lab->RunsStored(), 12);
+    EXPECT_TRUE(told.empty()) << told.front();
+}
+
+// The estimate names its workers in good English, one worker included.
+TEST_F(LabWindowTest, TheEstimateSaysOnOneWorker)
+{
+    TypeThePlan();
+    auto* count = Find<QLabel>("LabRunCount");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [count] { return count->text().contains(QStringLiteral("estimated")); }, WaitMilliseconds))
+        << count->text().toStdString();
+    EXPECT_TRUE(count->text().contains(QStringLiteral(" on 1 worker (")))
+        << count->text().toStdString();
+    Find<QSpinBox>("LabWorkers")->setValue(2);
+    EXPECT_TRUE(count->text().contains(QStringLiteral(" on 2 workers (")))
+        << count->text().toStdString();
+}
+
+// A new lab opens where the last one left off: its plan and store, its size and place, the
+// recent plans and stores, and dialogs in the folders last used (Documents before any).
+TEST_F(LabWindowTest, ANewLabOpensTheLastPlanAndStoreAndRemembersFolders)
+{
+    EXPECT_EQ(LabMemory().DialogFolder(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    TypeThePlan();
+    ASSERT_TRUE(lab->SavePlan(planPath));
+    lab->Start();
+    ASSERT_TRUE(WaitForState(*lab, LabWindow::State::Editing));
+    const std::filesystem::path exports = folder.Path() / "exports";
+    std::filesystem::create_directory(exports);
+    lab->Results().chooseSaveFile = [&exports](const QString&, const QString& suggested,
+                                               const QString&) {
+        return QString::fromStdString((exports / suggested.toStdString()).string());
+    };
+    lab->Results().LookNow();
+    QTest::mouseClick(test::ButtonCaptioned(lab->Results(), "Runs CSV..."), Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(exports / "runs.csv"));
+    lab->resize(1000, 720);
+    lab->close();
+
+    lab = std::make_unique<LabWindow>();
+    Configure(*lab);
+    EXPECT_EQ(lab->PlanPath(), planPath);
+    EXPECT_EQ(lab->StorePath(), drive::DefaultStorePath(planPath));
+    EXPECT_EQ(lab->RunsStored(), PlanRuns);
+    EXPECT_EQ(Find<QLineEdit>("LabRation")->text(), QStringLiteral("0 to 2"));
+    EXPECT_EQ(lab->size(), QSize(1000, 720));
+    const LabMemory memory;
+    EXPECT_EQ(memory.RecentPlans().value(0).toStdString(), planPath);
+    EXPECT_EQ(memory.RecentStores().value(0).toStdString(), drive::DefaultStorePath(planPath));
+    EXPECT_EQ(memory.DialogFolder().toStdString(), folder.Path().string());
+    EXPECT_EQ(memory.ExportFolder().toStdString(), exports.string());
+    EXPECT_TRUE(told.empty()) << told.front();
+}
+
+// A new user's first lab: the command line's template plan, whose every run ends within its
+// bound and eats food, and whose better rule shows an efficiency above 0.
+TEST(LabFirstPlan, TheTemplatePlanRunsToUncappedNonZeroResults)
+{
+    const TemporaryFolder folder;
+    LabWindow lab;
+    std::vector<std::string> told;
+    lab.SetTeller([&told](const QString& text) { told.push_back(text.toStdString()); });
+    EXPECT_TRUE(test::Named<QLabel>(lab, "LabRunCount")
+                    ->text()
+                    .startsWith(QStringLiteral("144 runs = 48 points x 3 replicates")));
+    ASSERT_TRUE(lab.SavePlan(folder.File("first.toml")));
+    lab.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&lab] { return lab.CurrentState() == LabWindow::State::Editing; },
+                                WaitMilliseconds));
+    EXPECT_TRUE(told.empty()) << told.front();
+    ASSERT_EQ(lab.RunsStored(), 144);
+    std::int32_t bestEfficiency = 0;
+    StoreReader(lab.StorePath()).ForEachRun([&bestEfficiency](const StoredRun& run) {
+        const RunFigures& figures = run.row.outcome;
+        EXPECT_FALSE(figures.hitMaxIterations) << run.landscape << " " << run.move;
+        EXPECT_TRUE(figures.error.empty()) << figures.error;
+        EXPECT_LT(figures.presentFood, figures.beginFood) << run.landscape << " " << run.move;
+        bestEfficiency = std::max(bestEfficiency, figures.efficiency);
+    });
+    EXPECT_GT(bestEfficiency, 0);
 }
 
 // The main window opens the lab from its Lab button and from F3, and the button sits where the
@@ -433,25 +555,38 @@ TEST_F(MainWindowLabTest, LabButtonAndF3OpenTheLab)
     EXPECT_TRUE(window.Lab()->isVisible());
 }
 
-TEST_F(MainWindowLabTest, LabButtonMovesNoControlAndCoversNone)
+// The window's own buttons (the Lab button; the fixed seed's, shown while the lab holds a
+// seed) sit in room the layout leaves free.
+TEST_F(MainWindowLabTest, TheWindowsOwnButtonsMoveNoControlAndCoverNone)
 {
-    auto* lab = window.findChild<QPushButton*>(QStringLiteral("ButtonLab"));
     auto* series = window.findChild<QPushButton*>(QStringLiteral("ButtonSeries"));
-    ASSERT_NE(lab, nullptr);
     ASSERT_NE(series, nullptr);
-    EXPECT_EQ(lab->parentWidget(), &window);
-    EXPECT_TRUE(QRect(0, 0, MainForm.clientWidth, MainForm.clientHeight).contains(lab->geometry()));
-    EXPECT_FALSE(lab->geometry().intersects(series->geometry()));
-    for (const ControlSpec& entry : FormLayout()) {
-        auto* widget = window.findChild<QWidget*>(
-            QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
-        ASSERT_NE(widget, nullptr) << entry.name;
-        const QRect place(entry.left, entry.top, entry.width, entry.height);
-        EXPECT_EQ(widget->geometry(), place) << entry.name;
-        if (entry.parent.empty()) {
-            EXPECT_FALSE(lab->geometry().intersects(place)) << entry.name;
+    std::vector<QPushButton*> own;
+    for (const char* name : {"ButtonLab", "ButtonReleaseSeed"}) {
+        own.push_back(window.findChild<QPushButton*>(QLatin1String(name)));
+        ASSERT_NE(own.back(), nullptr) << name;
+    }
+    EXPECT_FALSE(own[0]->geometry().intersects(own[1]->geometry()));
+    for (QPushButton* button : own) {
+        const std::string name = button->objectName().toStdString();
+        EXPECT_EQ(button->parentWidget(), &window) << name;
+        EXPECT_TRUE(
+            QRect(0, 0, MainForm.clientWidth, MainForm.clientHeight).contains(button->geometry()))
+            << name;
+        EXPECT_FALSE(button->geometry().intersects(series->geometry())) << name;
+        for (const ControlSpec& entry : FormLayout()) {
+            auto* widget = window.findChild<QWidget*>(
+                QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+            ASSERT_NE(widget, nullptr) << entry.name;
+            const QRect place(entry.left, entry.top, entry.width, entry.height);
+            EXPECT_EQ(widget->geometry(), place) << entry.name;
+            if (entry.parent.empty()) {
+                EXPECT_FALSE(button->geometry().intersects(place)) << name << " " << entry.name;
+            }
         }
     }
+    // Hidden while no seed is fixed: the window then is the one it always was.
+    EXPECT_FALSE(own[1]->isVisible());
 }
 
 } // namespace

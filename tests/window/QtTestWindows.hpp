@@ -7,6 +7,8 @@
 #include "drive/Drivers.hpp"
 #include "engine/StateHash.hpp"
 #include "form/Form.hpp"
+#include "landscapes/Seasons.hpp"
+#include "picture/PictureFile.hpp"
 #include "records/RunRecord.hpp"
 #include "sound/SoundPlayer.hpp"
 #include "store/StoreReader.hpp"
@@ -16,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QTest>
 
@@ -66,6 +69,16 @@ inline QPushButton* ButtonCaptioned(const QWidget& parent, const char* caption)
     return nullptr;
 }
 
+// Clears the settings every test may leave (what the lab remembers) before each test starts.
+class ForgetSettings final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Morvale"),
+                  QStringLiteral("lab"))
+            .clear();
+    }
+};
+
 // Replaces a field's text by typing, as a user does (each key reaches the field's handlers).
 inline void TypeInto(const QWidget& parent, const char* field, const QString& text)
 {
@@ -98,8 +111,14 @@ inline void ExpectTheWorldRepeats(const World& world, const StoredRun& stored)
     fresh.common.seed = kept.seed;
     fresh.population = stored.row.values.population;
     fresh.ration = stored.row.values.ration;
+    fresh.common.patches = stored.row.values.patches;
+    fresh.common.width = stored.row.values.width;
+    // The one picture the run's landscape reads, as the experiment gave its fresh run.
+    if (const auto season = SeasonOfLandscape(stored.row.values.landscape)) {
+        fresh.common.seasonFiles[*season] = stored.row.values.pictures[*season];
+    }
     std::string freshHash;
-    drive::RunOnce(fresh, {}, nullptr,
+    drive::RunOnce(fresh, &LoadPictureFile, nullptr,
                    [&freshHash](const World& done) { freshHash = StateHashText(done); });
     EXPECT_EQ(StateHashText(world), freshHash);
 }

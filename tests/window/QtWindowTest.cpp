@@ -3,10 +3,12 @@
 #include "engine/StateHash.hpp"
 #include "form/Form.hpp"
 #include "form/HeadlessHost.hpp"
+#include "form/Layout.hpp"
 #include "sound/SoundPlayer.hpp"
 #include "window/MainWindow.hpp"
 #include "window/QtColour.hpp"
 #include "window/QtHost.hpp"
+#include "window/QtTestWindows.hpp"
 #include "world/World.hpp"
 
 #include <QApplication>
@@ -17,10 +19,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <memory>
 #include <ostream>
@@ -131,6 +137,54 @@ TEST_F(QtWindowTest, StartButtonRunsARunAndTheWindowShowsItsEnd)
     EXPECT_EQ(Find<QSlider>("TrackBarInitialPopulation")->value(), 10);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+}
+
+// Every control says what it does when the mouse rests on it; a run control names its key.
+TEST_F(QtWindowTest, EveryControlHasATooltipAndTheRunControlsNameTheirKeys)
+{
+    for (const ControlSpec& entry : FormLayout()) {
+        auto* widget = window.findChild<QWidget*>(
+            QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+        ASSERT_NE(widget, nullptr) << entry.name;
+        EXPECT_FALSE(widget->toolTip().isEmpty()) << entry.name;
+    }
+    EXPECT_TRUE(Find<QPushButton>("ButtonStart")->toolTip().contains(QStringLiteral("(F5)")));
+    EXPECT_TRUE(Find<QPushButton>("ButtonFindAgents")->toolTip().contains(QStringLiteral("held")));
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    // The flag of the world the key's button sets, and its value then.
+    std::uint8_t World::*flag;
+    std::uint8_t value;
+};
+
+class RunKeyTest : public QtWindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// A run control's key reaches its handler as a click on the button does.
+TEST_P(RunKeyTest, PressesItsButton)
+{
+    world->Paused = GetParam().value == 0 ? 1 : 0;
+    world->StopRequested = GetParam().value == 0 ? 1 : 0;
+    QTest::keyClick(&window, GetParam().key);
+    EXPECT_EQ((*world).*GetParam().flag, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RunKeyTest,
+                         ::testing::Values(KeyCase{"Pause", Qt::Key_F6, &World::Paused, 1},
+                                           KeyCase{"Resume", Qt::Key_F8, &World::Paused, 0},
+                                           KeyCase{"Stop", Qt::Key_F9, &World::StopRequested, 1}),
+                         [](const ::testing::TestParamInfo<KeyCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST_F(QtWindowTest, StartsKeyRunsARun)
+{
+    QTest::keyClick(&window, Qt::Key_F5);
+    // Landscape Zero starves every agent in the first iteration.
+    EXPECT_EQ(world->Iterations, 1);
+    EXPECT_EQ(Find<QLineEdit>("EditIterations")->text(), QStringLiteral("1"));
 }
 
 TEST_F(QtWindowTest, TextTypedIntoTheRationFieldMovesTheSlider)
@@ -324,5 +378,19 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    // The lab remembers its plans and folders in the user's settings: the tests keep theirs in
+    // a folder of their own, forgotten before every test.
+    const QTemporaryDir settingsFolder;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new morvale::test::ForgetSettings);
+    // Never the real user's file: a test that found itself writing there would stop here.
+    if (!QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Morvale"),
+                   QStringLiteral("lab"))
+             .fileName()
+             .startsWith(settingsFolder.path())) {
+        std::fputs("the lab's settings would not go to the tests' own folder\n", stderr);
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }
