@@ -40,7 +40,11 @@ void PaintAgentsCounting(World& world, Canvas& canvas, Rgb colour)
 
 void PlotResource(const World& world, WindowOps& window)
 {
-    Canvas& canvas = window.ClientCanvas();
+    PlotResourceOn(world, window.ClientCanvas());
+}
+
+void PlotResourceOn(const World& world, Canvas& canvas)
+{
     DrawLattice(canvas);
     for (std::int32_t x = 0; x < GridSize; ++x) {
         const auto& column = world.ResourceGrid[static_cast<std::size_t>(x)];
@@ -52,7 +56,12 @@ void PlotResource(const World& world, WindowOps& window)
 
 void PlotAgents(const World& world, WindowOps& window)
 {
-    DrawAgentsIn(world, window.ClientCanvas(), colours::White);
+    PlotAgentsOn(world, window.ClientCanvas());
+}
+
+void PlotAgentsOn(const World& world, Canvas& canvas)
+{
+    DrawAgentsIn(world, canvas, colours::White);
 }
 
 void DrawPicture(Canvas& canvas, const Picture& picture, int left, int top)
