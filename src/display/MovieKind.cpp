@@ -13,8 +13,8 @@ bool EndsWith(const std::string& text, const std::string& ending)
     if (text.size() < ending.size()) {
         return false;
     }
-    return std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
+    return std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char wanted, char got) {
+        return std::tolower(static_cast<unsigned char>(got)) == wanted;
     });
 }
 
