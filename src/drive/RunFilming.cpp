@@ -41,7 +41,7 @@ std::int64_t FramesFor(double seconds, std::int32_t fps)
 
 } // namespace
 
-std::int32_t FrameSpacing(const MovieSettings& movie, std::optional<std::int32_t> runLength)
+FrameTimes FrameTimesFor(const MovieSettings& movie, std::optional<std::int32_t> runLength)
 {
     if (movie.fps < 1 || movie.fps > MostFramesPerSecond) {
         throw InputError("frames per second must be from 1 to " +
@@ -58,7 +58,7 @@ std::int32_t FrameSpacing(const MovieSettings& movie, std::optional<std::int32_t
                              std::to_string(limits::MaxIterations.highest) + ", not " +
                              std::to_string(movie.every));
         }
-        return movie.every;
+        return {movie.every, 0, 0};
     }
     if (!movie.seconds) {
         throw InputError("a movie needs its frame spacing (--frame-every N) or its length "
@@ -71,14 +71,29 @@ std::int32_t FrameSpacing(const MovieSettings& movie, std::optional<std::int32_t
         throw InputError("a movie's length (--seconds) needs the run's length: give an "
                          "iteration bound (--max-iterations) or the spacing (--frame-every)");
     }
-    // Frames at 0, every, 2 every, ... and the last: never more than asked for, and fewer
-    // only by the one a spacing in whole iterations can lose (or where the run is shorter).
     const std::int64_t frames = FramesFor(*movie.seconds, movie.fps);
-    if (frames <= 1) {
-        return std::max(1, *runLength);
+    if (*runLength == 0) {
+        return {1, 0, 0};
     }
-    return static_cast<std::int32_t>(
-        std::max<std::int64_t>(1, (*runLength + frames - 2) / (frames - 1)));
+    return {1, frames, *runLength};
+}
+
+bool FrameTimes::Takes(std::int32_t iterationsDone) const
+{
+    if (frames == 0) {
+        return iterationsDone % every == 0;
+    }
+    if (frames == 1) {
+        return false; // the one frame is the run's last state
+    }
+    // Frame j shows iteration floor(j * length / (frames - 1)); is some j's iteration this one?
+    const std::int64_t gaps = frames - 1;
+    const std::int64_t done = iterationsDone;
+    if (done > length) {
+        return false;
+    }
+    const std::int64_t j = (done * gaps + length - 1) / length;
+    return j * length / gaps == done;
 }
 
 void CheckMovie(const MovieSettings& movie, std::optional<std::int32_t> runLength)
@@ -89,7 +104,7 @@ void CheckMovie(const MovieSettings& movie, std::optional<std::int32_t> runLengt
                          MovieKindsText());
     }
     CheckScale(movie.look);
-    FrameSpacing(movie, runLength);
+    FrameTimesFor(movie, runLength);
     std::string target = movie.path;
     while (target.size() > 1 && target.back() == '/') {
         target.pop_back();
@@ -138,7 +153,7 @@ RunFilming::RunFilming(std::optional<MovieSettings> movie, std::optional<Picture
     }
     if (movie_) {
         CheckMovie(*movie_, runLength);
-        every_ = FrameSpacing(*movie_, runLength);
+        times_ = FrameTimesFor(*movie_, runLength);
         movieDrawer_ = std::make_unique<FrameDrawer>(movie_->look);
         file_ = writing_.open(movie_->path, FrameWidth(movie_->look), FrameHeight(movie_->look),
                               movie_->fps);
@@ -156,7 +171,7 @@ StateViewer RunFilming::Viewer()
 
 void RunFilming::View(const World& world, std::int32_t iterationsDone, bool last)
 {
-    if (file_ && (iterationsDone % every_ == 0 || last) && iterationsDone != lastFrameIteration_) {
+    if (file_ && (times_.Takes(iterationsDone) || last) && iterationsDone != lastFrameIteration_) {
         file_->Add(movieDrawer_->Draw(world, iterationsDone));
         lastFrameIteration_ = iterationsDone;
         ++frames_;

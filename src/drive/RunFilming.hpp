@@ -41,10 +41,22 @@ struct MovieWriting {
     std::function<void(const Frame& frame, const std::string& path)> writePicture;
 };
 
-// The iterations between two frames. `runLength` is the run's iteration count when it is known
-// beforehand (a stored run, an iteration bound). Throws InputError for a spacing that cannot
-// be used: none given, both given, --seconds with the length unknown, a value out of range.
-std::int32_t FrameSpacing(const MovieSettings& movie, std::optional<std::int32_t> runLength);
+// Which states of a run become frames: every `every` iterations from 0, or, for a movie of a
+// given length, `frames` frames spread as evenly as whole iterations allow over a run of
+// `length` iterations (the first at 0, the last at `length`). The run's last state is always a
+// frame as well.
+struct FrameTimes {
+    std::int32_t every = 1;
+    std::int64_t frames = 0; // 0: every `every` iterations
+    std::int32_t length = 0;
+
+    bool Takes(std::int32_t iterationsDone) const;
+};
+
+// The frame times a movie asks for. `runLength` is the run's iteration count when it is known
+// beforehand (a stored run, an iteration bound). Throws InputError for a spacing that cannot be
+// used: none given, both given, --seconds with the length unknown, a value out of range.
+FrameTimes FrameTimesFor(const MovieSettings& movie, std::optional<std::int32_t> runLength);
 
 // Refuses, before any run, what could not be written: an unknown ending, a folder that does
 // not exist, a path that is a folder (or, for PNG frames, a folder that is not empty), a scale
@@ -75,7 +87,7 @@ private:
     std::optional<MovieSettings> movie_;
     std::optional<PictureSettings> picture_;
     MovieWriting writing_;
-    std::int32_t every_ = 1;
+    FrameTimes times_;
     std::unique_ptr<FrameDrawer> movieDrawer_;
     std::unique_ptr<MovieFile> file_;
     std::int64_t frames_ = 0;

@@ -179,40 +179,53 @@ struct SpacingCase {
     std::int32_t every;
     std::optional<double> seconds;
     std::int32_t fps;
-    std::optional<std::int32_t> runLength;
-    std::optional<std::int32_t> spacing; // none: refused
+    std::optional<std::int32_t> runLength; // known beforehand
+    std::int32_t ranFor;                   // the iterations the run then did
+    std::optional<std::int64_t> frames;    // none: refused
 };
 
 class Spacing : public ::testing::TestWithParam<SpacingCase> {};
 
-TEST_P(Spacing, IsDerivedOrRefused)
+TEST_P(Spacing, GivesTheFramesAskedForOrIsRefused)
 {
     const SpacingCase& row = GetParam();
     drive::MovieSettings movie = EveryIterations(row.every);
     movie.seconds = row.seconds;
     movie.fps = row.fps;
-    if (row.spacing) {
-        EXPECT_EQ(drive::FrameSpacing(movie, row.runLength), *row.spacing);
-    } else {
-        EXPECT_THROW(drive::FrameSpacing(movie, row.runLength), InputError);
+    if (!row.frames) {
+        EXPECT_THROW(drive::FrameTimesFor(movie, row.runLength), InputError);
+        return;
     }
+    const drive::FrameTimes times = drive::FrameTimesFor(movie, row.runLength);
+    std::int64_t frames = 0;
+    std::int32_t last = -1;
+    for (std::int32_t done = 0; done <= row.ranFor; ++done) {
+        if (times.Takes(done) || done == row.ranFor) {
+            ++frames;
+            ASSERT_GT(done, last);
+            last = done;
+        }
+    }
+    EXPECT_EQ(frames, *row.frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Spacing,
-    ::testing::Values(SpacingCase{"EveryAsGiven", 100, std::nullopt, 25, std::nullopt, 100},
-                      // 100 frames over 5000 iterations: 0, 51, ..., 4998 and the last.
-                      SpacingCase{"SecondsOverAKnownLength", 0, 4.0, 25, 5000, 51},
-                      SpacingCase{"ASpacingOfAtLeastOne", 0, 10.0, 25, 30, 1},
-                      SpacingCase{"OneFrameIsTheEnd", 0, 0.01, 25, 700, 700},
-                      SpacingCase{"NoSpacing", 0, std::nullopt, 25, 5000, std::nullopt},
-                      SpacingCase{"BothSpacings", 10, 4.0, 25, 5000, std::nullopt},
-                      SpacingCase{"SecondsWithoutALength", 0, 4.0, 25, std::nullopt, std::nullopt},
-                      SpacingCase{"NegativeEvery", -5, std::nullopt, 25, 5000, std::nullopt},
-                      SpacingCase{"ZeroSeconds", 0, 0.0, 25, 5000, std::nullopt},
-                      SpacingCase{"NoFramesPerSecond", 10, std::nullopt, 0, 5000, std::nullopt},
-                      SpacingCase{"TooManyFramesPerSecond", 10, std::nullopt, 121, 5000,
-                                  std::nullopt}),
+    ::testing::Values(
+        SpacingCase{"EveryAsGiven", 100, std::nullopt, 25, std::nullopt, 1000, 11},
+        SpacingCase{"EveryAndTheLast", 300, std::nullopt, 25, std::nullopt, 1000, 5},
+        SpacingCase{"SecondsOverAKnownLength", 0, 2.0, 25, 1000, 1000, 50},
+        SpacingCase{"SecondsOverALongRun", 0, 7.0, 30, 170000, 170000, 210},
+        SpacingCase{"ShorterThanAskedWhenTheRunIs", 0, 10.0, 25, 30, 30, 31},
+        SpacingCase{"OneFrameIsTheEnd", 0, 0.01, 25, 700, 700, 1},
+        SpacingCase{"ARunEndingEarly", 0, 2.0, 25, 1000, 500, 26},
+        SpacingCase{"NoSpacing", 0, std::nullopt, 25, 5000, 0, std::nullopt},
+        SpacingCase{"BothSpacings", 10, 4.0, 25, 5000, 0, std::nullopt},
+        SpacingCase{"SecondsWithoutALength", 0, 4.0, 25, std::nullopt, 0, std::nullopt},
+        SpacingCase{"NegativeEvery", -5, std::nullopt, 25, 5000, 0, std::nullopt},
+        SpacingCase{"ZeroSeconds", 0, 0.0, 25, 5000, 0, std::nullopt},
+        SpacingCase{"NoFramesPerSecond", 10, std::nullopt, 0, 5000, 0, std::nullopt},
+        SpacingCase{"TooManyFramesPerSecond", 10, std::nullopt, 121, 5000, 0, std::nullopt}),
     test::RowName());
 
 struct PathCase {
