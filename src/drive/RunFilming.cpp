@@ -152,7 +152,11 @@ RunFilming::RunFilming(std::optional<MovieSettings> movie, std::optional<Picture
         }
     }
     if (movie_) {
-        CheckMovie(*movie_, runLength);
+        if (movie_->path.empty()) {
+            CheckScale(movie_->look);
+        } else {
+            CheckMovie(*movie_, runLength);
+        }
         times_ = FrameTimesFor(*movie_, runLength);
         movieDrawer_ = std::make_unique<FrameDrawer>(movie_->look);
         file_ = writing_.open(movie_->path, FrameWidth(movie_->look), FrameHeight(movie_->look),

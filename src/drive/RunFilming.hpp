@@ -18,7 +18,9 @@
 namespace morvale::drive {
 
 struct MovieSettings {
-    std::string path;              // its ending tells the kind (display/MovieKind)
+    // Its ending tells the kind (display/MovieKind); empty: the frames go to the writer alone,
+    // to no file (a stream of frames).
+    std::string path;
     std::int32_t every = 0;        // iterations between two frames; 0: from `seconds`
     std::optional<double> seconds; // the movie's length at `fps`, with the run's length known
     std::int32_t fps = 25;
