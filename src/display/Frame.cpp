@@ -75,6 +75,15 @@ void DrawCaption(const World& world, std::int32_t iterationsDone, int scale, Fra
 
 } // namespace
 
+Frame GridFrameOf(const Canvas& clientCanvas, int scale)
+{
+    const FrameLook look{scale, false};
+    Frame frame{FrameWidth(look), FrameHeight(look), {}};
+    frame.rgb.resize(3 * static_cast<std::size_t>(frame.width) * frame.height);
+    CopyGrid(clientCanvas, scale, frame);
+    return frame;
+}
+
 int FrameWidth(const FrameLook& look)
 {
     return GridSize * look.scale;

@@ -33,6 +33,10 @@ inline constexpr int MaxFrameScale = 10;
 int FrameWidth(const FrameLook& look);
 int FrameHeight(const FrameLook& look);
 
+// The grid part of a window's client area as it is now (what a screen recording of the window's
+// grid shows), scaled; no caption.
+Frame GridFrameOf(const Canvas& clientCanvas, int scale);
+
 class FrameDrawer {
 public:
     explicit FrameDrawer(FrameLook look);
