@@ -46,9 +46,17 @@ void Put(Frame& frame, int x, int y, Rgb colour)
 
 void CopyGrid(const Canvas& canvas, int scale, Frame& frame)
 {
+    // Row by row from the canvas's packed pixels: a frame is drawn for every frame of a movie.
+    const std::uint32_t* pixels = canvas.Data();
+    std::uint8_t* out = frame.rgb.data();
     for (int y = 0; y < GridSize * scale; ++y) {
+        const std::uint32_t* row =
+            pixels + static_cast<std::size_t>(GridOrigin + y / scale) * canvas.Width() + GridOrigin;
         for (int x = 0; x < GridSize * scale; ++x) {
-            Put(frame, x, y, canvas.Pixel(GridOrigin + x / scale, GridOrigin + y / scale));
+            const std::uint32_t pixel = row[x / scale];
+            *out++ = static_cast<std::uint8_t>(pixel >> 16);
+            *out++ = static_cast<std::uint8_t>(pixel >> 8);
+            *out++ = static_cast<std::uint8_t>(pixel);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "display/GridDisplay.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace morvale {
 
@@ -46,6 +47,28 @@ void PlotResource(const World& world, WindowOps& window)
 void PlotResourceOn(const World& world, Canvas& canvas)
 {
     DrawLattice(canvas);
+    // Every movie frame draws the whole grid: straight into the pixels when the grid lies
+    // inside the canvas (it always does in the window), cell by cell through PlotCell otherwise.
+    if (canvas.Width() >= GridOrigin + GridSize && canvas.Height() >= GridOrigin + GridSize) {
+        std::array<std::uint32_t, RampColours.size()> packed{};
+        for (std::size_t i = 0; i < packed.size(); ++i) {
+            packed[i] = Canvas::Pack(RampColours[i]);
+        }
+        std::uint32_t* pixels = canvas.Data();
+        const auto width = static_cast<std::size_t>(canvas.Width());
+        for (std::int32_t x = 0; x < GridSize; ++x) {
+            const auto& column = world.ResourceGrid[static_cast<std::size_t>(x)];
+            std::uint32_t* cell = pixels + GridOrigin * width + GridOrigin + x;
+            for (std::int32_t y = 0; y < GridSize; ++y, cell += width) {
+                const std::int32_t index = column[static_cast<std::size_t>(y)] % 10;
+                if (index >= 0) {
+                    *cell = packed[static_cast<std::size_t>(index)];
+                }
+            }
+        }
+        canvas.MarkDirty();
+        return;
+    }
     for (std::int32_t x = 0; x < GridSize; ++x) {
         const auto& column = world.ResourceGrid[static_cast<std::size_t>(x)];
         for (std::int32_t y = 0; y < GridSize; ++y) {
