@@ -267,10 +267,11 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
 void ExportCommand(const ExportCliOptions& options, std::ostream& out)
 {
     const StoreReader reader(options.store);
-    WriteExports(reader, options.exports);
+    // The film first: a movie refused before its replay leaves no export written either.
     if (options.film.Any() || options.point) {
         FilmStoredRun(options.store, options.point, options.replicate, options.film);
     }
+    WriteExports(reader, options.exports);
     out << "export: " << options.store << " (plan " << reader.PlanHash() << ")\n";
 }
 

@@ -8,9 +8,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,6 +280,15 @@ void VideoMovie::Finish()
     }
     if (const int code = avio_closep(&format_->pb); code < 0) {
         throw FileWriteError(path_, ffmpeg::ErrorText(code));
+    }
+    // On the disk before it takes the target's name, as every file the program writes.
+    const int fd = open(temporary_.c_str(), O_RDONLY);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (!synced) {
+        throw FileWriteError(path_, std::strerror(errno));
     }
     std::error_code error;
     std::filesystem::rename(temporary_, path_, error);
