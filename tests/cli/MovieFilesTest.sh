@@ -111,7 +111,7 @@ refuse "${run[@]}" --movie a.mp4 --frame-every 10 --scale 11
 refuse "${run[@]}" --picture a.jpg
 refuse "${run[@]}" --picture a.png --picture-at 1001
 refuse export ../plan.sqlite --movie a.mp4 --frame-every 10
-refuse export ../plan.sqlite --movie a.mp4 --frame-every 10 --point 7
+refuse export ../plan.sqlite --csv runs.csv --movie a.mp4 --frame-every 10 --point 7
 
 # Ctrl-C stops the run and keeps no file, not even the temporary one.
 mkdir interrupted
