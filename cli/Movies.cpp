@@ -32,6 +32,9 @@ const MovieFunctions& Functions()
 
 drive::MovieWriting MovieWritingFromModule()
 {
+    // Loaded now, before the run: a picture alone would otherwise find the module missing only
+    // once the run is over.
+    Functions();
     return {
         [](const std::string& path, int width, int height, int fps) {
             return Functions().openMovie(path, width, height, fps);

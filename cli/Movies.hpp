@@ -8,8 +8,8 @@
 
 namespace morvale::cli {
 
-// The module's two entry points; each loads the module at its first call, and throws a
-// MorvaleError naming the module if it cannot be loaded.
+// The module's two entry points, the module loaded first; throws a MorvaleError naming the
+// module if it cannot be loaded.
 drive::MovieWriting MovieWritingFromModule();
 
 } // namespace morvale::cli

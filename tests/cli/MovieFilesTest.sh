@@ -139,5 +139,10 @@ code=0
 [[ $code -eq 1 ]] || fail "a movie without the module gave exit code $code"
 grep -qF "need morvale-cli-movies.so, which is not installed" err ||
     fail "a movie without the module gave: $(cat err)"
+code=0
+(cd alone && ./morvale-cli run --landscape cone --seed 1 --picture a.png >/dev/null 2>../err) ||
+    code=$?
+[[ $code -eq 1 ]] && grep -qF "need morvale-cli-movies.so" err ||
+    fail "a picture without the module gave exit code $code: $(cat err)"
 [[ $(ls alone) == morvale-cli ]] || fail "a movie without the module left $(ls alone)"
 echo "movies probe as asked; PNG frames equal their pictures; refusals and Ctrl-C leave nothing"
