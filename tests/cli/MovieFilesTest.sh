@@ -140,7 +140,7 @@ code=0
 grep -qF "need morvale-cli-movies.so, which is not installed" err ||
     fail "a movie without the module gave: $(cat err)"
 code=0
-(cd alone && ./morvale-cli run --landscape cone --seed 1 --picture a.png >/dev/null 2>../err) ||
+(cd alone && ./morvale-cli "${run[@]}" --picture a.png >/dev/null 2>../err) ||
     code=$?
 [[ $code -eq 1 ]] && grep -qF "need morvale-cli-movies.so" err ||
     fail "a picture without the module gave exit code $code: $(cat err)"
