@@ -186,6 +186,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                      "write one row per agent here: start and end cell, death, food eaten, "
                      "cells moved")
         ->type_name(FileValue);
+    AddMovieOptions(*runCommand, run.film);
     runCommand->add_flag("--json", run.json, "print one JSON object");
     runCommand->add_flag("--state-hash", run.stateHash, "also print a hash of the final world");
 

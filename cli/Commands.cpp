@@ -73,15 +73,24 @@ void RunCommand(const RunOptions& options, std::ostream& out)
                                         !options.agentsCsv.empty()};
     }
     std::string stateHash;
-    const drive::RunOutcome outcome =
-        drive::RunOnce(request, &LoadPicture, nullptr, [&](const World& world) {
-            if (!options.saveResource.empty()) {
-                WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
-            }
-            if (options.stateHash) {
-                stateHash = StateHashText(world);
-            }
-        });
+    const drive::WorldInspector inspect = [&](const World& world) {
+        if (!options.saveResource.empty()) {
+            WriteFileAtomically(options.saveResource, FormatResourceGrid(world));
+        }
+        if (options.stateHash) {
+            stateHash = StateHashText(world);
+        }
+    };
+    drive::RunOutcome outcome;
+    if (options.film.Any()) {
+        FilmRun(options.film, options.maxIterations,
+                [&](const drive::StateViewer& viewer, drive::Watcher& watcher) {
+                    request.viewState = viewer;
+                    outcome = drive::RunOnce(request, &LoadPicture, &watcher, inspect);
+                });
+    } else {
+        outcome = drive::RunOnce(request, &LoadPicture, nullptr, inspect);
+    }
     if (!options.seriesCsv.empty()) {
         std::string table = SeriesCsvHeader();
         for (const SeriesRow& row : outcome.observed.series) {

@@ -3,6 +3,7 @@
 // MorvaleError for main to report. Main thread only.
 #pragma once
 
+#include "MovieOptions.hpp"
 #include "distribute/MpiSession.hpp"
 #include "drive/Session.hpp"
 
@@ -26,6 +27,7 @@ struct RunOptions {
     std::string seriesCsv; // the run's series, a row every `every` iterations and at its last
     std::string agentsCsv; // one row per agent
     std::int32_t every = 500;
+    MovieCliOptions film; // a movie or a picture of the run
 };
 
 struct LandscapeOptions {

@@ -1,5 +1,6 @@
 #include "ExitCodes.hpp"
 
+#include "Interrupt.hpp"
 #include "store/RunStore.hpp"
 #include "world/Errors.hpp"
 
@@ -9,6 +10,9 @@ namespace morvale::cli {
 
 int ExitCodeOf(const std::exception& error)
 {
+    if (dynamic_cast<const InterruptedError*>(&error) != nullptr) {
+        return ExitInterrupted;
+    }
     // A store that fails while runs are written to it is not a bad input, though it is a store.
     if (dynamic_cast<const StoreWriteError*>(&error) != nullptr) {
         return ExitWorkFailed;

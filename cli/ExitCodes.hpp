@@ -15,7 +15,7 @@ inline constexpr int ExitWorkFailed = 1;
 // Input that cannot be used, found before any work starts: an option, a value, a plan, a store
 // or a picture named on the command line.
 inline constexpr int ExitBadInput = 2;
-// Ctrl-C: the experiment stopped early; its finished runs are stored.
+// Ctrl-C: the experiment stopped early; its finished runs are stored. A filmed run keeps no movie.
 inline constexpr int ExitInterrupted = 130;
 
 struct ExitCodeMeaning {
@@ -27,7 +27,8 @@ inline constexpr std::array<ExitCodeMeaning, 4> ExitCodeMeanings{{
     {ExitWorkFailed, "a failure during the work (a disk full, an export that cannot be written)"},
     {ExitBadInput, "bad input, found before any work starts: an option or value, a plan, a run "
                    "store or a picture file that cannot be used"},
-    {ExitInterrupted, "interrupted (Ctrl-C); an experiment's finished runs are stored"},
+    {ExitInterrupted, "interrupted (Ctrl-C); an experiment's finished runs are stored, a "
+                      "filmed run's movie and picture are not written"},
 }};
 
 // The code for an error that ended a command.

@@ -3,6 +3,7 @@
 #include "CommandLineDocs.hpp"
 #include "ExitCodes.hpp"
 #include "ExperimentProgress.hpp"
+#include "Interrupt.hpp"
 #include "PicturesAndPlots.hpp"
 #include "distribute/DistributedExperiment.hpp"
 #include "drive/Checks.hpp"
@@ -14,8 +15,6 @@
 #include "world/Errors.hpp"
 
 #include <CLI/CLI.hpp>
-#include <atomic>
-#include <csignal>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -23,33 +22,6 @@
 namespace morvale::cli {
 
 namespace {
-
-// A signal handler can reach nothing but a lock-free flag of static storage; this is the one
-// place the command line keeps such a thing.
-std::atomic<bool> interrupted{false};
-
-extern "C" void OnInterrupt(int /*signal*/)
-{
-    interrupted = true;
-    // A second Ctrl-C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-}
-
-// Ctrl-C asks the experiment to stop handing out runs while this lives.
-class InterruptGuard {
-public:
-    InterruptGuard()
-    {
-        interrupted = false;
-        previous_ = std::signal(SIGINT, &OnInterrupt);
-    }
-    ~InterruptGuard() { std::signal(SIGINT, previous_); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*previous_)(int) = SIG_DFL;
-};
 
 // The plots through the module that the command line loads at the first one.
 void WriteExports(const StoreReader& reader, const drive::StoreExports& exports)
@@ -123,6 +95,10 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCliOptions& options)
         app.add_subcommand("export", "tables and a plot from a run store, finished or not");
     command->add_option("store", options.store, "the run store")->required()->type_name(FileValue);
     AddExportOptions(*command, options.exports);
+    AddMovieOptions(*command, options.film);
+    command->add_option("--point", options.point,
+                        "the point of the run that --movie and --picture replay");
+    command->add_option("--replicate", options.replicate, "the replicate of that run (default 1)");
     return command;
 }
 
@@ -219,7 +195,7 @@ drive::StoredPlanReport RunShowingProgress(drive::StoredPlanRequest request,
     };
     const InterruptGuard guard;
     ExperimentProgressDisplay display(err, style);
-    request.cancel = &interrupted;
+    request.cancel = &Interrupted();
     request.onProgress = [&display](const ExperimentProgress& progress) { display.Show(progress); };
     drive::StoredPlanReport report =
         drive::RunPlanIntoStore(request, experiment, ThreadsOrRanks(mpi));
@@ -281,6 +257,10 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
 void ExportCommand(const ExportCliOptions& options, std::ostream& out)
 {
     const StoreReader reader(options.store);
+    // The film first: a movie refused before its replay leaves no export written either.
+    if (options.film.Any() || options.point) {
+        FilmStoredRun(options.store, options.point, options.replicate, options.film);
+    }
     WriteExports(reader, options.exports);
     out << "export: " << options.store << " (plan " << reader.PlanHash() << ")\n";
 }

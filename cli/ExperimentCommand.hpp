@@ -3,6 +3,8 @@
 // exports, Ctrl-C and the progress display. They print; they do not compute. Main thread only.
 #pragma once
 
+#include "MovieOptions.hpp"
+
 #include "distribute/MpiSession.hpp"
 #include "drive/Export.hpp"
 
@@ -30,6 +32,10 @@ struct ExperimentCliOptions {
 struct ExportCliOptions {
     std::string store;
     drive::StoreExports exports;
+    // A movie or picture of one stored run, replayed.
+    MovieCliOptions film;
+    std::optional<std::int64_t> point;
+    std::int32_t replicate = 1;
 };
 
 CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options);

@@ -1,13 +1,9 @@
 #include "PicturesAndPlots.hpp"
 
+#include "ModuleLoading.hpp"
 #include "files/FileFunctions.hpp"
-#include "world/Errors.hpp"
-#include "world/Version.hpp"
 
-#include <dlfcn.h>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 
 // Defined only where the picture and plot code is linked in; elsewhere the address is null.
 extern "C" const morvale::cli::FileFunctions* morvale_cli_file_functions() __attribute__((weak));
@@ -17,48 +13,6 @@ namespace morvale::cli {
 namespace {
 
 constexpr const char* ModuleName = "morvale-cli-files.so";
-
-std::vector<std::filesystem::path> ModuleCandidates()
-{
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return {};
-    }
-    const std::filesystem::path folder = program.parent_path();
-    return {folder / ModuleName,
-            (folder / MORVALE_CLI_FILES_FROM_BIN / ModuleName).lexically_normal()};
-}
-
-const FileFunctions& LoadModule()
-{
-    std::string tried;
-    for (const std::filesystem::path& candidate : ModuleCandidates()) {
-        if (!std::filesystem::exists(candidate)) {
-            tried += (tried.empty() ? "" : ", ") + candidate.string();
-            continue;
-        }
-        void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            throw MorvaleError("Cannot load " + candidate.string() + ": " + dlerror());
-        }
-        using TableFunction = const FileFunctions* (*)();
-        auto* table = reinterpret_cast<TableFunction>(dlsym(module, FileFunctionsSymbol));
-        if (table == nullptr) {
-            throw MorvaleError(candidate.string() +
-                               " is not morvale-cli's picture and plot module");
-        }
-        const FileFunctions* functions = table();
-        if (functions->programVersion() != ProgramVersion()) {
-            throw MorvaleError(candidate.string() + " belongs to morvale-cli " +
-                               std::string(functions->programVersion()) + ", not " +
-                               std::string(ProgramVersion()));
-        }
-        return *functions;
-    }
-    throw MorvaleError("Pictures and plots need " + std::string(ModuleName) +
-                       ", which is not installed (looked for " + tried + ")");
-}
 
 const FileFunctions& Functions()
 {
@@ -70,7 +24,8 @@ const FileFunctions& Functions()
     static const FileFunctions* loaded = nullptr;
     const std::lock_guard lock(mutex);
     if (loaded == nullptr) {
-        loaded = &LoadModule();
+        loaded =
+            &LoadModuleTable<FileFunctions>(ModuleName, FileFunctionsSymbol, "Pictures and plots");
     }
     return *loaded;
 }

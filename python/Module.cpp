@@ -2,6 +2,7 @@
 // (Conversions), hands them to the driver (drive/) without the GIL (WithoutGil) and returns
 // dicts, NumPy arrays and pandas tables.
 #include "Conversions.hpp"
+#include "Movies.hpp"
 #include "Pictures.hpp"
 #include "PlanDict.hpp"
 #include "PlanFunctions.hpp"
@@ -78,7 +79,7 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
              const py::int_& population, const std::optional<py::int_>& seed,
              const std::optional<py::int_>& maxIterations, const py::int_& patches,
              const py::int_& width, const std::optional<py::dict>& pictures, bool grid,
-             const std::optional<py::int_>& every, bool agents)
+             const std::optional<py::int_>& every, bool agents, const py::object& movie)
 {
     drive::RunRequest request;
     request.common = Common(landscape, move, seed, patches, width, pictures);
@@ -92,6 +93,8 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
         }
         request.record = RecordSettings{static_cast<std::int32_t>(rowEvery.value_or(0)), agents};
     }
+    RunMovie film(movie, request.maxIterations);
+    film.Attach(request);
     std::unique_ptr<Grid> finalGrid;
     const drive::RunOutcome outcome = WithoutGil([&](drive::Watcher& watcher) {
         return drive::RunOnce(request, &LoadPictureFile, &watcher, [&](const World& world) {
@@ -116,6 +119,9 @@ py::dict Run(const py::object& landscape, const py::object& move, const py::int_
     }
     if (agents) {
         result["agents"] = AgentTable(outcome.observed.agents);
+    }
+    if (film) {
+        result["movie"] = film.Finish();
     }
     return result;
 }
@@ -339,6 +345,7 @@ PYBIND11_MODULE(morvale, module)
     TranslateErrors();
     AddPictures(module);
     AddPlanFunctions(module);
+    AddMovies(module);
 
     module.def(
         "provenance", [] { return ProvenanceDict(morvale::Provenance()); },
@@ -360,6 +367,7 @@ PYBIND11_MODULE(morvale, module)
                arg("max_iterations") = py::none(), arg("patches") = 1, arg("width") = 15,
                arg("pictures") = py::none(), arg("grid").noconvert() = false,
                arg("every") = py::none(), arg("agents").noconvert() = false,
+               arg("movie") = py::none(),
                "One run from set-up to its statistics, as `morvale-cli run`: a dict with the "
                "command line's JSON keys (begin_food, present_food, efficiency, iterations, days, "
                "mean_survival, stddev_survival, max_food, min_food, seed). `max_iterations` stops "
@@ -369,7 +377,11 @@ PYBIND11_MODULE(morvale, module)
                "'series': a DataFrame with the columns of `run --series-csv`, a row every `every` "
                "iterations and at the run's last. With agents=True one row per agent comes under "
                "'agents', with the columns of `--agents-csv`. "
-               "`move` left out is maximum-food, as on the command line.");
+               "`move` left out is maximum-food, as on the command line. With `movie` (a path: "
+               ".mp4, .webm, .gif, or a folder ending in '/' for PNG frames; or a dict with "
+               "'path' and any of 'frame_every' (default 100), 'seconds', 'fps' (default 25), "
+               "'scale', 'caption') the run is filmed as `run --movie` films it, and a "
+               "morvale.Movie of the file, which a notebook plays inline, comes under 'movie'.");
 
     py::class_<SweepResult>(module, "Sweep",
                             "The result of sweep(): the efficiency histogram and every run.")

@@ -48,6 +48,7 @@ def run(
     grid: bool = False,
     every: int | None = None,
     agents: bool = False,
+    movie: str | os.PathLike[str] | Mapping[str, Any] | None = None,
 ) -> dict[str, Any]:
     """One run, as `morvale-cli run`; with grid=True the final grid under 'grid'.
 
@@ -57,6 +58,45 @@ def run(
     season (fall .. summer, or None), mean_food_under_living. With agents=True it holds
     'agents': one row per agent with agent, start_x, start_y, end_x, end_y, died_at (None for
     an agent alive at the end), food_eaten, cells_moved.
+
+    With `movie` (a path ending in .mp4, .webm, .gif, or '/' for a folder of PNG frames; or a
+    dict with 'path' and any of 'frame_every' (default 100), 'seconds', 'fps' (default 25),
+    'scale', 'caption') the run is filmed as `run --movie` films it: 'movie' holds a Movie.
+    """
+
+class Movie:
+    """A movie file that a notebook shows inline, its bytes embedded in the page."""
+
+    def __init__(self, path: str | os.PathLike[str]) -> None: ...
+    @property
+    def path(self) -> str: ...
+    def _repr_html_(self) -> str: ...
+
+class FrameStream:
+    """A run's frames as it goes; dropping it stops the run."""
+
+    def __iter__(self) -> FrameStream: ...
+    def __next__(self) -> numpy.typing.NDArray[numpy.uint8]: ...
+
+def frames(
+    *,
+    landscape: _Choice,
+    move: _Choice = "maximum-food",
+    ration: int = 1,
+    population: int = 10,
+    seed: int | None = None,
+    max_iterations: int | None = None,
+    patches: int = 1,
+    width: int = 15,
+    pictures: _Pictures | None = None,
+    every: int = 100,
+    scale: int = 1,
+    caption: bool = False,
+) -> FrameStream:
+    """The run's frames as `run --movie` draws them: height x width x 3 uint8 RGB arrays.
+
+    One every `every` iterations from the start, and the run's last state; the run goes on in
+    a thread of its own, a few frames ahead of the loop that takes them.
     """
 
 class Sweep:

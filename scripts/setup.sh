@@ -13,6 +13,7 @@ packages=(
   libopenmpi-dev openmpi-bin
   python3 python3-xlib
   libtomlplusplus-dev libsqlite3-dev sqlite3 libboost-dev
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
   pybind11-dev python3-dev python3-pytest python3-numpy python3-pandas python3-matplotlib
   python3-nbclient python3-ipykernel
   python3-setuptools python3-wheel python3-pip python3-venv python3-tqdm

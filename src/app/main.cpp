@@ -5,6 +5,7 @@
 #include "sound/WaveSoundPlayer.hpp"
 #include "window/MainWindow.hpp"
 #include "window/QtHost.hpp"
+#include "world/Errors.hpp"
 #include "world/Version.hpp"
 #include "world/World.hpp"
 
@@ -83,7 +84,7 @@ int Usage(const QString& unknown)
     }
     std::cout
         << "Morvale: a small foraging society on a landscape of food, in a window.\n"
-           "Usage: morvale [--mute] [--seed S] [--series] [--lab]\n"
+           "Usage: morvale [--mute] [--seed S] [--series] [--lab] [--record FILE]\n"
            "\n"
            "Options:\n"
            "  --mute      play no sounds\n"
@@ -92,6 +93,9 @@ int Usage(const QString& unknown)
            "              window; the Series button and F2 open it too\n"
            "  --lab       open the experiment lab (plan, run, pause and resume experiments);\n"
            "              the Lab button and F3 open it too\n"
+           "  --record FILE  record what the window shows into FILE (.mp4, .webm, .gif, or a\n"
+           "              folder ending in '/'), 25 frames a second, until Ctrl+Shift+R or the\n"
+           "              window closes; Ctrl+Shift+R also starts a recording\n"
            "  --version   print the program's version and the git commit it was built from\n"
            "  --help      print this help\n"
            "\n"
@@ -127,6 +131,7 @@ int main(int argc, char** argv)
     std::optional<morvale::FixedClock> seedClock;
     bool openSeries = false;
     bool openLab = false;
+    QString record;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
@@ -145,6 +150,11 @@ int main(int argc, char** argv)
             openSeries = true;
         } else if (argument == QStringLiteral("--lab")) {
             openLab = true;
+        } else if (argument == QStringLiteral("--record")) {
+            if (i + 1 >= arguments.size()) {
+                return Usage(argument);
+            }
+            record = arguments[++i];
         } else if (argument != QStringLiteral("--mute")) {
             return Usage(argument);
         }
@@ -161,6 +171,14 @@ int main(int argc, char** argv)
         morvale::TForm1 form(*world, host);
         morvale::MainWindow window(form, host);
         host.Attach(window);
+        if (!record.isEmpty()) {
+            try {
+                window.StartRecording(record.toStdString());
+            } catch (const morvale::MorvaleError& error) {
+                std::cerr << "morvale: " << error.what() << '\n';
+                return 2;
+            }
+        }
         window.show();
         if (openSeries) {
             window.OpenSeriesView();

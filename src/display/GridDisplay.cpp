@@ -1,6 +1,7 @@
 #include "display/GridDisplay.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace morvale {
 
@@ -40,8 +41,34 @@ void PaintAgentsCounting(World& world, Canvas& canvas, Rgb colour)
 
 void PlotResource(const World& world, WindowOps& window)
 {
-    Canvas& canvas = window.ClientCanvas();
+    PlotResourceOn(world, window.ClientCanvas());
+}
+
+void PlotResourceOn(const World& world, Canvas& canvas)
+{
     DrawLattice(canvas);
+    // Every movie frame draws the whole grid: straight into the pixels when the grid lies
+    // inside the canvas (it always does in the window), cell by cell through PlotCell otherwise.
+    if (canvas.Width() >= GridOrigin + GridSize && canvas.Height() >= GridOrigin + GridSize) {
+        std::array<std::uint32_t, RampColours.size()> packed{};
+        for (std::size_t i = 0; i < packed.size(); ++i) {
+            packed[i] = Canvas::Pack(RampColours[i]);
+        }
+        std::uint32_t* pixels = canvas.Data();
+        const auto width = static_cast<std::size_t>(canvas.Width());
+        for (std::int32_t x = 0; x < GridSize; ++x) {
+            const auto& column = world.ResourceGrid[static_cast<std::size_t>(x)];
+            std::uint32_t* cell = pixels + GridOrigin * width + GridOrigin + x;
+            for (std::int32_t y = 0; y < GridSize; ++y, cell += width) {
+                const std::int32_t index = column[static_cast<std::size_t>(y)] % 10;
+                if (index >= 0) {
+                    *cell = packed[static_cast<std::size_t>(index)];
+                }
+            }
+        }
+        canvas.MarkDirty();
+        return;
+    }
     for (std::int32_t x = 0; x < GridSize; ++x) {
         const auto& column = world.ResourceGrid[static_cast<std::size_t>(x)];
         for (std::int32_t y = 0; y < GridSize; ++y) {
@@ -52,7 +79,12 @@ void PlotResource(const World& world, WindowOps& window)
 
 void PlotAgents(const World& world, WindowOps& window)
 {
-    DrawAgentsIn(world, window.ClientCanvas(), colours::White);
+    PlotAgentsOn(world, window.ClientCanvas());
+}
+
+void PlotAgentsOn(const World& world, Canvas& canvas)
+{
+    DrawAgentsIn(world, canvas, colours::White);
 }
 
 void DrawPicture(Canvas& canvas, const Picture& picture, int left, int top)

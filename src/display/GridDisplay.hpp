@@ -40,6 +40,9 @@ inline void PlotCell(Canvas& canvas, std::int32_t x, std::int32_t y, std::int32_
 
 void PlotResource(const World& world, WindowOps& window);
 void PlotAgents(const World& world, WindowOps& window);
+// The same drawing into any canvas: a movie's frames are drawn as the window draws its grid.
+void PlotResourceOn(const World& world, Canvas& canvas);
+void PlotAgentsOn(const World& world, Canvas& canvas);
 
 // Draws a picture at its own size with its top-left corner at client pixel (left, top).
 void DrawPicture(Canvas& canvas, const Picture& picture, int left, int top);

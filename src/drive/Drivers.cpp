@@ -123,8 +123,19 @@ RunOutcome RunOnce(const RunRequest& request, const PictureLoader& loader, Watch
         CheckEvery(request.record->every);
     }
     FreshRunner runner;
+    std::optional<StateFollower> follower;
+    if (request.viewState) {
+        follower.emplace(request.viewState);
+        settings.stopAsked = [&follower, &runner, watcher] {
+            follower->AtCheck(runner.LastWorld());
+            return watcher != nullptr && watcher->StopAsked();
+        };
+    }
     RunOutcome outcome;
     outcome.figures = runner.Run(settings, &outcome.observed);
+    if (follower) {
+        follower->AtEnd(runner.LastWorld());
+    }
     outcome.seed = settings.seed;
     if (inspect) {
         inspect(runner.LastWorld());

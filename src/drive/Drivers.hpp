@@ -8,6 +8,7 @@
 #pragma once
 
 #include "drive/Session.hpp"
+#include "drive/StateFollower.hpp"
 #include "drive/Watcher.hpp"
 #include "records/RunRecord.hpp"
 #include "runs/IndependentSweep.hpp"
@@ -48,6 +49,8 @@ struct RunRequest {
     std::optional<std::int32_t> maxIterations;
     // Series rows and agent records to keep; unset: none.
     std::optional<RecordSettings> record;
+    // Shown every state of the run (to film it); unset: the run is not watched.
+    StateViewer viewState;
 };
 
 struct RunOutcome {

@@ -1,6 +1,10 @@
 #include "window/LabResultsView.hpp"
 
 #include "drive/Export.hpp"
+#include "drive/RunFilming.hpp"
+#include "drive/StoredRunReplay.hpp"
+#include "movie/MovieFile.hpp"
+#include "picture/PictureFile.hpp"
 #include "plot/PlotImages.hpp"
 #include "plot/Plots.hpp"
 #include "plot/SeriesPlot.hpp"
@@ -11,9 +15,11 @@
 #include "window/QtText.hpp"
 #include "world/Errors.hpp"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,6 +99,7 @@ void LabResultsView::Build()
     table_->setToolTip(QStringLiteral("Double-click a run to open it in the main window"));
     connect(table_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { OpenRowAt(index); });
+    AddMovieAction();
 
     plots_ = new QTabWidget(this);
     efficiencyLabel_ = new PlotView(plots_);
@@ -454,6 +461,53 @@ void LabResultsView::OpenRowAt(const QModelIndex& index)
     } catch (const std::exception& error) {
         QMessageBox::warning(this, QStringLiteral("Open the run"), QString::fromUtf8(error.what()));
     }
+}
+
+void LabResultsView::SaveRunMovie(const StoredRun& run, const std::string& path) const
+{
+    const drive::StoredRunReplay replay(path_, run.row.point, run.row.replicate, &LoadPictureFile);
+    drive::MovieSettings movie;
+    movie.path = path;
+    movie.seconds = LabMovieSeconds;
+    drive::RunFilming filming(movie, std::nullopt, replay.Length(),
+                              {&OpenMovieFile, &WritePngPicture});
+    replay.Replay(filming.Viewer(), nullptr);
+    filming.Finish();
+}
+
+void LabResultsView::AddMovieAction()
+{
+    auto* action = new QAction(QStringLiteral("Save a movie of this run..."), table_);
+    connect(action, &QAction::triggered, this, [this] { SaveMovieOfSelectedRun(); });
+    table_->addAction(action);
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void LabResultsView::SaveMovieOfSelectedRun()
+{
+    const QModelIndex index = table_->currentIndex();
+    if (!index.isValid()) {
+        return;
+    }
+    const StoredRun& run = runs_->Run(filter_->mapToSource(index).row());
+    const QString caption = QStringLiteral("Save a movie of this run");
+    const QString suggested =
+        QStringLiteral("run-%1-%2.mp4").arg(run.row.point).arg(run.row.replicate);
+    const QString path =
+        chooseSaveFile(caption, suggested, QStringLiteral("Movies (*.mp4 *.webm *.gif)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    // The run is made again here, on the GUI thread: a few seconds for a long run.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        SaveRunMovie(run, path.toStdString());
+    } catch (const std::exception& error) {
+        QGuiApplication::restoreOverrideCursor();
+        QMessageBox::warning(this, caption, QString::fromUtf8(error.what()));
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace morvale

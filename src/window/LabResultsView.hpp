@@ -62,6 +62,11 @@ public:
     void ExportSeriesCsv(const std::string& path) const;
     void SaveEfficiencyPlot(const std::string& path) const;
     void SaveSeriesPlot(const std::string& path) const;
+    // A movie of one stored run, replayed exactly from the store's plan and the run's seed, as
+    // `morvale-cli export --movie` makes it: LabMovieSeconds long at 25 frames a second. The
+    // table's context menu ("Save a movie of this run...") comes here. Throws MorvaleError.
+    void SaveRunMovie(const StoredRun& run, const std::string& path) const;
+    static constexpr double LabMovieSeconds = 10;
 
     // What the view shows, for the lab window and tests.
     const LabRunsModel& Runs() const { return *runs_; }
@@ -90,6 +95,8 @@ private:
     void Export(const QString& caption, const QString& suggestedName, const QString& filter,
                 void (LabResultsView::*write)(const std::string&) const);
     void OpenRowAt(const QModelIndex& index);
+    void AddMovieAction();
+    void SaveMovieOfSelectedRun();
 
     std::string path_;
     std::shared_ptr<drive::StoreFollower> follower_;

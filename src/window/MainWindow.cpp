@@ -12,13 +12,16 @@
 #include "window/QtText.hpp"
 #include "window/SeriesWindow.hpp"
 #include "window/WidgetFonts.hpp"
+#include "window/WindowRecorder.hpp"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -153,6 +156,7 @@ MainWindow::MainWindow(TForm1& form, Host& host) : form_(form), host_(host)
               QStringLiteral("The experiment lab: plan, run, pause and resume experiments (%1)"),
               &MainWindow::OpenLabWindow);
     AddSeedButton();
+    AddRecordShortcut();
 
     canvasTimer_.setSingleShot(true);
     canvasTimer_.setInterval(FrameMilliseconds);
@@ -387,6 +391,42 @@ void MainWindow::OpenLabWindow()
     lab_->show();
     lab_->raise();
     lab_->activateWindow();
+}
+
+void MainWindow::AddRecordShortcut()
+{
+    // A shortcut alone: recording is the window's own, and the layout has no room of its own.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), this);
+    connect(shortcut, &QShortcut::activated, this, [this] { ToggleRecording(); });
+    chooseRecordFile = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Record the window"),
+                                            QStringLiteral("morvale.mp4"),
+                                            QStringLiteral("Movies (*.mp4 *.webm *.gif)"));
+    };
+}
+
+void MainWindow::StartRecording(const std::string& path)
+{
+    recorder_.reset();
+    recorder_ = std::make_unique<WindowRecorder>(form_.ClientCanvas(), path);
+}
+
+void MainWindow::ToggleRecording()
+{
+    try {
+        if (recorder_) {
+            const std::unique_ptr<WindowRecorder> recorder = std::move(recorder_);
+            recorder->Finish();
+            return;
+        }
+        const QString path = chooseRecordFile ? chooseRecordFile() : QString();
+        if (!path.isEmpty()) {
+            StartRecording(path.toStdString());
+        }
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, QStringLiteral("Record the window"),
+                             QString::fromUtf8(error.what()));
+    }
 }
 
 void MainWindow::OpenSeriesView()

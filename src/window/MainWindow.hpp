@@ -31,6 +31,7 @@ namespace morvale {
 class CanvasWidget;
 class LabWindow;
 class SeriesWindow;
+class WindowRecorder;
 
 class MainWindow final : public QWidget {
 public:
@@ -71,6 +72,18 @@ public:
     // The lab once opened; null before.
     LabWindow* Lab() { return lab_.get(); }
 
+    // Recording what the window shows (WindowRecorder) into `path`, from now until it is
+    // stopped or the window closes; --record and the record shortcut (Ctrl+Shift+R) start it.
+    // Throws InputError for a path that cannot be a movie, FileWriteError.
+    void StartRecording(const std::string& path);
+    // The shortcut: stops a recording (the movie put in place), or asks where to record and
+    // starts one. Failures are shown in a box.
+    void ToggleRecording();
+    // The recording under way; null when none is.
+    WindowRecorder* Recording() { return recorder_.get(); }
+    // Asks where to record; "" when the user cancels. A native save dialog by default.
+    std::function<QString()> chooseRecordFile;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +117,7 @@ private:
     void StartClicked();
     void MirrorEdits();
     void MirrorPanels();
+    void AddRecordShortcut();
 
     // Runs one user input on the form, then shows its outcome. The form shows its own errors;
     // anything else is shown here, so that no exception unwinds through Qt's event loop.
@@ -120,6 +134,7 @@ private:
     std::uint64_t mirroredRevision_ = UINT64_MAX;
     QTimer canvasTimer_;
     std::unique_ptr<SeriesWindow> seriesView_;
+    std::unique_ptr<WindowRecorder> recorder_;
     // The opened run's seed; the world reads it from here once a run is opened.
     std::optional<FixedClock> runClock_;
     const Clock* clockBeforeRun_ = nullptr;

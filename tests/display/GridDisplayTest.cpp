@@ -93,6 +93,29 @@ TEST_F(GridDisplayTest, CellXYIsDrawnAtPixelOffsetByTheOrigin)
     EXPECT_EQ(Pixel(419, 419), colours::Gray);
 }
 
+TEST_F(GridDisplayTest, EveryCellShowsItsRampColourOrKeepsWhatWasThere)
+{
+    const std::int32_t values[] = {0, 7, 19, -10, -3, INT32_MIN, INT32_MAX, 1234567};
+    for (std::int32_t x = 0; x < GridSize; ++x) {
+        for (std::int32_t y = 0; y < GridSize; ++y) {
+            world->ResourceGrid[x][y] = values[(x * 3 + y) % 8];
+        }
+    }
+    window.canvas.Fill(colours::Teal);
+    PlotResource(*world, window);
+    for (std::int32_t x = 0; x < GridSize; ++x) {
+        for (std::int32_t y = 0; y < GridSize; ++y) {
+            const auto colour = RampColour(world->ResourceGrid[x][y]);
+            if (colour) {
+                ASSERT_EQ(Pixel(x + GridOrigin, y + GridOrigin), *colour) << x << ", " << y;
+            } else {
+                const Rgb kept = Pixel(x + GridOrigin, y + GridOrigin);
+                ASSERT_TRUE(kept == colours::Teal || kept == colours::Lime) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(GridDisplayTest, NegativeRemainderKeepsThePreviousPixel)
 {
     FillFood(-3);
