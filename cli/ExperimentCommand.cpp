@@ -7,6 +7,7 @@
 #include "distribute/DistributedExperiment.hpp"
 #include "drive/Checks.hpp"
 #include "drive/Export.hpp"
+#include "drive/Search.hpp"
 #include "drive/StoredPlan.hpp"
 #include "runs/Experiment.hpp"
 #include "store/RecordCsv.hpp"
@@ -92,7 +93,8 @@ CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
         "experiment", "runs a plan of factors x replicates into a run store that can resume");
     command->add_option("plan", options.plan, "the plan: a TOML file (or JSON of the same shape)")
         ->type_name(FileValue);
-    command->add_flag("--template", options.printTemplate, "print a commented example plan");
+    command->add_flag("--template", options.printTemplate,
+                      "print a commented example plan (--template search: a search plan)");
     command->add_flag("--list-points", options.listPoints,
                       "print the plan's points as CSV (point and factor columns) without running "
                       "them");
@@ -237,6 +239,70 @@ drive::StoredPlanReport RunShowingProgress(drive::StoredPlanRequest request,
     return report;
 }
 
+// A search: a line per generation on stderr (generation, evaluations, best so far), Ctrl-C
+// asking it to stop after the runs in flight.
+drive::SearchReport SearchShowingProgress(drive::StoredPlanRequest request,
+                                          const PreparedExperiment& experiment, std::ostream& err,
+                                          ProgressStyle style)
+{
+    request.onMovedAside = [&err](const std::string& movedTo) {
+        err << "morvale-cli: the old store is now " << movedTo << '\n';
+    };
+    const InterruptGuard guard;
+    request.cancel = &interrupted;
+    return drive::RunSearchIntoStore(
+        request, experiment, {}, [&err, style](const drive::SearchProgress& progress) {
+            if (style == ProgressStyle::None) {
+                return;
+            }
+            err << "search: generation " << progress.generation + 1 << " of "
+                << progress.generations << ", " << progress.evaluations << " of " << progress.budget
+                << " evaluations, best";
+            for (std::size_t f = 0; f < progress.best.size(); ++f) {
+                err << ' ' << progress.figureNames[f] << ' ' << progress.best[f];
+            }
+            err << '\n';
+        });
+}
+
+void PrintSearchStored(const drive::SearchReport& report, std::ostream& out)
+{
+    out << "search: " << report.evaluations << " evaluations, " << report.computed
+        << " runs computed, " << report.reused << " reused, " << report.failed << " failed in "
+        << report.storePath << '\n';
+    for (const SearchBestRow& best : report.tables.best) {
+        out << "best " << best.rank << ": point " << best.point;
+        for (std::size_t f = 0; f < best.figures.size(); ++f) {
+            out << ", " << report.tables.bestFigureNames[f] << ' ' << best.figures[f].mean << " ["
+                << best.figures[f].low << ", " << best.figures[f].high << ']';
+        }
+        out << (best.alike.empty() ? "" : ", cannot be told apart from " + best.alike) << '\n';
+    }
+}
+
+int RunSearch(const drive::StoredPlanRequest& request, const PreparedExperiment& experiment,
+              const MpiSession& mpi, const ExperimentCliOptions& options, std::ostream& out,
+              std::ostream& err, bool stderrIsTerminal)
+{
+    if (mpi.Size() > 1) {
+        throw PlanError(request.plan.source +
+                        ": a search runs on one process's threads (--jobs), not as an MPI job");
+    }
+    const drive::SearchReport report =
+        SearchShowingProgress(request, experiment, err, StyleOf(options, stderrIsTerminal));
+    PrintSearchStored(report, out);
+    if (report.cancelled) {
+        err << "morvale-cli: interrupted; the finished runs are stored. Run the same command "
+               "again to resume.\n";
+        return ExitInterrupted;
+    }
+    if (options.exports.Any()) {
+        const StoreReader reader(request.storePath);
+        WriteExports(reader, options.exports);
+    }
+    return 0;
+}
+
 void PrintRunsStored(const drive::StoredPlanReport& report, std::ostream& out)
 {
     const ExperimentProgress& p = report.progress;
@@ -252,7 +318,11 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
                       bool stderrIsTerminal, const MpiSession& mpi)
 {
     if (options.printTemplate) {
-        out << PlanTemplate();
+        if (!options.plan.empty() && options.plan != "search") {
+            throw PlanError("--template prints a plan, or with search a search plan ('" +
+                            options.plan + "' is neither)");
+        }
+        out << (options.plan.empty() ? PlanTemplate() : SearchPlanTemplate());
         return 0;
     }
     if (options.plan.empty()) {
@@ -269,6 +339,9 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         request.plan = drive::ReadPlan(options.plan);
         experiment.emplace(drive::PreparePlan(request.plan, &LoadPicture));
     });
+    if (drive::IsSearchPlan(*experiment)) {
+        return RunSearch(request, *experiment, mpi, options, out, err, stderrIsTerminal);
+    }
     if (mpi.Rank() != 0) {
         WorkWhileRankZeroRuns(mpi, *experiment);
         return 0;

@@ -83,9 +83,12 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
     options.shard = request.shard;
     std::optional<RunStore> store;
     OpenStore(request, experiment, options.jobs, backend, store, report);
-    const ExperimentResult result =
-        backend.run ? backend.run(experiment, store->DoneRuns(), *store, options)
-                    : RunExperiment(experiment, store->DoneRuns(), *store, options);
+    std::vector<bool> done = store->DoneRuns();
+    for (std::size_t run = 0; run < request.wanted.size() && run < done.size(); ++run) {
+        done[run] = done[run] || !request.wanted[run];
+    }
+    const ExperimentResult result = backend.run ? backend.run(experiment, done, *store, options)
+                                                : RunExperiment(experiment, done, *store, options);
     // Closed before it is returned: it lets go of its lock and folds its log into the file, so
     // that what reads the store next sees every run.
     store->Finish(!result.cancelled);

@@ -51,6 +51,9 @@ struct StoredPlanRequest {
     // on the calling thread, and a flag that stops handing out runs once it is true.
     std::function<void(const ExperimentProgress&)> onProgress;
     const std::atomic<bool>* cancel = nullptr;
+    // The runs to compute, one flag per run of the plan, when not every run is wanted (a
+    // search's generation); empty: every run the store lacks.
+    std::vector<bool> wanted;
     // Hears where `fresh` put the old store as soon as it is moved, before any run.
     std::function<void(const std::string& movedTo)> onMovedAside;
 };
