@@ -256,6 +256,10 @@ PlanSearch ReadSearchTable(const PlanNode& table, std::int64_t experimentSeed)
                                ? "give what to seek: maximise, minimise or targets"
                                : "give either targets or maximise/minimise, not both");
     }
+    // By name: a TOML table's keys come back sorted and a JSON object's in file order, and the
+    // same targets must make the same plan.
+    std::sort(search.targets.begin(), search.targets.end(),
+              [](const SearchTarget& a, const SearchTarget& b) { return a.outcome < b.outcome; });
     if (places.scales) {
         for (const auto& [key, node] : table.members) {
             if (key == "scales") {

@@ -35,7 +35,8 @@ enum class SearchMethod { AntColony, Nsga2 };
 const NameList& SearchMethods();
 
 struct PlanSearch {
-    // Either objectives or targets; targets make one objective, the distance to them.
+    // Either objectives (in the plan's order) or targets (by outcome name); targets make one
+    // objective, the distance to them.
     std::vector<SearchObjective> objectives;
     std::vector<SearchTarget> targets;
     // The statistic of a candidate's replicates: their mean, or this quantile (0 to 1).
