@@ -66,6 +66,15 @@ void AddExportOptions(CLI::App& command, drive::StoreExports& exports)
         .add_option("--summary-csv", exports.summaryCsv,
                     "write one row per point (runs ended and capped; mean, sd, 95% interval) here")
         ->type_name(FileValue);
+    command
+        .add_option("--evaluations-csv", exports.evaluationsCsv,
+                    "write a search's every evaluation here, in order (search plans)")
+        ->type_name(FileValue);
+    command
+        .add_option("--best-csv", exports.bestCsv,
+                    "write a search's re-checked best candidates (or front) here, best first, "
+                    "with 95% intervals (search plans)")
+        ->type_name(FileValue);
     command.add_option("--plot", exports.plot, "draw efficiency against ration into this PNG")
         ->type_name(FileValue);
     command

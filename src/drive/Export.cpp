@@ -1,6 +1,7 @@
 #include "drive/Export.hpp"
 
 #include "export/AtomicFile.hpp"
+#include "store/SearchCsv.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
@@ -39,6 +40,8 @@ constexpr TableExport TableExports[] = {
     {&StoreExports::summaryCsv, &WriteSummaryCsv, "experiment summary"},
     {&StoreExports::seriesCsv, &WriteSeriesCsv, "experiment series"},
     {&StoreExports::agentsCsv, &WriteAgentsCsv, "experiment agents"},
+    {&StoreExports::evaluationsCsv, &WriteSearchEvaluationsCsv, "search evaluations"},
+    {&StoreExports::bestCsv, &WriteSearchBestCsv, "search best"},
 };
 
 // Refused before any file is written, so that an export asked for is written whole or not.

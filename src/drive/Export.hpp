@@ -23,14 +23,17 @@ struct StoreExports {
     std::string csv;
     std::string summaryCsv;
     std::string plot;
-    std::string seriesCsv;  // the runs' series rows, long form
-    std::string agentsCsv;  // the runs' agent records, long form
-    std::string seriesPlot; // living agents and food against days, a line per point
+    std::string seriesCsv;      // the runs' series rows, long form
+    std::string agentsCsv;      // the runs' agent records, long form
+    std::string seriesPlot;     // living agents and food against days, a line per point
+    std::string evaluationsCsv; // a search's every evaluation, in order
+    std::string bestCsv;        // a search's re-checked best candidates (or front)
 
     bool Any() const
     {
         return !csv.empty() || !summaryCsv.empty() || !plot.empty() || !seriesCsv.empty() ||
-               !agentsCsv.empty() || !seriesPlot.empty();
+               !agentsCsv.empty() || !seriesPlot.empty() || !evaluationsCsv.empty() ||
+               !bestCsv.empty();
     }
 };
 
