@@ -383,8 +383,8 @@ void SearchSession::Recheck()
             // Clipped at 0, below which no searchable outcome lies (as ClippedInterval95 does):
             // the true mean stays inside, and a count's interval never reaches below nothing.
             const double half = outcome.HalfInterval95();
-            row.figures.push_back({outcome.Mean(), std::max(0.0, outcome.Mean() - half),
-                                   outcome.Mean() + half});
+            row.figures.push_back(
+                {outcome.Mean(), std::max(0.0, outcome.Mean() - half), outcome.Mean() + half});
         }
         if (!search_.targets.empty()) {
             row.figures.push_back(DistanceInterval(row.figures, search_));
