@@ -55,7 +55,8 @@ private:
 // The plots through the module that the command line loads at the first one.
 void WriteExports(const StoreReader& reader, const drive::StoreExports& exports)
 {
-    drive::WriteExports(reader, exports, {&PlotEfficiency, &PlotSeries});
+    drive::WriteExports(reader, exports,
+                        {&PlotEfficiency, &PlotSeries, &PlotConvergence, &PlotFront});
 }
 
 // The options that name a store's exports, the same for `experiment` and `export`.
@@ -74,6 +75,15 @@ void AddExportOptions(CLI::App& command, drive::StoreExports& exports)
         .add_option("--best-csv", exports.bestCsv,
                     "write a search's re-checked best candidates (or front) here, best first, "
                     "with 95% intervals (search plans)")
+        ->type_name(FileValue);
+    command
+        .add_option("--convergence-plot", exports.convergencePlot,
+                    "draw a search's best objective against its evaluations into this PNG")
+        ->type_name(FileValue);
+    command
+        .add_option("--front-plot", exports.frontPlot,
+                    "draw a search's evaluations and re-checked front (two objectives) into this "
+                    "PNG")
         ->type_name(FileValue);
     command.add_option("--plot", exports.plot, "draw efficiency against ration into this PNG")
         ->type_name(FileValue);

@@ -12,6 +12,7 @@
 #include "form/HeadlessSweep.hpp"
 #include "picture/PictureFile.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SearchPlots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
@@ -204,7 +205,9 @@ void Export(const py::object& store, const std::optional<py::object>& csv,
         }
     }
     WithoutGil([&](drive::Watcher&) {
-        drive::WriteExports(storePath, exports, {&PlotEfficiencyPng, &PlotSeriesPng});
+        drive::WriteExports(
+            storePath, exports,
+            {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng});
         return 0;
     });
 }

@@ -1,7 +1,7 @@
 #include "drive/Export.hpp"
 
 #include "export/AtomicFile.hpp"
-#include "store/SearchCsv.hpp"
+#include "store/SearchExport.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 
 namespace morvale::drive {
 
@@ -66,6 +67,18 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
     RequireDrawing(!exports.seriesPlot.empty(), static_cast<bool>(plots.series),
                    exports.seriesPlot);
     RequireDrawing(!exports.plot.empty(), static_cast<bool>(plots.efficiency), exports.plot);
+    RequireDrawing(!exports.convergencePlot.empty(), static_cast<bool>(plots.convergence),
+                   exports.convergencePlot);
+    RequireDrawing(!exports.frontPlot.empty(), static_cast<bool>(plots.front), exports.frontPlot);
+    // Read first: a store that cannot give them is refused before any file is written.
+    std::optional<ConvergenceCurve> convergence;
+    std::optional<FrontPicture> front;
+    if (!exports.convergencePlot.empty()) {
+        convergence = SearchConvergence(reader);
+    }
+    if (!exports.frontPlot.empty()) {
+        front = SearchFront(reader);
+    }
     for (const TableExport& table : TableExports) {
         const std::string& path = exports.*table.file;
         if (!path.empty()) {
@@ -78,6 +91,12 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
     }
     if (!exports.plot.empty()) {
         plots.efficiency(EfficiencyByRation(reader), EfficiencyPlotTitle, exports.plot);
+    }
+    if (convergence) {
+        plots.convergence(*convergence, "Search: the best so far", exports.convergencePlot);
+    }
+    if (front) {
+        plots.front(*front, "Search: the trade-off front", exports.frontPlot);
     }
 }
 

@@ -89,6 +89,36 @@ struct PointRuns {
     bool failed = false;
 };
 
+// What an evaluation reports (each outcome's statistic, and the distance for calibration) and
+// the objectives the method minimises.
+struct Scored {
+    std::vector<double> figures;
+    std::vector<double> objectives;
+};
+
+Scored ScoreOf(const PointRuns& runs, const PlanSearch& search, std::size_t figureCount)
+{
+    Scored score;
+    if (runs.failed || runs.values.empty()) {
+        score.figures.assign(figureCount, std::numeric_limits<double>::quiet_NaN());
+        score.objectives.assign(search.ObjectiveCount(), Worst);
+        return score;
+    }
+    for (const std::vector<double>& values : runs.values) {
+        score.figures.push_back(Statistic(values, search));
+    }
+    if (search.targets.empty()) {
+        for (std::size_t o = 0; o < search.objectives.size(); ++o) {
+            const bool up = search.objectives[o].direction == SearchDirection::Maximise;
+            score.objectives.push_back(up ? -score.figures[o] : score.figures[o]);
+        }
+    } else {
+        score.figures.push_back(Distance(score.figures, search));
+        score.objectives.push_back(score.figures.back());
+    }
+    return score;
+}
+
 class SearchSession {
 public:
     SearchSession(const StoredPlanRequest& request, const PreparedExperiment& experiment,
@@ -189,27 +219,7 @@ private:
     // The figures an evaluation reports and the objectives the method minimises.
     void ScorePoint(std::int64_t point, const PointRuns& runs)
     {
-        std::vector<double> figures;
-        std::vector<double> objectives;
-        if (runs.failed || runs.values.empty()) {
-            figures.assign(report_.tables.figureNames.size(),
-                           std::numeric_limits<double>::quiet_NaN());
-            objectives.assign(search_.ObjectiveCount(), Worst);
-        } else {
-            for (const std::vector<double>& values : runs.values) {
-                figures.push_back(Statistic(values, search_));
-            }
-            if (search_.targets.empty()) {
-                for (std::size_t o = 0; o < search_.objectives.size(); ++o) {
-                    const bool up = search_.objectives[o].direction == SearchDirection::Maximise;
-                    objectives.push_back(up ? -figures[o] : figures[o]);
-                }
-            } else {
-                figures.push_back(Distance(figures, search_));
-                objectives.push_back(figures.back());
-            }
-        }
-        scores_[point] = {figures, objectives};
+        scores_[point] = ScoreOf(runs, search_, report_.tables.figureNames.size());
     }
 
     std::vector<std::vector<double>> EvaluateGeneration(const std::vector<Levels>& candidates)
@@ -264,11 +274,6 @@ private:
     }
 
     void Recheck();
-
-    struct Scored {
-        std::vector<double> figures;
-        std::vector<double> objectives;
-    };
 
     const StoredPlanRequest& request_;
     const PreparedExperiment& experiment_;
@@ -366,6 +371,17 @@ void SearchSession::Recheck()
     if (!search_.targets.empty()) {
         report_.tables.bestFigureNames.emplace_back("distance");
     }
+    // Ranked again by the fresh replicates alone: the search's own replicates favour the
+    // candidates that happened to draw well, and those are what it kept.
+    std::stable_sort(chosen.begin(), chosen.end(), [&](std::int64_t a, std::int64_t b) {
+        const auto objectivesOf = [&](std::int64_t point) {
+            const auto found = runs.find(point);
+            return ScoreOf(found == runs.end() ? PointRuns{} : found->second, search_,
+                           report_.tables.figureNames.size())
+                .objectives;
+        };
+        return objectivesOf(a) < objectivesOf(b);
+    });
     std::vector<std::vector<RunningStats>> stats;
     for (std::size_t rank = 0; rank < chosen.size(); ++rank) {
         const auto found = runs.find(chosen[rank]);

@@ -3,6 +3,7 @@
 #include "drive/Export.hpp"
 #include "plot/PlotImages.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SearchPlots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "records/RecordColumns.hpp"
 #include "store/StoreExport.hpp"
@@ -403,7 +404,7 @@ void WriteOneExport(const std::string& storePath, std::string drive::StoreExport
                     const std::string& path)
 {
     drive::WriteExports(storePath, drive::OneExport(which, path),
-                        {&PlotEfficiencyPng, &PlotSeriesPng});
+                        {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng});
 }
 
 } // namespace

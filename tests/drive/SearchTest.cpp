@@ -1,7 +1,8 @@
-// Searches run through the plan driver on short noisy runs (random moves on the noisy sine
-// landscape, where agents starve after tens of iterations): the best found matches a full
-// grid's best with a tenth of its runs, calibration finds settings that reproduce targets, and
-// the evaluations are the same with one worker or two and after a stop and a resume.
+// Searches run through the plan driver on the cone landscape, whose efficiency falls with the
+// ration and rises with the population, over a grid of 1,000 points: the best found matches the
+// full grid's best with a tenth of its runs (ten points of the thousand lie in that interval),
+// calibration finds settings that reproduce the outcomes of other settings (about thirty do),
+// and the evaluations are the same with one worker or two and after a stop and a resume.
 #include "drive/Search.hpp"
 
 #include "analysis/Summary.hpp"
@@ -17,9 +18,9 @@
 namespace morvale::drive {
 namespace {
 
-const std::string Experiment =
-    "[experiment]\nseed = 11\nmax_iterations = 2000\n[factors]\nlandscape = 'noisy-sine'\n"
-    "move = 'random'\nration = { from = 1, to = 10 }\npopulation = { from = 1, to = 20 }\n";
+const std::string Factors = "[factors]\nlandscape = 'cone'\nration = { from = 1, to = 20 }\n"
+                            "population = { from = 1, to = 50 }\n";
+const std::string Experiment = "[experiment]\nseed = 11\nmax_iterations = 20000\n" + Factors;
 
 PreparedExperiment Prepared(const std::string& text)
 {
@@ -38,8 +39,9 @@ SearchReport Search(const std::string& text, const std::string& store, int jobs,
     return RunSearchIntoStore(request, Prepared(text), {}, onGeneration);
 }
 
-// Each point's mean survival over its replicates, with its 95% interval, from a grid's store.
-std::map<std::int64_t, RunningStats> GridSurvival(const std::string& text, const std::string& store)
+// Each point's mean efficiency over its replicates, with its 95% interval, from a grid's store.
+std::map<std::int64_t, RunningStats> GridEfficiency(const std::string& text,
+                                                    const std::string& store)
 {
     StoredPlanRequest request;
     request.plan = {text, "g.toml"};
@@ -47,77 +49,86 @@ std::map<std::int64_t, RunningStats> GridSurvival(const std::string& text, const
     request.jobs = 2;
     RunPlanIntoStore(request, Prepared(text));
     std::map<std::int64_t, RunningStats> points;
-    StoreReader(store).ForEachRun([&points](const StoredRun& run) {
-        points[run.row.point].Add(static_cast<double>(run.row.outcome.meanSurvival));
-    });
+    StoreReader(store).ForEachRun(
+        [&points](const StoredRun& run) { points[run.row.point].Add(run.row.outcome.efficiency); });
     return points;
 }
 
 TEST(Search, FindsTheGridsBestWithATenthOfItsRuns)
 {
     const TemporaryFolder folder;
-    const std::string gridText =
-        "[experiment]\nseed = 11\nmax_iterations = 2000\nreplicates = 4\n" +
-        Experiment.substr(Experiment.find("[factors]"));
+    const std::string grid =
+        "[experiment]\nseed = 11\nmax_iterations = 20000\nreplicates = 4\n" + Factors;
     const std::map<std::int64_t, RunningStats> points =
-        GridSurvival(gridText, folder.File("grid.sqlite"));
-    ASSERT_EQ(points.size(), 200U);
+        GridEfficiency(grid, folder.File("grid.sqlite"));
+    ASSERT_EQ(points.size(), 1000U);
     const RunningStats* best = &points.begin()->second;
     for (const auto& [point, stats] : points) {
         best = stats.Mean() > best->Mean() ? &stats : best;
     }
-    // 16 x 3 + 2 x 8 = 64 runs of the grid's 800.
-    const SearchReport report =
-        Search(Experiment + "[search]\nmaximise = 'mean_survival'\nevaluations = 16\n"
-                            "generation_size = 8\nreplicates = 3\nrecheck = 2\n"
-                            "recheck_replicates = 8\nseed = 5\n",
-               folder.File("search.sqlite"), 2);
-    EXPECT_LE(report.computed, 80);
-    ASSERT_FALSE(report.tables.best.empty());
-    const double found = report.tables.best[0].figures[0].mean;
-    EXPECT_GE(found, best->Mean() - best->HalfInterval95());
-    EXPECT_LE(found, best->Mean() + best->HalfInterval95());
+    // Several seeds of the search, each held to the goal.
+    for (const int seed : {1, 2, 3}) {
+        SCOPED_TRACE("search seed " + std::to_string(seed));
+        const SearchReport report =
+            Search(Experiment +
+                       "[search]\nmaximise = 'efficiency'\nevaluations = 160\n"
+                       "generation_size = 16\nreplicates = 2\nrecheck = 4\n"
+                       "recheck_replicates = 8\nseed = " +
+                       std::to_string(seed) + "\n",
+                   folder.File("search-" + std::to_string(seed) + ".sqlite"), 2);
+        EXPECT_LE(report.computed, 400); // of the grid's 4,000
+        ASSERT_FALSE(report.tables.best.empty());
+        const double found = report.tables.best[0].figures[0].mean;
+        EXPECT_GE(found, best->Mean() - best->HalfInterval95());
+        EXPECT_LE(found, best->Mean() + best->HalfInterval95());
+    }
 }
 
-TEST(Search, CalibratesToTheOutcomesOfSettingsDrawnAtRandom)
+TEST(Search, CalibratesToTheOutcomesOfOtherSettings)
 {
     const TemporaryFolder folder;
-    // Settings drawn once (ration 3, population 14) and run with 8 replicates: the targets.
-    const std::string observed = "[experiment]\nseed = 99\nmax_iterations = 2000\nreplicates = 8\n"
-                                 "[factors]\nlandscape = 'noisy-sine'\nmove = 'random'\n"
-                                 "ration = 3\npopulation = 14\n";
-    RunningStats survival;
+    // Settings of the grid (ration 5, population 30) run with 8 replicates: the targets.
+    const std::string observed = "[experiment]\nseed = 99\nmax_iterations = 20000\nreplicates = 8\n"
+                                 "[factors]\nlandscape = 'cone'\nration = 5\npopulation = 30\n";
+    RunningStats efficiency;
     RunningStats iterations;
     StoredPlanRequest request;
     request.plan = {observed, "o.toml"};
     request.storePath = folder.File("observed.sqlite");
     RunPlanIntoStore(request, Prepared(observed));
     StoreReader(request.storePath).ForEachRun([&](const StoredRun& run) {
-        survival.Add(static_cast<double>(run.row.outcome.meanSurvival));
+        efficiency.Add(run.row.outcome.efficiency);
         iterations.Add(static_cast<double>(run.row.outcome.iterations));
     });
-    const std::string targets = "targets = { mean_survival = " + std::to_string(survival.Mean()) +
-                                ", iterations = " + std::to_string(iterations.Mean()) + " }\n";
-    const SearchReport report =
-        Search(Experiment + "[search]\n" + targets +
-                   "evaluations = 120\ngeneration_size = 20\nreplicates = 4\nrecheck = 3\n"
-                   "recheck_replicates = 8\nseed = 2\n",
-               folder.File("calibration.sqlite"), 2);
-    ASSERT_FALSE(report.tables.best.empty());
-    const SearchBestRow& best = report.tables.best[0];
-    // Targets come by name: iterations, then mean_survival.
-    ASSERT_EQ(report.tables.bestFigureNames[0], "iterations");
-    const SearchFigureInterval& foundIterations = best.figures[0];
-    const SearchFigureInterval& foundSurvival = best.figures[1];
-    // Within the replicate noise: the two means differ by less than both intervals together.
-    EXPECT_NEAR(foundSurvival.mean, survival.Mean(),
-                survival.HalfInterval95() + (foundSurvival.high - foundSurvival.low) / 2);
-    EXPECT_NEAR(foundIterations.mean, iterations.Mean(),
-                iterations.HalfInterval95() + (foundIterations.high - foundIterations.low) / 2);
+    // Each distance counted in the observed replicates' spread: calibration within the noise.
+    const std::string targets =
+        "targets = { efficiency = " + std::to_string(efficiency.Mean()) +
+        ", iterations = " + std::to_string(iterations.Mean()) +
+        " }\nscales = { efficiency = " + std::to_string(efficiency.StdDev()) +
+        ", iterations = " + std::to_string(iterations.StdDev()) + " }\n";
+    for (const int seed : {1, 2, 3}) {
+        SCOPED_TRACE("search seed " + std::to_string(seed));
+        const SearchReport report =
+            Search(Experiment + "[search]\n" + targets +
+                       "evaluations = 160\ngeneration_size = 16\nreplicates = 3\nrecheck = 5\n"
+                       "recheck_replicates = 8\nseed = " +
+                       std::to_string(seed) + "\n",
+                   folder.File("calibration-" + std::to_string(seed) + ".sqlite"), 2);
+        ASSERT_FALSE(report.tables.best.empty());
+        // Targets come by name: efficiency, then iterations.
+        ASSERT_EQ(report.tables.bestFigureNames[0], "efficiency");
+        const SearchFigureInterval& found = report.tables.best[0].figures[0];
+        const SearchFigureInterval& foundIterations = report.tables.best[0].figures[1];
+        // Within the replicate noise: the means differ by less than both intervals together.
+        EXPECT_NEAR(found.mean, efficiency.Mean(),
+                    efficiency.HalfInterval95() + (found.high - found.low) / 2);
+        EXPECT_NEAR(foundIterations.mean, iterations.Mean(),
+                    iterations.HalfInterval95() + (foundIterations.high - foundIterations.low) / 2);
+    }
 }
 
 const std::string FrontSearch =
-    Experiment + "[search]\nmaximise = 'mean_survival'\nminimise = 'iterations'\n"
+    Experiment + "[search]\nmaximise = 'efficiency'\nminimise = 'iterations'\n"
                  "evaluations = 48\ngeneration_size = 16\nreplicates = 2\nrecheck = 4\n"
                  "recheck_replicates = 3\nseed = 8\n";
 

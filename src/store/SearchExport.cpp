@@ -1,8 +1,10 @@
-#include "store/SearchCsv.hpp"
+#include "store/SearchExport.hpp"
 
 #include "export/AtomicFile.hpp"
 #include "store/RecordCsv.hpp"
 #include "store/SearchTables.hpp"
+
+#include <cmath>
 
 namespace morvale {
 
@@ -65,6 +67,46 @@ void WriteSearchBestCsv(const StoreReader& store, const std::string& path)
         text += ',' + std::to_string(row.replicates) + ',' + CsvText(row.alike) + '\n';
     }
     WriteFileAtomically(path, text);
+}
+
+ConvergenceCurve SearchConvergence(const StoreReader& store)
+{
+    const SearchTables tables = TablesOf(store, false);
+    const PlanSearch search = *store.ParsedPlan().search;
+    // Calibration's distance is the last figure; otherwise the first objective's.
+    const std::size_t figure = search.targets.empty() ? 0 : tables.figureNames.size() - 1;
+    std::vector<double> figures;
+    for (const SearchEvaluationRow& row : tables.evaluations) {
+        figures.push_back(row.figures[figure]);
+    }
+    const bool maximised =
+        search.targets.empty() && search.objectives[0].direction == SearchDirection::Maximise;
+    return BestSoFar(tables.figureNames[figure], maximised, figures);
+}
+
+FrontPicture SearchFront(const StoreReader& store)
+{
+    const SearchTables tables = TablesOf(store, true);
+    const PlanSearch search = *store.ParsedPlan().search;
+    if (!search.targets.empty() || search.objectives.size() != 2) {
+        throw InputError(store.Path() +
+                         ": a front plot shows a search of two objectives (this "
+                         "one seeks " +
+                         std::to_string(search.ObjectiveCount()) + ")");
+    }
+    FrontPicture front{tables.figureNames[0], tables.figureNames[1], {}, {}};
+    for (const SearchEvaluationRow& row : tables.evaluations) {
+        if (!std::isnan(row.figures[0]) && !std::isnan(row.figures[1])) {
+            front.evaluated.push_back({row.figures[0], row.figures[0], row.figures[0],
+                                       row.figures[1], row.figures[1], row.figures[1]});
+        }
+    }
+    for (const SearchBestRow& row : tables.best) {
+        const SearchFigureInterval& x = row.figures[0];
+        const SearchFigureInterval& y = row.figures[1];
+        front.front.push_back({x.mean, x.low, x.high, y.mean, y.low, y.high});
+    }
+    return front;
 }
 
 } // namespace morvale
