@@ -186,6 +186,20 @@ private:
         const PreparedExperiment batch = experiment_.WithListedPoints(listed);
         StoredPlanRequest request = request_;
         request.fresh = request_.fresh && !storeOpened_;
+        // The front ends hear the search's runs so far against its whole budget, not this
+        // generation's share of the growing plan.
+        if (request_.onProgress) {
+            request.onProgress = [this](const ExperimentProgress& generation) {
+                ExperimentProgress whole;
+                whole.total =
+                    search_.evaluations * search_.replicates +
+                    static_cast<std::int64_t>(search_.recheck) * search_.recheckReplicates;
+                whole.reused = report_.reused;
+                whole.computed = report_.computed + generation.computed;
+                whole.failed = report_.failed + generation.failed;
+                request_.onProgress(whole);
+            };
+        }
         request.wanted.assign(static_cast<std::size_t>(batch.RunCount()), false);
         std::vector<RunKey> keys;
         for (const std::int64_t point : points) {

@@ -1,6 +1,7 @@
 #include "drive/StoredPlan.hpp"
 
 #include "drive/Checks.hpp"
+#include "drive/Search.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
@@ -73,6 +74,12 @@ void OpenStore(const StoredPlanRequest& request, const PreparedExperiment& exper
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
                                   const PreparedExperiment& experiment, const PlanBackend& backend)
 {
+    // A search's points come from the search; run as a plain plan it would run nothing and
+    // say it was done.
+    if (IsSearchPlan(experiment) && !experiment.GetPlan().listedPoints) {
+        throw PlanError(request.plan.source + ": a search plan runs as a search "
+                                              "(RunSearchIntoStore)");
+    }
     StoredPlanReport report;
     report.storePath = request.storePath;
     report.shard = request.shard;
@@ -114,7 +121,20 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const Pictur
             request.onProgress(progress);
         }
     };
-    return RunPlanIntoStore(followed, experiment);
+    if (!IsSearchPlan(experiment)) {
+        return RunPlanIntoStore(followed, experiment);
+    }
+    // A search plan runs as a search wherever it is started from (the lab, Python).
+    const SearchReport search = RunSearchIntoStore(followed, experiment, {}, {});
+    StoredPlanReport report;
+    report.progress.total = search.computed + search.reused;
+    report.progress.reused = search.reused;
+    report.progress.computed = search.computed;
+    report.progress.failed = search.failed;
+    report.cancelled = search.cancelled;
+    report.movedAside = search.movedAside;
+    report.storePath = search.storePath;
+    return report;
 }
 
 StoreAnalysis AnalyseStoredRuns(const std::string& storePath, const std::string& outcome)

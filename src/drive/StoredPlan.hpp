@@ -77,14 +77,16 @@ struct StoredPlanReport {
 };
 
 // Runs what the store lacks of an already prepared plan (`request.plan` is its text, kept in
-// the store). Throws PlanError and StoreError before any run; StoreWriteError if a later commit
+// the store); a search plan only with its candidates listed. Throws PlanError and StoreError
+// before any run; StoreWriteError if a later commit
 // fails (the committed runs stay).
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
                                   const PreparedExperiment& experiment,
                                   const PlanBackend& backend = {});
 
-// The same from the plan's text, parsed here (once). When the watcher asks to stop, no further
-// run starts and the finished ones are committed; it hears the runs stored so far.
+// The same from the plan's text, parsed here (once); a search plan runs as a search
+// (RunSearchIntoStore, drive/Search.hpp). When the watcher asks to stop, no further run starts
+// and the finished ones are committed; it hears the runs stored so far.
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const PictureLoader& loader,
                                   Watcher& watcher);
 
