@@ -70,6 +70,8 @@ void WriteInStore(const std::string& path, const std::function<void(sqlite3*)>& 
     sqlite3* db = nullptr;
     try {
         db = sqlite::Open(path, SQLITE_OPEN_READWRITE);
+        // As the run store writes: in its log, which a crash of the program never loses.
+        ExecuteOn(db, "PRAGMA synchronous=NORMAL", path, "write");
         ExecuteOn(db, "BEGIN IMMEDIATE", path, "write");
         write(db);
         ExecuteOn(db, "COMMIT", path, "write");
