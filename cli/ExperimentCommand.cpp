@@ -261,7 +261,8 @@ drive::StoredPlanReport RunShowingProgress(drive::StoredPlanRequest request,
 // A search: a line per generation on stderr (generation, evaluations, best so far), Ctrl-C
 // asking it to stop after the runs in flight.
 drive::SearchReport SearchShowingProgress(drive::StoredPlanRequest request,
-                                          const PreparedExperiment& experiment, std::ostream& err,
+                                          const PreparedExperiment& experiment,
+                                          const drive::SearchRanks& ranks, std::ostream& err,
                                           ProgressStyle style)
 {
     request.onMovedAside = [&err](const std::string& movedTo) {
@@ -270,7 +271,7 @@ drive::SearchReport SearchShowingProgress(drive::StoredPlanRequest request,
     const InterruptGuard guard;
     request.cancel = &interrupted;
     return drive::RunSearchIntoStore(
-        request, experiment, {}, [&err, style](const drive::SearchProgress& progress) {
+        request, experiment, ranks, [&err, style](const drive::SearchProgress& progress) {
             if (style == ProgressStyle::None) {
                 return;
             }
@@ -299,16 +300,39 @@ void PrintSearchStored(const drive::SearchReport& report, std::ostream& out)
     }
 }
 
+// In an MPI job every rank runs the same search: rank 0 hands each generation's runs to the
+// others and shares the scores with them.
+drive::SearchRanks SearchRanksOf(const MpiSession& mpi)
+{
+    drive::SearchRanks ranks;
+    if (mpi.Size() <= 1) {
+        return ranks;
+    }
+    ranks.share = [&mpi](std::vector<double>& values) { ShareFromRankZero(mpi, values); };
+    if (mpi.Rank() == 0) {
+        ranks.plan = ThreadsOrRanks(mpi);
+        return ranks;
+    }
+    ranks.worker = true;
+    ranks.serve = [&mpi](const PreparedExperiment& generation) {
+        if (AllRanksAgree(mpi, true)) { // rank 0 opened the store
+            WorkOnExperiment(mpi, generation);
+        }
+    };
+    return ranks;
+}
+
 int RunSearch(const drive::StoredPlanRequest& request, const PreparedExperiment& experiment,
               const MpiSession& mpi, const ExperimentCliOptions& options, std::ostream& out,
               std::ostream& err, bool stderrIsTerminal)
 {
-    if (mpi.Size() > 1) {
-        throw PlanError(request.plan.source +
-                        ": a search runs on one process's threads (--jobs), not as an MPI job");
+    const drive::SearchRanks ranks = SearchRanksOf(mpi);
+    if (ranks.worker) {
+        drive::RunSearchIntoStore(request, experiment, ranks, {});
+        return 0;
     }
     const drive::SearchReport report =
-        SearchShowingProgress(request, experiment, err, StyleOf(options, stderrIsTerminal));
+        SearchShowingProgress(request, experiment, ranks, err, StyleOf(options, stderrIsTerminal));
     PrintSearchStored(report, out);
     if (report.cancelled) {
         err << "morvale-cli: interrupted; the finished runs are stored. Run the same command "

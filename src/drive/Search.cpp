@@ -122,9 +122,9 @@ Scored ScoreOf(const PointRuns& runs, const PlanSearch& search, std::size_t figu
 class SearchSession {
 public:
     SearchSession(const StoredPlanRequest& request, const PreparedExperiment& experiment,
-                  const PlanBackend& backend,
+                  const SearchRanks& ranks,
                   const std::function<void(const SearchProgress&)>& onGeneration)
-        : request_(request), experiment_(experiment), backend_(backend),
+        : request_(request), experiment_(experiment), ranks_(ranks),
           search_(*experiment.GetPlan().search), onGeneration_(onGeneration),
           points_(std::make_shared<std::vector<PlanPoint>>())
     {
@@ -181,9 +181,7 @@ private:
                                                     std::int32_t first, std::int32_t count)
     {
         const std::int32_t slots = experiment_.GetPlan().replicates;
-        // A copy: the points already handed to the driver stay as they were.
-        const auto listed = std::make_shared<const std::vector<PlanPoint>>(*points_);
-        const PreparedExperiment batch = experiment_.WithListedPoints(listed);
+        const PreparedExperiment batch = Batch();
         StoredPlanRequest request = request_;
         request.fresh = request_.fresh && !storeOpened_;
         // The front ends hear the search's runs so far against its whole budget, not this
@@ -208,7 +206,7 @@ private:
                 keys.push_back({point, replicate, false});
             }
         }
-        const StoredPlanReport stored = RunPlanIntoStore(request, batch, backend_);
+        const StoredPlanReport stored = RunPlanIntoStore(request, batch, ranks_.plan);
         storeOpened_ = true;
         report_.movedAside = report_.movedAside.empty() ? stored.movedAside : report_.movedAside;
         report_.computed += stored.progress.computed;
@@ -230,10 +228,73 @@ private:
         return runs;
     }
 
+    // The plan over the candidates so far. A copy of them: the points already handed to the
+    // driver stay as they were.
+    PreparedExperiment Batch() const
+    {
+        return experiment_.WithListedPoints(
+            std::make_shared<const std::vector<PlanPoint>>(*points_));
+    }
+
     // The figures an evaluation reports and the objectives the method minimises.
     void ScorePoint(std::int64_t point, const PointRuns& runs)
     {
         scores_[point] = ScoreOf(runs, search_, report_.tables.figureNames.size());
+    }
+
+    // Runs the replicates (here, or handed out by rank 0 of an MPI job) and, with `score`,
+    // scores the points; every process of the job ends with the same scores, or stops with
+    // rank 0. The message rank 0 shares: 1 to go on (0 to stop), then each point's figures
+    // and objectives.
+    std::map<std::int64_t, PointRuns> RunEverywhere(const std::vector<std::int64_t>& points,
+                                                    std::int32_t first, std::int32_t count,
+                                                    bool score)
+    {
+        std::map<std::int64_t, PointRuns> runs;
+        std::vector<double> message{0};
+        if (ranks_.worker) {
+            ranks_.serve(Batch());
+        } else {
+            try {
+                runs = RunReplicates(points, first, count);
+            } catch (...) {
+                Share(message);
+                throw;
+            }
+            message[0] = 1;
+            for (const std::int64_t point : score ? points : std::vector<std::int64_t>{}) {
+                const auto found = runs.find(point);
+                // A run the store could not give back scores as a failed one.
+                ScorePoint(point, found == runs.end() ? PointRuns{} : found->second);
+                const Scored& scored = scores_.at(point);
+                message.insert(message.end(), scored.figures.begin(), scored.figures.end());
+                message.insert(message.end(), scored.objectives.begin(), scored.objectives.end());
+            }
+        }
+        Share(message);
+        if (message.empty() || message[0] == 0) {
+            throw SearchStopped{};
+        }
+        if (ranks_.worker && score) {
+            const std::size_t figures = report_.tables.figureNames.size();
+            const std::size_t objectives = search_.ObjectiveCount();
+            auto at = message.begin() + 1;
+            for (const std::int64_t point : points) {
+                Scored& scored = scores_[point];
+                scored.figures.assign(at, at + static_cast<std::ptrdiff_t>(figures));
+                at += static_cast<std::ptrdiff_t>(figures);
+                scored.objectives.assign(at, at + static_cast<std::ptrdiff_t>(objectives));
+                at += static_cast<std::ptrdiff_t>(objectives);
+            }
+        }
+        return runs;
+    }
+
+    void Share(std::vector<double>& message) const
+    {
+        if (ranks_.share) {
+            ranks_.share(message);
+        }
     }
 
     std::vector<std::vector<double>> EvaluateGeneration(const std::vector<Levels>& candidates)
@@ -249,14 +310,7 @@ private:
             }
         }
         if (!fresh.empty()) {
-            for (const auto& [point, runs] : RunReplicates(fresh, 1, search_.replicates)) {
-                ScorePoint(point, runs);
-            }
-            for (const std::int64_t point : fresh) {
-                if (!scores_.contains(point)) {
-                    ScorePoint(point, PointRuns{}); // a run the store could not give back
-                }
-            }
+            RunEverywhere(fresh, 1, search_.replicates, true);
         }
         return Record(points);
     }
@@ -274,16 +328,19 @@ private:
                 best_ = points[c];
             }
         }
+        ++generation_;
+        if (ranks_.worker) {
+            return objectives;
+        }
         StoreSearchEvaluations(request_.storePath, report_.tables.figureNames, rows);
         report_.tables.evaluations.insert(report_.tables.evaluations.end(), rows.begin(),
                                           rows.end());
         report_.evaluations += static_cast<std::int64_t>(rows.size());
         if (onGeneration_) {
-            onGeneration_({generation_, search_.Generations() + 1, report_.evaluations,
+            onGeneration_({generation_ - 1, search_.Generations() + 1, report_.evaluations,
                            search_.evaluations, report_.tables.figureNames,
                            scores_.at(best_).figures});
         }
-        ++generation_;
         return objectives;
     }
 
@@ -291,7 +348,7 @@ private:
 
     const StoredPlanRequest& request_;
     const PreparedExperiment& experiment_;
-    const PlanBackend& backend_;
+    const SearchRanks& ranks_;
     const PlanSearch& search_;
     const std::function<void(const SearchProgress&)>& onGeneration_;
     std::vector<const RecordColumn*> columns_;
@@ -380,7 +437,10 @@ void SearchSession::Recheck()
     });
     chosen.resize(std::min(chosen.size(), static_cast<std::size_t>(search_.recheck)));
     const std::map<std::int64_t, PointRuns> runs =
-        RunReplicates(chosen, search_.replicates + 1, search_.recheckReplicates);
+        RunEverywhere(chosen, search_.replicates + 1, search_.recheckReplicates, false);
+    if (ranks_.worker) {
+        return;
+    }
     report_.tables.bestFigureNames = OutcomesOf(search_);
     if (!search_.targets.empty()) {
         report_.tables.bestFigureNames.emplace_back("distance");
@@ -442,7 +502,7 @@ bool IsSearchPlan(const PreparedExperiment& experiment)
 }
 
 SearchReport RunSearchIntoStore(const StoredPlanRequest& request,
-                                const PreparedExperiment& experiment, const PlanBackend& backend,
+                                const PreparedExperiment& experiment, const SearchRanks& ranks,
                                 const std::function<void(const SearchProgress&)>& onGeneration)
 {
     if (request.shard) {
@@ -450,7 +510,7 @@ SearchReport RunSearchIntoStore(const StoredPlanRequest& request,
                         ": a search runs whole, each generation after the one before; it cannot "
                         "be split into shards");
     }
-    SearchSession session(request, experiment, backend, onGeneration);
+    SearchSession session(request, experiment, ranks, onGeneration);
     return session.Run();
 }
 

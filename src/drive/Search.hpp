@@ -39,14 +39,28 @@ struct SearchReport {
     SearchTables tables;
 };
 
+// How the processes of an MPI job run one search: each runs the same method, so each knows
+// the candidates; rank 0, which owns the store, hands every generation's runs out through the
+// plan driver (`plan`) and shares the scores (`share`); the others compute what it hands out
+// (`serve`) and take the scores. Left empty: one process, its threads.
+struct SearchRanks {
+    PlanBackend plan;
+    bool worker = false;
+    // A worker: computes the runs of this generation that rank 0 hands out.
+    std::function<void(const PreparedExperiment& generation)> serve;
+    // Rank 0's values on every process.
+    std::function<void(std::vector<double>& values)> share;
+};
+
 // Whether the plan is a search (it has a [search] table).
 bool IsSearchPlan(const PreparedExperiment& experiment);
 
 // Runs the search of `experiment`'s plan. Progress is heard after each generation; a cancel
 // (request.cancel) stops it after the runs in flight, which are stored. Throws PlanError for a
-// shard (a search runs whole), and what RunPlanIntoStore throws.
+// shard (a search runs whole), and what RunPlanIntoStore throws. A worker of `ranks` touches no
+// store and reports nothing.
 SearchReport RunSearchIntoStore(const StoredPlanRequest& request,
-                                const PreparedExperiment& experiment, const PlanBackend& backend,
+                                const PreparedExperiment& experiment, const SearchRanks& ranks,
                                 const std::function<void(const SearchProgress&)>& onGeneration);
 
 } // namespace morvale::drive
