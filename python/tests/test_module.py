@@ -149,7 +149,8 @@ def test_the_stub_names_every_parameter_of_the_module():
     stub = ast.parse((pathlib.Path(__file__).parents[1] / "morvale.pyi").read_text())
     functions = {node.name: node for node in stub.body if isinstance(node, ast.FunctionDef)}
     assert set(functions) == {"landscape", "run", "sweep", "experiment", "summary", "analyse",
-                              "experiment_series", "experiment_agents", "export"}
+                              "experiment_series", "experiment_agents", "export",
+                              "search_evaluations", "search_best"}
     for name, node in functions.items():
         signature = getattr(morvale, name).__doc__.splitlines()[0]
         in_module = re.findall(r"(\w+):", signature[signature.index("("):])

@@ -72,6 +72,10 @@ TEST(SearchCommand, StoresAndExportsItsEvaluationsBestAndPlots)
     EXPECT_EQ(evaluations[16].at("generation"), "1");
     EXPECT_EQ(evaluations[16].at("candidate"), "0");
 
+    const test::CliOutcome analyse = test::RunCliInProcess({"analyse", store});
+    EXPECT_EQ(analyse.exitCode, cli::ExitBadInput);
+    EXPECT_THAT(analyse.err, HasSubstr("holds a search, whose points follow no design"));
+
     // One objective has no front; nothing asked for alongside is written either.
     const test::CliOutcome front =
         test::RunCliInProcess({"export", store, "--csv", folder.File("runs.csv"), "--front-plot",
