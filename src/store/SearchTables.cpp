@@ -21,9 +21,11 @@ std::string Quoted(const std::string& name)
     return '"' + name + '"';
 }
 
-// Key columns first, then the factors as the runs table holds them, then the figures.
+// Key columns first, then the factors as the runs table holds them, then the figures, then
+// `last` ("name TYPE, " each).
 std::string CreateSql(const char* table, const std::vector<std::string>& keys,
-                      const std::vector<std::string>& figures, const std::string& primaryKey)
+                      const std::vector<std::string>& figures, const std::string& primaryKey,
+                      const std::string& last = "")
 {
     std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(table) + " (";
     for (const std::string& key : keys) {
@@ -35,7 +37,7 @@ std::string CreateSql(const char* table, const std::vector<std::string>& keys,
     for (const std::string& figure : figures) {
         sql += Quoted(figure) + " REAL, ";
     }
-    return sql + "PRIMARY KEY (" + primaryKey + "))";
+    return sql + last + "PRIMARY KEY (" + primaryKey + "))";
 }
 
 std::string InsertSql(const char* table, std::size_t columns)
@@ -98,7 +100,6 @@ std::vector<std::string> BestFigureColumns(const std::vector<std::string>& figur
         columns.push_back(name + "_low");
         columns.push_back(name + "_high");
     }
-    columns.push_back("replicates");
     return columns;
 }
 
@@ -136,12 +137,12 @@ void StoreSearchBest(const std::string& storePath, const std::vector<std::string
     const std::vector<std::string> figures = BestFigureColumns(figureNames);
     WriteInStore(storePath, [&](sqlite3* db) {
         ExecuteOn(db, "DROP TABLE IF EXISTS " + std::string(BestTable), storePath, "write");
-        std::string create = CreateSql(BestTable, {"rank", "point"}, figures, "rank");
-        create.insert(create.size() - std::string(", PRIMARY KEY (rank))").size(),
-                      ", alike TEXT NOT NULL");
-        ExecuteOn(db, create, storePath, "write");
+        ExecuteOn(db,
+                  CreateSql(BestTable, {"rank", "point"}, figures, "rank",
+                            "replicates INTEGER NOT NULL, alike TEXT NOT NULL, "),
+                  storePath, "write");
         const Statement insert(
-            db, InsertSql(BestTable, 2 + FactorColumns().size() + figures.size() + 1).c_str(),
+            db, InsertSql(BestTable, 2 + FactorColumns().size() + figures.size() + 2).c_str(),
             storePath);
         for (const SearchBestRow& row : rows) {
             sqlite3_bind_int64(insert.Get(), 1, row.rank);
