@@ -8,6 +8,7 @@
 #include "distribute/DistributedExperiment.hpp"
 #include "drive/Checks.hpp"
 #include "drive/Export.hpp"
+#include "drive/Search.hpp"
 #include "drive/StoredPlan.hpp"
 #include "runs/Experiment.hpp"
 #include "store/RecordCsv.hpp"
@@ -26,7 +27,8 @@ namespace {
 // The plots through the module that the command line loads at the first one.
 void WriteExports(const StoreReader& reader, const drive::StoreExports& exports)
 {
-    drive::WriteExports(reader, exports, {&PlotEfficiency, &PlotSeries});
+    drive::WriteExports(reader, exports,
+                        {&PlotEfficiency, &PlotSeries, &PlotConvergence, &PlotFront});
 }
 
 // The options that name a store's exports, the same for `experiment` and `export`.
@@ -38,9 +40,28 @@ void AddExportOptions(CLI::App& command, drive::StoreExports& exports)
                     "write one row per point (runs ended and capped; mean, sd, 95% interval) here")
         ->type_name(FileValue);
     command
-        .add_option("--plot", exports.plot,
-                    "draw efficiency against ration into this file: PNG, SVG or PDF as its "
-                    "name ends (.png, .svg, .pdf)")
+        .add_option("--evaluations-csv", exports.evaluationsCsv,
+                    "write a search's every evaluation here, in order (search plans)")
+        ->type_name(FileValue);
+    command
+        .add_option("--best-csv", exports.bestCsv,
+                    "write a search's re-checked best candidates (or front) here, best first, "
+                    "with 95% intervals (search plans)")
+        ->type_name(FileValue);
+    command
+        .add_option("--convergence-plot", exports.convergencePlot,
+                    "draw a search's best objective against its evaluations into this file: PNG, "
+                    "SVG or PDF as its name ends")
+        ->type_name(FileValue);
+    command
+        .add_option("--front-plot", exports.frontPlot,
+                    "draw a search's evaluations and re-checked front (two objectives) into this "
+                    "file: PNG, SVG or PDF as its name ends")
+        ->type_name(FileValue);
+    command
+        .add_option(
+            "--plot", exports.plot,
+            "draw efficiency against ration into this file: PNG, SVG or PDF as its name ends")
         ->type_name(FileValue);
     command
         .add_option("--series-csv", exports.seriesCsv,
@@ -67,7 +88,8 @@ CLI::App* AddExperimentCommand(CLI::App& app, ExperimentCliOptions& options)
         "experiment", "runs a plan of factors x replicates into a run store that can resume");
     command->add_option("plan", options.plan, "the plan: a TOML file (or JSON of the same shape)")
         ->type_name(FileValue);
-    command->add_flag("--template", options.printTemplate, "print a commented example plan");
+    command->add_flag("--template", options.printTemplate,
+                      "print a commented example plan (--template search: a search plan)");
     command->add_flag("--list-points", options.listPoints,
                       "print the plan's points as CSV (point and factor columns) without running "
                       "them");
@@ -203,6 +225,94 @@ drive::StoredPlanReport RunShowingProgress(drive::StoredPlanRequest request,
     return report;
 }
 
+// A search: a line per generation on stderr (generation, evaluations, best so far), Ctrl-C
+// asking it to stop after the runs in flight.
+drive::SearchReport SearchShowingProgress(drive::StoredPlanRequest request,
+                                          const PreparedExperiment& experiment,
+                                          const drive::SearchRanks& ranks, std::ostream& err,
+                                          ProgressStyle style)
+{
+    request.onMovedAside = [&err](const std::string& movedTo) {
+        err << "morvale-cli: the old store is now " << movedTo << '\n';
+    };
+    const InterruptGuard guard;
+    request.cancel = &interrupted;
+    return drive::RunSearchIntoStore(
+        request, experiment, ranks, [&err, style](const drive::SearchProgress& progress) {
+            if (style == ProgressStyle::None) {
+                return;
+            }
+            err << "search: generation " << progress.generation + 1 << " of "
+                << progress.generations << ", " << progress.evaluations << " of " << progress.budget
+                << " evaluations, best";
+            for (std::size_t f = 0; f < progress.best.size(); ++f) {
+                err << ' ' << progress.figureNames[f] << ' ' << progress.best[f];
+            }
+            err << '\n';
+        });
+}
+
+void PrintSearchStored(const drive::SearchReport& report, std::ostream& out)
+{
+    out << "search: " << report.evaluations << " evaluations, " << report.computed
+        << " runs computed, " << report.reused << " reused, " << report.failed << " failed in "
+        << report.storePath << '\n';
+    for (const SearchBestRow& best : report.tables.best) {
+        out << "best " << best.rank << ": point " << best.point;
+        for (std::size_t f = 0; f < best.figures.size(); ++f) {
+            out << ", " << report.tables.bestFigureNames[f] << ' ' << best.figures[f].mean << " ["
+                << best.figures[f].low << ", " << best.figures[f].high << ']';
+        }
+        out << (best.alike.empty() ? "" : ", cannot be told apart from " + best.alike) << '\n';
+    }
+}
+
+// In an MPI job every rank runs the same search: rank 0 hands each generation's runs to the
+// others and shares the scores with them.
+drive::SearchRanks SearchRanksOf(const MpiSession& mpi)
+{
+    drive::SearchRanks ranks;
+    if (mpi.Size() <= 1) {
+        return ranks;
+    }
+    ranks.share = [&mpi](std::vector<double>& values) { ShareFromRankZero(mpi, values); };
+    if (mpi.Rank() == 0) {
+        ranks.plan = ThreadsOrRanks(mpi);
+        return ranks;
+    }
+    ranks.worker = true;
+    ranks.serve = [&mpi](const PreparedExperiment& generation) {
+        if (AllRanksAgree(mpi, true)) { // rank 0 opened the store
+            WorkOnExperiment(mpi, generation);
+        }
+    };
+    return ranks;
+}
+
+int RunSearch(const drive::StoredPlanRequest& request, const PreparedExperiment& experiment,
+              const MpiSession& mpi, const ExperimentCliOptions& options, std::ostream& out,
+              std::ostream& err, bool stderrIsTerminal)
+{
+    const drive::SearchRanks ranks = SearchRanksOf(mpi);
+    if (ranks.worker) {
+        drive::RunSearchIntoStore(request, experiment, ranks, {});
+        return 0;
+    }
+    const drive::SearchReport report =
+        SearchShowingProgress(request, experiment, ranks, err, StyleOf(options, stderrIsTerminal));
+    PrintSearchStored(report, out);
+    if (report.cancelled) {
+        err << "morvale-cli: interrupted; the finished runs are stored. Run the same command "
+               "again to resume.\n";
+        return ExitInterrupted;
+    }
+    if (options.exports.Any()) {
+        const StoreReader reader(request.storePath);
+        WriteExports(reader, options.exports);
+    }
+    return 0;
+}
+
 void PrintRunsStored(const drive::StoredPlanReport& report, std::ostream& out)
 {
     const ExperimentProgress& p = report.progress;
@@ -218,7 +328,11 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
                       bool stderrIsTerminal, const MpiSession& mpi)
 {
     if (options.printTemplate) {
-        out << PlanTemplate();
+        if (!options.plan.empty() && options.plan != "search") {
+            throw PlanError("--template prints a plan, or with search a search plan ('" +
+                            options.plan + "' is neither)");
+        }
+        out << (options.plan.empty() ? PlanTemplate() : SearchPlanTemplate());
         return 0;
     }
     if (options.plan.empty()) {
@@ -235,6 +349,9 @@ int ExperimentCommand(const ExperimentCliOptions& options, std::ostream& out, st
         request.plan = drive::ReadPlan(options.plan);
         experiment.emplace(drive::PreparePlan(request.plan, &LoadPicture));
     });
+    if (drive::IsSearchPlan(*experiment)) {
+        return RunSearch(request, *experiment, mpi, options, out, err, stderrIsTerminal);
+    }
     if (mpi.Rank() != 0) {
         WorkWhileRankZeroRuns(mpi, *experiment);
         return 0;

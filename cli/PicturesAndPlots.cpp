@@ -64,4 +64,15 @@ void PlotSeries(const std::vector<SeriesBand>& bands, const std::string& title,
     Functions().plotSeries(bands, title, path);
 }
 
+void PlotConvergence(const ConvergenceCurve& curve, const std::string& title,
+                     const std::string& path)
+{
+    Functions().plotConvergence(curve, title, path);
+}
+
+void PlotFront(const FrontPicture& front, const std::string& title, const std::string& path)
+{
+    Functions().plotFront(front, title, path);
+}
+
 } // namespace morvale::cli

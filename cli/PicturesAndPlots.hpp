@@ -9,6 +9,7 @@
 
 #include "plot/BarChartPng.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SearchPlots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "world/Picture.hpp"
 #include "world/World.hpp"
@@ -29,5 +30,9 @@ void PlotEfficiency(const std::vector<EfficiencySeries>& lines, const std::strin
 void PlotBarChart(const BarChart& chart, const std::string& path);
 void PlotSeries(const std::vector<SeriesBand>& bands, const std::string& title,
                 const std::string& path);
+// As PlotConvergencePng and PlotFrontPng.
+void PlotConvergence(const ConvergenceCurve& curve, const std::string& title,
+                     const std::string& path);
+void PlotFront(const FrontPicture& front, const std::string& title, const std::string& path);
 
 } // namespace morvale::cli

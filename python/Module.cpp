@@ -7,6 +7,7 @@
 #include "PlanDict.hpp"
 #include "PlanFunctions.hpp"
 #include "ProgressDisplay.hpp"
+#include "SearchFrames.hpp"
 #include "StoredTables.hpp"
 #include "WithoutGil.hpp"
 #include "drive/Checks.hpp"
@@ -16,6 +17,7 @@
 #include "form/HeadlessSweep.hpp"
 #include "picture/PictureFile.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SearchPlots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
@@ -233,6 +235,22 @@ py::object ExperimentAgents(const py::object& store)
     return StoredTable(store, &StoredAgentColumns);
 }
 
+// A search's evaluations and its re-checked best (or front), as `morvale-cli export
+// --evaluations-csv` and `--best-csv` write them.
+py::object SearchEvaluations(const py::object& store)
+{
+    return StoredTable(store, [](const StoreReader&, const std::string& storePath) {
+        return StoredSearchEvaluationColumns(storePath);
+    });
+}
+
+py::object SearchBest(const py::object& store)
+{
+    return StoredTable(store, [](const StoreReader&, const std::string& storePath) {
+        return StoredSearchBestColumns(storePath);
+    });
+}
+
 // The summary of a store's points as `morvale-cli export --summary-csv` writes it: NaN figures
 // where every run of a point was capped, picture paths "" where a point has none.
 py::object Summary(const py::object& store)
@@ -261,7 +279,9 @@ void Export(const py::object& store, const std::optional<py::object>& csv,
         }
     }
     WithoutGil([&](drive::Watcher&) {
-        drive::WriteExports(storePath, exports, {&PlotEfficiencyPng, &PlotSeriesPng});
+        drive::WriteExports(
+            storePath, exports,
+            {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng});
         return 0;
     });
 }
@@ -446,6 +466,20 @@ PYBIND11_MODULE(morvale, module)
                "of the wrong type (in a plan dict too: a key that is not a str, a set) raises "
                "TypeError, a bad value (NaN, an infinity, an int beyond 64 bits, nesting deeper "
                "than a plan goes) ValueError naming its key.");
+
+    module.def("search_evaluations", &SearchEvaluations, arg("store"),
+               "Every evaluation of a search plan's store, in order, as a pandas DataFrame with "
+               "the columns of `morvale-cli export --evaluations-csv`: generation, candidate, "
+               "point, the factors, and each objective's statistic over the candidate's "
+               "replicates (and the distance, for targets). A store of no search raises "
+               "ValueError.");
+    module.def("search_best", &SearchBest, arg("store"),
+               "The re-checked best candidates (or the front) of a search plan's store, best "
+               "first, as a pandas DataFrame with the columns of `morvale-cli export "
+               "--best-csv`: rank, point, the factors, each outcome's mean over fresh "
+               "replicates with its 95% interval (NAME, NAME_low, NAME_high), replicates, and "
+               "alike (the ranks it cannot be told apart from). A store of no finished search "
+               "raises ValueError.");
 
     module.def("summary", &Summary, arg("store"),
                "One row per point of a run store, finished or not, as a pandas DataFrame with the "

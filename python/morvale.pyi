@@ -160,6 +160,14 @@ def experiment(
     store: read them with experiment_series(store) and experiment_agents(store).
     """
 
+def search_evaluations(store: str | os.PathLike[str]) -> pandas.DataFrame:
+    """Every evaluation of a search plan's store, in order, as `morvale-cli export
+    --evaluations-csv`: generation, candidate, point, factors, each objective's statistic."""
+
+def search_best(store: str | os.PathLike[str]) -> pandas.DataFrame:
+    """The re-checked best candidates (or the front) of a search, best first, as `morvale-cli
+    export --best-csv`: each outcome's mean over fresh replicates with its 95% interval."""
+
 def summary(store: str | os.PathLike[str]) -> pandas.DataFrame:
     """One row per point of a run store, as `morvale-cli export --summary-csv`: n (runs that
     ended), failed, mean, sd and 95% interval of efficiency and survival over the runs that

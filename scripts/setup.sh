@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick poppler-utils
   libopenmpi-dev openmpi-bin
   python3 python3-xlib
-  libtomlplusplus-dev libsqlite3-dev sqlite3 libboost-dev
+  libtomlplusplus-dev libsqlite3-dev sqlite3 libboost-dev libpagmo-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
   pybind11-dev python3-dev python3-pytest python3-numpy python3-pandas python3-matplotlib
   python3-nbclient python3-ipykernel

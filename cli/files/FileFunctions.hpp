@@ -7,6 +7,7 @@
 
 #include "plot/BarChartPng.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SearchPlots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "world/Picture.hpp"
 #include "world/World.hpp"
@@ -28,6 +29,9 @@ struct FileFunctions {
     void (*plotBarChart)(const BarChart& chart, const std::string& path);
     void (*plotSeries)(const std::vector<SeriesBand>& bands, const std::string& title,
                        const std::string& path);
+    void (*plotConvergence)(const ConvergenceCurve& curve, const std::string& title,
+                            const std::string& path);
+    void (*plotFront)(const FrontPicture& front, const std::string& title, const std::string& path);
 };
 
 inline constexpr const char* FileFunctionsSymbol = "morvale_cli_file_functions";

@@ -66,4 +66,15 @@ bool AllRanksAgree(const MpiSession& mpi, bool ok)
     return all == 1;
 }
 
+void ShareFromRankZero(const MpiSession& mpi, std::vector<double>& values)
+{
+    if (!mpi.Joined()) {
+        return;
+    }
+    auto count = static_cast<std::int64_t>(values.size());
+    MPI_Bcast(&count, 1, MPI_INT64_T, 0, mpi.Communicator());
+    values.resize(static_cast<std::size_t>(count));
+    MPI_Bcast(values.data(), static_cast<int>(count), MPI_DOUBLE, 0, mpi.Communicator());
+}
+
 } // namespace morvale

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #ifdef MORVALE_HAVE_MPI
 #include <mpi.h>
@@ -40,6 +41,9 @@ std::int64_t AgreeOnSeed(const MpiSession& mpi, std::int64_t seed);
 // True on every rank when every rank's `ok` is true.
 bool AllRanksAgree(const MpiSession& mpi, bool ok);
 
+// Rank 0's `values` on every rank (the others' are replaced, resized to rank 0's).
+void ShareFromRankZero(const MpiSession& mpi, std::vector<double>& values);
+
 #else
 
 class MpiSession {
@@ -63,6 +67,8 @@ inline bool AllRanksAgree(const MpiSession& /*mpi*/, bool ok)
 {
     return ok;
 }
+
+inline void ShareFromRankZero(const MpiSession& /*mpi*/, std::vector<double>& /*values*/) {}
 
 #endif
 

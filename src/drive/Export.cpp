@@ -2,6 +2,7 @@
 
 #include "export/AtomicFile.hpp"
 #include "export/PlotFormat.hpp"
+#include "store/SearchExport.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
 #include "world/Errors.hpp"
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 
 namespace morvale::drive {
 
@@ -45,6 +47,8 @@ constexpr TableExport TableExports[] = {
     {&StoreExports::summaryCsv, &WriteSummaryCsv, "experiment summary"},
     {&StoreExports::seriesCsv, &WriteSeriesCsv, "experiment series"},
     {&StoreExports::agentsCsv, &WriteAgentsCsv, "experiment agents"},
+    {&StoreExports::evaluationsCsv, &WriteSearchEvaluationsCsv, "search evaluations"},
+    {&StoreExports::bestCsv, &WriteSearchBestCsv, "search best"},
 };
 
 // Refused before any file is written, so that an export asked for is written whole or not.
@@ -83,6 +87,18 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
             RequirePlotFormat(*plot);
         }
     }
+    RequireDrawing(!exports.convergencePlot.empty(), static_cast<bool>(plots.convergence),
+                   exports.convergencePlot);
+    RequireDrawing(!exports.frontPlot.empty(), static_cast<bool>(plots.front), exports.frontPlot);
+    // Read first: a store that cannot give them is refused before any file is written.
+    std::optional<ConvergenceCurve> convergence;
+    std::optional<FrontPicture> front;
+    if (!exports.convergencePlot.empty()) {
+        convergence = SearchConvergence(reader);
+    }
+    if (!exports.frontPlot.empty()) {
+        front = SearchFront(reader);
+    }
     for (const TableExport& table : TableExports) {
         const std::string& path = exports.*table.file;
         if (!path.empty()) {
@@ -95,6 +111,12 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
     }
     if (!exports.plot.empty()) {
         plots.efficiency(EfficiencyByRation(reader), EfficiencyPlotTitle, exports.plot);
+    }
+    if (convergence) {
+        plots.convergence(*convergence, "Search: the best so far", exports.convergencePlot);
+    }
+    if (front) {
+        plots.front(*front, "Search: the trade-off front", exports.frontPlot);
     }
 }
 

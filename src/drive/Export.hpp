@@ -5,6 +5,7 @@
 // Called on one thread, which opens the store's reader.
 #pragma once
 
+#include "analysis/SearchCurves.hpp"
 #include "analysis/SeriesBands.hpp"
 #include "analysis/Summary.hpp"
 #include "world/Provenance.hpp"
@@ -26,14 +27,19 @@ struct StoreExports {
     std::string csv;
     std::string summaryCsv;
     std::string plot;
-    std::string seriesCsv;  // the runs' series rows, long form
-    std::string agentsCsv;  // the runs' agent records, long form
-    std::string seriesPlot; // living agents and food against days, a line per point
+    std::string seriesCsv;       // the runs' series rows, long form
+    std::string agentsCsv;       // the runs' agent records, long form
+    std::string seriesPlot;      // living agents and food against days, a line per point
+    std::string evaluationsCsv;  // a search's every evaluation, in order
+    std::string bestCsv;         // a search's re-checked best candidates (or front)
+    std::string convergencePlot; // a search's best objective against evaluations
+    std::string frontPlot;       // a search of two objectives: evaluations and front
 
     bool Any() const
     {
         return !csv.empty() || !summaryCsv.empty() || !plot.empty() || !seriesCsv.empty() ||
-               !agentsCsv.empty() || !seriesPlot.empty();
+               !agentsCsv.empty() || !seriesPlot.empty() || !evaluationsCsv.empty() ||
+               !bestCsv.empty() || !convergencePlot.empty() || !frontPlot.empty();
     }
 };
 
@@ -52,6 +58,12 @@ struct PlotDrawing {
     std::function<void(const std::vector<SeriesBand>& bands, const std::string& title,
                        const std::string& path)>
         series;
+    std::function<void(const ConvergenceCurve& curve, const std::string& title,
+                       const std::string& path)>
+        convergence;
+    std::function<void(const FrontPicture& front, const std::string& title,
+                       const std::string& path)>
+        front;
 };
 
 // Writes the exports asked for, tables first. Throws StoreError, FileWriteError, and InputError

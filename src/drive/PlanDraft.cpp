@@ -1,5 +1,7 @@
 #include "drive/PlanDraft.hpp"
 
+#include "world/Errors.hpp"
+
 #include "drive/StoredPlan.hpp"
 #include "export/AtomicFile.hpp"
 #include "plans/InputFiles.hpp"
@@ -387,6 +389,12 @@ DraftCheck CheckDraft(const PlanDraft& draft)
 
 PlanDraft DraftOfPlan(const Plan& plan)
 {
+    // The draft has no fields for [search]: made into one, a search plan would come back as a
+    // plain plan, its search lost.
+    if (plan.search) {
+        throw InputError("the lab's editor does not edit search plans yet; run a search with "
+                         "morvale-cli experiment or Python's morvale.experiment()");
+    }
     PlanDraft draft;
     draft.seed = std::to_string(plan.seed);
     draft.replicates = std::to_string(plan.replicates);

@@ -85,6 +85,7 @@ DraftCheck CheckDraft(const PlanDraft& draft);
 
 // The draft of a read plan: lists of evenly stepped numbers come back as ranges. Saving it
 // gives a plan of the same hash.
+// Throws InputError for a search plan, which the draft cannot hold.
 PlanDraft DraftOfPlan(const Plan& plan);
 
 // The command line's template plan (`morvale-cli experiment --template`) as a draft: a first

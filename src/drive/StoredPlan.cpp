@@ -1,6 +1,7 @@
 #include "drive/StoredPlan.hpp"
 
 #include "drive/Checks.hpp"
+#include "drive/Search.hpp"
 #include "store/RecordCsv.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreReader.hpp"
@@ -74,6 +75,12 @@ void OpenStore(const StoredPlanRequest& request, const PreparedExperiment& exper
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
                                   const PreparedExperiment& experiment, const PlanBackend& backend)
 {
+    // A search's points come from the search; run as a plain plan it would run nothing and
+    // say it was done.
+    if (IsSearchPlan(experiment) && !experiment.GetPlan().listedPoints) {
+        throw PlanError(request.plan.source + ": a search plan runs as a search "
+                                              "(RunSearchIntoStore)");
+    }
     StoredPlanReport report;
     report.storePath = request.storePath;
     report.shard = request.shard;
@@ -84,9 +91,12 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
     options.shard = request.shard;
     std::optional<RunStore> store;
     OpenStore(request, experiment, options.jobs, backend, store, report);
-    const ExperimentResult result =
-        backend.run ? backend.run(experiment, store->DoneRuns(), *store, options)
-                    : RunExperiment(experiment, store->DoneRuns(), *store, options);
+    std::vector<bool> done = store->DoneRuns();
+    for (std::size_t run = 0; run < request.wanted.size() && run < done.size(); ++run) {
+        done[run] = done[run] || !request.wanted[run];
+    }
+    const ExperimentResult result = backend.run ? backend.run(experiment, done, *store, options)
+                                                : RunExperiment(experiment, done, *store, options);
     // Closed before it is returned: it lets go of its lock and folds its log into the file, so
     // that what reads the store next sees every run.
     store->Finish(!result.cancelled);
@@ -112,7 +122,20 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const Pictur
             request.onProgress(progress);
         }
     };
-    return RunPlanIntoStore(followed, experiment);
+    if (!IsSearchPlan(experiment)) {
+        return RunPlanIntoStore(followed, experiment);
+    }
+    // A search plan runs as a search wherever it is started from (the lab, Python).
+    const SearchReport search = RunSearchIntoStore(followed, experiment, {}, {});
+    StoredPlanReport report;
+    report.progress.total = search.computed + search.reused;
+    report.progress.reused = search.reused;
+    report.progress.computed = search.computed;
+    report.progress.failed = search.failed;
+    report.cancelled = search.cancelled;
+    report.movedAside = search.movedAside;
+    report.storePath = search.storePath;
+    return report;
 }
 
 std::string PlanPointsCsv(const PlanText& planText)

@@ -51,6 +51,9 @@ struct StoredPlanRequest {
     // on the calling thread, and a flag that stops handing out runs once it is true.
     std::function<void(const ExperimentProgress&)> onProgress;
     const std::atomic<bool>* cancel = nullptr;
+    // The runs to compute, one flag per run of the plan, when not every run is wanted (a
+    // search's generation); empty: every run the store lacks.
+    std::vector<bool> wanted;
     // Hears where `fresh` put the old store as soon as it is moved, before any run.
     std::function<void(const std::string& movedTo)> onMovedAside;
 };
@@ -74,14 +77,16 @@ struct StoredPlanReport {
 };
 
 // Runs what the store lacks of an already prepared plan (`request.plan` is its text, kept in
-// the store). Throws PlanError and StoreError before any run; StoreWriteError if a later commit
+// the store); a search plan only with its candidates listed. Throws PlanError and StoreError
+// before any run; StoreWriteError if a later commit
 // fails (the committed runs stay).
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
                                   const PreparedExperiment& experiment,
                                   const PlanBackend& backend = {});
 
-// The same from the plan's text, parsed here (once). When the watcher asks to stop, no further
-// run starts and the finished ones are committed; it hears the runs stored so far.
+// The same from the plan's text, parsed here (once); a search plan runs as a search
+// (RunSearchIntoStore, drive/Search.hpp). When the watcher asks to stop, no further run starts
+// and the finished ones are committed; it hears the runs stored so far.
 StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request, const PictureLoader& loader,
                                   Watcher& watcher);
 

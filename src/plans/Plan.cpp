@@ -1,6 +1,7 @@
 #include "plans/Plan.hpp"
 
 #include "plans/PlanNode.hpp"
+#include "plans/PlanReading.hpp"
 #include "records/Catalog.hpp"
 #include "records/RunSeeds.hpp"
 
@@ -15,82 +16,12 @@ namespace morvale {
 
 namespace {
 
-// Where a value stands, for messages: "factors.ration" at line 12.
-struct Place {
-    std::string key;
-    int line = 0;
-};
-
-[[noreturn]] void Fail(const Place& place, const std::string& problem)
-{
-    throw PlanError("line " + std::to_string(place.line) + ": " + place.key + ": " + problem);
-}
-
-// The kind of a value for messages, with the value itself where it is a number that is no
-// integer ("a decimal number (nan)").
-std::string Described(const PlanNode& node)
-{
-    if (node.kind != PlanNode::Kind::Float) {
-        return KindName(node.kind);
-    }
-    std::ostringstream text;
-    text << node.number;
-    return "a decimal number (" + text.str() + ")";
-}
-
-std::int64_t IntegerIn(const PlanNode& node, const Place& place, std::int64_t lowest,
-                       std::int64_t highest)
-{
-    if (node.kind != PlanNode::Kind::Integer) {
-        Fail(place, "expected an integer, found " + Described(node));
-    }
-    if (node.integer < lowest || node.integer > highest) {
-        Fail(place, std::to_string(node.integer) + " is out of range (" + std::to_string(lowest) +
-                        " to " + std::to_string(highest) + ")");
-    }
-    return node.integer;
-}
-
-std::int32_t ChoiceIn(const PlanNode& node, const Place& place, const NameList& names)
-{
-    if (node.kind == PlanNode::Kind::Integer) {
-        return static_cast<std::int32_t>(IntegerIn(node, place, 0, names.Size() - 1));
-    }
-    if (node.kind != PlanNode::Kind::String) {
-        Fail(place, "expected a " + names.What() + " name or index, found " + Described(node));
-    }
-    if (const std::optional<std::int32_t> index = names.Find(node.text)) {
-        return *index;
-    }
-    Fail(place, names.UnknownMessage(node.text));
-}
-
-// A value or a non-empty list of values.
-template <typename Value>
-std::vector<Value> ValuesOf(const PlanNode& node, const Place& place,
-                            const std::function<Value(const PlanNode&, const Place&)>& one)
-{
-    std::vector<Value> values;
-    if (node.kind == PlanNode::Kind::Table) {
-        Fail(place, "expected a value or a list, found a table");
-    }
-    if (node.kind != PlanNode::Kind::Array) {
-        values.push_back(one(node, place));
-        return values;
-    }
-    if (node.items.empty()) {
-        Fail(place, "the list is empty; give at least one value");
-    }
-    if (static_cast<std::int64_t>(node.items.size()) > MostValuesInAFactor) {
-        Fail(place, "the list has " + std::to_string(node.items.size()) +
-                        " values; a factor may have at most " +
-                        std::to_string(MostValuesInAFactor));
-    }
-    for (const PlanNode& item : node.items) {
-        values.push_back(one(item, Place{place.key, item.line}));
-    }
-    return values;
-}
+using plan_reading::ChoiceIn;
+using plan_reading::Described;
+using plan_reading::Fail;
+using plan_reading::IntegerIn;
+using plan_reading::Place;
+using plan_reading::ValuesOf;
 
 // A range table {from, to, step} of integers from `lowest` to `highest`. Its ends and its length
 // are checked before a single value is made.
@@ -139,11 +70,6 @@ std::vector<std::int32_t> RangeValues(const PlanNode& node, const Place& place, 
         values.push_back(static_cast<std::int32_t>(*from + index * step));
     }
     return values;
-}
-
-std::int64_t IntegerIn(const PlanNode& node, const Place& place, const SettingLimits& range)
-{
-    return IntegerIn(node, place, range.lowest, range.highest);
 }
 
 // A value, a list or (integers only) a range.
@@ -416,6 +342,9 @@ std::string HashOf(const Plan& plan)
     AddList(text, FactorName(Factor::Ration), f.ration);
     text += DesignHashText(plan.design);
     // Only a plan that records says so: the plans made before [record] keep their hashes.
+    if (plan.search) {
+        text += SearchHashText(*plan.search);
+    }
     if (plan.record) {
         text += "record=every:" + std::to_string(plan.record->every) +
                 ",agents:" + (plan.record->agents ? "1" : "0") + ';';
@@ -499,25 +428,6 @@ void MakeDesignTable(Plan& plan)
     plan.designTable = std::make_shared<const DesignTable>(std::move(table));
 }
 
-// The point whose factors stand at the given value indices (one per factor, Factors() order).
-PlanPoint PointOfLevels(const PlanFactors& f, const std::vector<std::int64_t>& level)
-{
-    const auto at = [&level](Factor factor) {
-        return static_cast<std::size_t>(level[static_cast<std::size_t>(factor)]);
-    };
-    PlanPoint result;
-    result.landscape = f.landscape[at(Factor::Landscape)];
-    result.move = f.move[at(Factor::Move)];
-    result.population = f.population[at(Factor::Population)];
-    result.patches = f.patches[at(Factor::Patches)];
-    result.width = f.width[at(Factor::Width)];
-    for (std::size_t season = 0; season < f.pictures.size(); ++season) {
-        result.pictures[season] = f.pictures[season][at(SeasonFactor(season))];
-    }
-    result.ration = f.ration[at(Factor::Ration)];
-    return result;
-}
-
 PlanPoint DesignPointAt(const Plan& plan, std::int64_t point)
 {
     const DesignTable& table = *plan.designTable;
@@ -537,7 +447,44 @@ PlanPoint DesignPointAt(const Plan& plan, std::int64_t point)
     return PointOfLevels(plan.factors, level);
 }
 
+// A search names its replicates in [search] (its plan's replicates are the search's and the
+// re-check's), takes no design, and needs a factor to search.
+void CheckSearchPlan(const Plan& plan, const std::optional<Place>& replicatesPlace,
+                     const std::optional<Place>& designPlace, int searchLine)
+{
+    if (replicatesPlace) {
+        Fail(*replicatesPlace, "a search plan gives its replicates in [search]");
+    }
+    if (designPlace) {
+        Fail(*designPlace, "a search plan chooses its own points; leave [design] out");
+    }
+    std::size_t dimensions = 0;
+    for (const std::size_t size : FactorSizes(plan.factors)) {
+        dimensions += size > 1 ? 1 : 0;
+    }
+    CheckSearchFits(*plan.search, dimensions, searchLine);
+}
+
 } // namespace
+
+// The point whose factors stand at the given value indices (one per factor, Factors() order).
+PlanPoint PointOfLevels(const PlanFactors& f, const std::vector<std::int64_t>& level)
+{
+    const auto at = [&level](Factor factor) {
+        return static_cast<std::size_t>(level[static_cast<std::size_t>(factor)]);
+    };
+    PlanPoint result;
+    result.landscape = f.landscape[at(Factor::Landscape)];
+    result.move = f.move[at(Factor::Move)];
+    result.population = f.population[at(Factor::Population)];
+    result.patches = f.patches[at(Factor::Patches)];
+    result.width = f.width[at(Factor::Width)];
+    for (std::size_t season = 0; season < f.pictures.size(); ++season) {
+        result.pictures[season] = f.pictures[season][at(SeasonFactor(season))];
+    }
+    result.ration = f.ration[at(Factor::Ration)];
+    return result;
+}
 
 Plan ParsePlan(const std::string& text, const std::string& sourceName)
 {
@@ -548,31 +495,47 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName)
         }
         const PlanNode root = ReadPlanNodes(text, PlanFormatOf(sourceName));
         Plan plan;
+        const PlanNode* searchTable = nullptr;
+        std::optional<Place> replicatesPlace;
+        std::optional<Place> designPlace;
         for (const auto& [key, node] : root.members) {
             const Place place{key, node.line};
             if (node.kind != PlanNode::Kind::Table) {
-                Fail(place,
-                     key == "experiment" || key == "factors" || key == "design" || key == "record"
-                         ? "expected a table, found " + KindName(node.kind)
-                         : "unknown key; a plan has the tables [experiment], [factors], "
-                           "[design] and [record]");
+                Fail(place, key == "experiment" || key == "factors" || key == "design" ||
+                                    key == "record" || key == "search"
+                                ? "expected a table, found " + KindName(node.kind)
+                                : "unknown key; a plan has the tables [experiment], [factors], "
+                                  "[design], [record] and [search]");
             }
             if (key == "experiment") {
                 ReadExperimentTable(node, plan);
+                for (const auto& [member, value] : node.members) {
+                    if (member == "replicates") {
+                        replicatesPlace = Place{"experiment.replicates", value.line};
+                    }
+                }
             } else if (key == "factors") {
                 for (const auto& [factor, value] : node.members) {
                     ReadFactor(factor, value, sourceName, plan);
                 }
             } else if (key == "design") {
                 ReadDesignTable(node, plan);
+                designPlace = place;
+            } else if (key == "search") {
+                searchTable = &node;
             } else if (key == "record") {
                 plan.record = ReadRecordTable(node);
             } else {
-                Fail(place,
-                     "unknown table; a plan has [experiment], [factors], [design] and [record]");
+                Fail(place, "unknown table; a plan has [experiment], [factors], [design], [record] "
+                            "and [search]");
             }
         }
-        if (plan.design.kind == DesignKind::FullGrid) {
+        if (searchTable != nullptr) {
+            // Read last: its seed defaults to the experiment's, wherever that stands.
+            plan.search = ReadSearchTable(*searchTable, plan.seed);
+            CheckSearchPlan(plan, replicatesPlace, designPlace, searchTable->line);
+            plan.replicates = plan.search->Slots();
+        } else if (plan.design.kind == DesignKind::FullGrid) {
             CheckRunCount(plan);
         } else {
             MakeDesignTable(plan);
@@ -591,6 +554,9 @@ std::vector<std::size_t> FactorValueCounts(const PlanFactors& factors)
 
 std::int64_t PointCount(const Plan& plan)
 {
+    if (plan.search) {
+        return plan.listedPoints ? static_cast<std::int64_t>(plan.listedPoints->size()) : 0;
+    }
     if (plan.designTable) {
         return plan.designTable->PointCount();
     }
@@ -611,6 +577,9 @@ std::int64_t RunCount(const Plan& plan)
 
 PlanPoint PointAt(const Plan& plan, std::int64_t point)
 {
+    if (plan.listedPoints) {
+        return (*plan.listedPoints)[static_cast<std::size_t>(point)];
+    }
     if (plan.designTable) {
         return DesignPointAt(plan, point);
     }

@@ -8,6 +8,7 @@
 #include "plans/Design.hpp"
 #include "plans/Limits.hpp"
 #include "plans/PlanError.hpp"
+#include "plans/Search.hpp"
 #include "records/PlanPoint.hpp"
 #include "world/Errors.hpp"
 #include "world/World.hpp"
@@ -48,6 +49,11 @@ struct Plan {
     // What every run records besides its figures ([record]: every, agents); unset when the
     // plan has no [record] table, and then no series is kept.
     std::optional<RecordSettings> record;
+    // What a search plan seeks ([search]); its runs have search->Slots() replicates each.
+    std::optional<PlanSearch> search;
+    // A search's candidates so far, the points of the runs it asks for, in the order the search
+    // first met them; none for a plan whose points come from its factors or design.
+    std::shared_ptr<const std::vector<PlanPoint>> listedPoints;
     // Where each picture path is first named, for messages: "p.toml: line 9: factors.fall".
     std::map<std::string, std::string> pictureSources;
     // Hash of the plan's meaning (not its comments or layout): 16 hexadecimal digits.
@@ -62,12 +68,14 @@ Plan ParsePlan(const std::string& text, const std::string& sourceName);
 std::string PlanTemplate();
 
 // A grid's points are numbered in the order of the factors above, ration varying fastest; a
-// design's as DesignTable numbers them. Counts above MostRunsInAPlan come back as
-// MostRunsInAPlan + 1, which no parsed plan has.
+// design's as DesignTable numbers them; a search's as listed (none before it lists any). Counts
+// above MostRunsInAPlan come back as MostRunsInAPlan + 1, which no parsed plan has.
 std::int64_t PointCount(const Plan& plan);
 // How many values each factor has, in the order of Factors().
 std::vector<std::size_t> FactorValueCounts(const PlanFactors& factors);
 PlanPoint PointAt(const Plan& plan, std::int64_t point);
+// The point whose factors stand at the given value indices (one per factor, Factors() order).
+PlanPoint PointOfLevels(const PlanFactors& factors, const std::vector<std::int64_t>& level);
 // Runs are numbered point * replicates + replicate - 1; replicates count from 1.
 std::int64_t RunCount(const Plan& plan);
 

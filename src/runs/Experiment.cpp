@@ -41,6 +41,15 @@ PreparedExperiment::PreparedExperiment(Plan plan, const PictureLoader& loader)
     }
 }
 
+PreparedExperiment
+PreparedExperiment::WithListedPoints(std::shared_ptr<const std::vector<PlanPoint>> points) const
+{
+    PreparedExperiment listed = *this;
+    listed.plan_.listedPoints = std::move(points);
+    listed.runCount_ = morvale::RunCount(listed.plan_);
+    return listed;
+}
+
 FreshRunSettings PreparedExperiment::SettingsOf(std::int64_t run) const
 {
     FreshRunSettings settings;

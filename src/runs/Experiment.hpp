@@ -41,6 +41,9 @@ public:
     PreparedExperiment(Plan plan, const PictureLoader& loader);
 
     const Plan& GetPlan() const { return plan_; }
+    // The same experiment over a search's candidates so far (Plan::listedPoints), its pictures
+    // kept as they were loaded.
+    PreparedExperiment WithListedPoints(std::shared_ptr<const std::vector<PlanPoint>> points) const;
     std::int64_t RunCount() const { return runCount_; }
     // The settings of run `run` (point * replicates + replicate - 1).
     FreshRunSettings SettingsOf(std::int64_t run) const;

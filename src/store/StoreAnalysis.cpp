@@ -50,6 +50,11 @@ StoreAnalysis AnalyseStore(const StoreReader& store, const std::string& outcome)
 {
     const std::size_t outcomeIndex = NumericOutcome(outcome);
     const Plan plan = store.ParsedPlan();
+    if (plan.search) {
+        throw InputError(store.Path() + " holds a search, whose points follow no design to "
+                                        "analyse; export --evaluations-csv and --best-csv give "
+                                        "what it found");
+    }
     const auto points = static_cast<std::size_t>(PointCount(plan));
     std::vector<double> sums(points, 0.0);
     std::vector<std::int64_t> counts(points, 0);

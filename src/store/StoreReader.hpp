@@ -45,6 +45,7 @@ public:
     StoreReader(const StoreReader&) = delete;
     StoreReader& operator=(const StoreReader&) = delete;
 
+    const std::string& Path() const { return path_; }
     std::string PlanText() const;
     std::string PlanHash() const;
     // The plan parsed from its text, TOML or JSON. Throws PlanError.

@@ -7,6 +7,7 @@
 #include "picture/PictureFile.hpp"
 #include "plot/PlotImages.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SearchPlots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "records/RecordColumns.hpp"
 #include "store/StoreExport.hpp"
@@ -420,7 +421,7 @@ void WriteOneExport(const std::string& storePath, std::string drive::StoreExport
                     const std::string& path)
 {
     drive::WriteExports(storePath, drive::OneExport(which, path),
-                        {&PlotEfficiencyPng, &PlotSeriesPng});
+                        {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng});
 }
 
 } // namespace

@@ -83,6 +83,10 @@ TEST(PlanDraftFileTest, LoadThenSaveThenLoadKeepsThePlan)
     SaveDraft(LoadDraft(first), second);
     EXPECT_EQ(ParsePlan(ReadBytes(second), second).hash, ParsePlan(PlanTemplate(), first).hash);
     EXPECT_THROW(LoadDraft(folder.File("missing.toml")), PlanError);
+    // A search plan would lose its search in a draft: refused, not saved back without it.
+    const std::string search = folder.File("search.toml");
+    WriteBytes(search, SearchPlanTemplate());
+    EXPECT_THROW(LoadDraft(search), InputError);
 }
 
 struct CountCase {

@@ -1,0 +1,40 @@
+"""A search plan from Python: experiment() runs it as the command line does, and its
+evaluations and best are the frames of the command line's exports."""
+
+import pandas
+import pytest
+
+import morvale
+
+SEARCH = {
+    "experiment": {"seed": 11, "max_iterations": 20000},
+    "factors": {"landscape": "cone", "ration": {"from": 1, "to": 20},
+                "population": {"from": 1, "to": 50}},
+    "search": {"maximise": "efficiency", "minimise": "iterations", "evaluations": 32,
+               "generation_size": 16, "replicates": 2, "recheck": 3, "recheck_replicates": 3,
+               "seed": 4},
+}
+PICTURES = {season: str for season in ("fall", "winter", "spring", "summer")}
+
+
+def test_a_search_runs_from_python_as_on_the_command_line(cli, tmp_path):
+    store = tmp_path / "search.sqlite"
+    runs = morvale.experiment(SEARCH, store=store, jobs=2)
+    # Every run the search made: its replicates of each distinct candidate and the re-check's.
+    evaluations = morvale.search_evaluations(store)
+    assert len(evaluations) == 32
+    assert len(runs) == 2 * evaluations["point"].nunique() + 3 * 3
+    for read, option in ((morvale.search_evaluations, "--evaluations-csv"),
+                         (morvale.search_best, "--best-csv")):
+        cli("export", store, option, tmp_path / "table.csv")
+        expected = pandas.read_csv(tmp_path / "table.csv", dtype=PICTURES,
+                                   keep_default_na=False, na_values=[""])
+        pandas.testing.assert_frame_equal(read(store), expected, rtol=1e-9)
+
+
+def test_a_store_of_no_search_says_so(tmp_path):
+    store = tmp_path / "plain.sqlite"
+    morvale.experiment({"factors": {"ration": [20, 40]}, "experiment": {"max_iterations": 3000}},
+                       store=store)
+    with pytest.raises(ValueError, match="holds no search"):
+        morvale.search_evaluations(store)
