@@ -236,7 +236,7 @@ drive::SearchReport SearchShowingProgress(drive::StoredPlanRequest request,
         err << "morvale-cli: the old store is now " << movedTo << '\n';
     };
     const InterruptGuard guard;
-    request.cancel = &interrupted;
+    request.cancel = &Interrupted();
     return drive::RunSearchIntoStore(
         request, experiment, ranks, [&err, style](const drive::SearchProgress& progress) {
             if (style == ProgressStyle::None) {

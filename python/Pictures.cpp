@@ -4,6 +4,7 @@
 #include "WithoutGil.hpp"
 #include "drive/Export.hpp"
 #include "plot/Plots.hpp"
+#include "plot/SearchPlots.hpp"
 #include "plot/SeriesPlot.hpp"
 
 #include <cstring>
@@ -90,12 +91,12 @@ void AddPictures(py::module_& module)
                 throw py::value_error("kind must be 'efficiency' or 'series', not '" + kind + "'");
             }
             return PictureOf([&](const std::string& path) {
-                drive::WriteExports(storePath,
-                                    drive::OneExport(kind == "efficiency"
-                                                         ? &drive::StoreExports::plot
-                                                         : &drive::StoreExports::seriesPlot,
-                                                     path),
-                                    {&PlotEfficiencyPng, &PlotSeriesPng});
+                drive::WriteExports(
+                    storePath,
+                    drive::OneExport(kind == "efficiency" ? &drive::StoreExports::plot
+                                                          : &drive::StoreExports::seriesPlot,
+                                     path),
+                    {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng});
             });
         },
         arg("store"), arg("kind") = "efficiency",

@@ -82,7 +82,8 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
     RequireDrawing(!exports.seriesPlot.empty(), static_cast<bool>(plots.series),
                    exports.seriesPlot);
     RequireDrawing(!exports.plot.empty(), static_cast<bool>(plots.efficiency), exports.plot);
-    for (const std::string* plot : {&exports.plot, &exports.seriesPlot}) {
+    for (const std::string* plot :
+         {&exports.plot, &exports.seriesPlot, &exports.convergencePlot, &exports.frontPlot}) {
         if (!plot->empty()) {
             RequirePlotFormat(*plot);
         }

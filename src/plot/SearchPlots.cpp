@@ -60,25 +60,22 @@ void DrawGridAndTicks(QPainter& painter, const Scale& x, const Scale& y, const Q
     painter.restore();
 }
 
-template <typename Draw> QImage PlotImage(const std::string& title, Draw draw)
+// The plot's page at its fixed size; SavePlot writes it as the file's name asks.
+template <typename Draw> PlotPainter PlotPage(const std::string& title, Draw draw)
 {
-    QImage image(SearchPlotWidth, SearchPlotHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
+    return [title, draw](QPainter& painter, QSize) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         draw(painter);
         painter.setRenderHint(QPainter::Antialiasing, false);
         DrawFrameAround(painter, PlotArea.adjusted(1, 1, 0, 0));
         DrawTitle(painter, title, SearchPlotWidth);
-    }
-    return image;
+    };
 }
 
-QImage ConvergenceImage(const ConvergenceCurve& curve, const std::string& title)
+PlotPainter ConvergencePage(const ConvergenceCurve& curve, const std::string& title)
 {
-    return PlotImage(title, [&curve](QPainter& painter) {
+    return PlotPage(title, [&curve](QPainter& painter) {
         double low = std::numeric_limits<double>::max();
         double high = std::numeric_limits<double>::lowest();
         for (const double best : curve.bestSoFar) {
@@ -110,9 +107,9 @@ QImage ConvergenceImage(const ConvergenceCurve& curve, const std::string& title)
     });
 }
 
-QImage FrontImage(const FrontPicture& front, const std::string& title)
+PlotPainter FrontPage(const FrontPicture& front, const std::string& title)
 {
-    return PlotImage(title, [&front](QPainter& painter) {
+    return PlotPage(title, [&front](QPainter& painter) {
         double xLow = std::numeric_limits<double>::max();
         double xHigh = std::numeric_limits<double>::lowest();
         double yLow = xLow;
@@ -162,13 +159,13 @@ void PlotConvergencePng(const ConvergenceCurve& curve, const std::string& title,
                         const std::string& path)
 {
     const GuiSession session(path);
-    SavePng(ConvergenceImage(curve, title), path);
+    SavePlot(ConvergencePage(curve, title), QSize(SearchPlotWidth, SearchPlotHeight), path);
 }
 
 void PlotFrontPng(const FrontPicture& front, const std::string& title, const std::string& path)
 {
     const GuiSession session(path);
-    SavePng(FrontImage(front, title), path);
+    SavePlot(FrontPage(front, title), QSize(SearchPlotWidth, SearchPlotHeight), path);
 }
 
 } // namespace morvale

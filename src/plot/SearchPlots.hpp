@@ -1,7 +1,7 @@
 // A search's plots: the best objective found against the evaluations made (convergence), and
 // for two objectives every evaluation as a grey dot with the re-checked front in colour, each
-// with its 95% intervals as cross bars (the front). Drawn with QtGui's painter into PNGs; same
-// threading rule as plot/Plots.hpp.
+// with its 95% intervals as cross bars (the front). Drawn with QtGui's painter into PNG, SVG or
+// PDF as the file's name ends; same threading rule as plot/Plots.hpp.
 #pragma once
 
 #include "analysis/SearchCurves.hpp"
