@@ -336,7 +336,8 @@ std::string DraftCheck::RunCountText() const
         return "a search of at most " + counted(search.RunBound(), "run") + " = " +
                counted(search.evaluations, "evaluation") + " x " +
                counted(search.replicates, "replicate") + " and a re-check of " +
-               GroupedNumber(search.recheck) + " x " + counted(search.recheckReplicates, "replicate");
+               GroupedNumber(search.recheck) + " x " +
+               counted(search.recheckReplicates, "replicate");
     }
     return counted(RunCount(*plan), "run") + " = " + counted(PointCount(*plan), "point") + " x " +
            counted(plan->replicates, "replicate");

@@ -311,8 +311,8 @@ std::string TargetTable(const PlanSearch& search, double SearchTarget::*field)
 {
     std::string table;
     for (const SearchTarget& target : search.targets) {
-        table += (table.empty() ? "{ " : ", ") + target.outcome + " = " +
-                 ExactNumber(target.*field);
+        table +=
+            (table.empty() ? "{ " : ", ") + target.outcome + " = " + ExactNumber(target.*field);
     }
     return table + " }";
 }
@@ -324,9 +324,8 @@ std::string SearchTableToml(const PlanSearch& search)
     std::string text;
     if (search.targets.empty()) {
         // A TOML table's keys come back sorted, so maximise is read before minimise, as here.
-        for (const auto& [key, direction] :
-             {std::pair{"maximise", SearchDirection::Maximise},
-              std::pair{"minimise", SearchDirection::Minimise}}) {
+        for (const auto& [key, direction] : {std::pair{"maximise", SearchDirection::Maximise},
+                                             std::pair{"minimise", SearchDirection::Minimise}}) {
             const std::string list = OutcomeList(search, direction);
             if (!list.empty()) {
                 text += std::string(key) + " = " + list + '\n';
@@ -336,9 +335,9 @@ std::string SearchTableToml(const PlanSearch& search)
         text += "targets = " + TargetTable(search, &SearchTarget::value) + '\n';
         text += "scales = " + TargetTable(search, &SearchTarget::scale) + '\n';
     }
-    text += search.useQuantile ? "statistic = \"quantile\"\nquantile = " +
-                                     ExactNumber(search.quantile) + '\n'
-                               : std::string("statistic = \"mean\"\n");
+    text += search.useQuantile
+                ? "statistic = \"quantile\"\nquantile = " + ExactNumber(search.quantile) + '\n'
+                : std::string("statistic = \"mean\"\n");
     text += "evaluations = " + std::to_string(search.evaluations) + '\n';
     text += "generation_size = " + std::to_string(search.generationSize) + '\n';
     text += "replicates = " + std::to_string(search.replicates) + '\n';
