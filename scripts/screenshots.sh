@@ -3,8 +3,9 @@
 # a run on the Cone landscape and after Stop, after a sweep, and the Series view below the
 # window during a run; then the lab on a store of the template plan (with series): its plots at
 # the lab's smallest and largest sizes, a run double-clicked into the main window with its seed
-# fixed, and a tooltip of the main window. Builds nothing; the lab's settings live in a
-# temporary folder, not the user's.
+# fixed, and a tooltip of the main window; last the lab during a search it runs (the search plan
+# and its convergence plot) and the front of a finished search of two objectives. Builds
+# nothing; the lab's settings live in a temporary folder, not the user's.
 # Usage: scripts/screenshots.sh <path of the built morvale> <output folder> [<morvale-cli>]
 # (morvale-cli: by default beside morvale, or in the build tree's cli folder)
 # Needs xvfb-run (xvfb, xauth), xdotool and imagemagick's import.
@@ -171,3 +172,64 @@ shot 12-seed-fixed-by-the-lab
 xdotool mousemove --window "$window" 755 88
 sleep 2.5
 screen_shot 13-tooltip-find-agents
+
+# A search in the lab: the command line's template search plan, opened as the last plan, run
+# with Start on two workers and taken while it goes (its convergence plot, its generations).
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+"$cli" experiment --template search >"$labdata/search.toml"
+printf '[General]\nrecentPlans=%s\n' "$labdata/search.toml" >"$labdata/config/Morvale/lab.conf"
+start_lab() {
+    XDG_CONFIG_HOME="$labdata/config" MORVALE_MUTE=1 "$binary" --lab &
+    pid=$!
+    lab=""
+    for _ in $(seq 100); do
+        lab=$(xdotool search --name "^Morvale: Lab\$" 2>/dev/null | head -n 1 || true)
+        [[ -n "$lab" ]] && break
+        sleep 0.1
+    done
+    sleep 2
+    xdotool windowmove "$lab" 0 0
+    xdotool windowsize "$lab" 1280 1000
+    sleep 1.5
+}
+start_lab
+lab_shot 14-lab-search-plan
+xdotool mousemove --window "$lab" 88 915 click 1   # Workers
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 50 2
+xdotool key Tab
+sleep 0.3
+xdotool mousemove --window "$lab" 427 915 click 1  # Start
+sleep 4
+lab_shot 15-lab-search-running
+sleep 15
+
+# The front of a search of two objectives, run by the command line and opened as a store.
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+cat >"$labdata/front.toml" <<'PLAN'
+[experiment]
+seed = 7
+max_iterations = 20000
+[factors]
+landscape = "patches"
+ration = { from = 1, to = 30 }
+population = { from = 1, to = 40 }
+patches = { from = 1, to = 10 }
+[search]
+maximise = "efficiency"
+minimise = "mean_survival"
+generations = 5
+generation_size = 16
+replicates = 3
+recheck = 5
+recheck_replicates = 6
+seed = 2
+PLAN
+"$cli" experiment "$labdata/front.toml" --quiet >/dev/null
+printf '[General]\nrecentStores=%s\n' "$labdata/front.sqlite" >"$labdata/config/Morvale/lab.conf"
+start_lab
+xdotool mousemove --window "$lab" 986 142 click 1  # the Front tab of the plots
+sleep 1
+lab_shot 16-lab-search-front

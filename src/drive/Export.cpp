@@ -114,10 +114,10 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
         plots.efficiency(EfficiencyByRation(reader), EfficiencyPlotTitle, exports.plot);
     }
     if (convergence) {
-        plots.convergence(*convergence, "Search: the best so far", exports.convergencePlot);
+        plots.convergence(*convergence, ConvergencePlotTitle, exports.convergencePlot);
     }
     if (front) {
-        plots.front(*front, "Search: the trade-off front", exports.frontPlot);
+        plots.front(*front, FrontPlotTitle, exports.frontPlot);
     }
 }
 

@@ -159,7 +159,9 @@ const std::vector<FieldLine>& FieldLines()
         {DraftField::Seed, "experiment",
          [](const PlanDraft& d) { return "seed = " + TomlNumber(d.seed); }},
         {DraftField::Replicates, "experiment",
-         [](const PlanDraft& d) { return "replicates = " + TomlNumber(d.replicates); }},
+         [](const PlanDraft& d) {
+             return d.search ? std::string() : "replicates = " + TomlNumber(d.replicates);
+         }},
         {DraftField::MaxIterations, "experiment",
          [](const PlanDraft& d) { return "max_iterations = " + TomlNumber(d.maxIterations); }},
         {FactorField(Factor::Landscape), "factors",
@@ -237,9 +239,13 @@ std::string TomlOf(const PlanDraft& draft, std::optional<DraftField> only = std:
         }
         text += line + '\n';
     }
-    // The design samples the factors, so it is only ever checked with all of them.
+    // The design and the search take the factors, so they are only ever checked with all of
+    // them.
     if (!only) {
         text += DesignTable(draft.design);
+        if (draft.search) {
+            text += "\n[search]\n" + SearchTableToml(*draft.search);
+        }
     }
     return text;
 }
@@ -324,6 +330,15 @@ std::string DraftCheck::RunCountText() const
     const auto counted = [](std::int64_t count, const std::string& what) {
         return GroupedNumber(count) + ' ' + what + (count == 1 ? "" : "s");
     };
+    if (plan->search) {
+        // The search picks its points as it goes, and a candidate met again is not run again.
+        const PlanSearch& search = *plan->search;
+        return "a search of at most " + counted(search.RunBound(), "run") + " = " +
+               counted(search.evaluations, "evaluation") + " x " +
+               counted(search.replicates, "replicate") + " and a re-check of " +
+               GroupedNumber(search.recheck) + " x " +
+               counted(search.recheckReplicates, "replicate");
+    }
     return counted(RunCount(*plan), "run") + " = " + counted(PointCount(*plan), "point") + " x " +
            counted(plan->replicates, "replicate");
 }
@@ -389,12 +404,6 @@ DraftCheck CheckDraft(const PlanDraft& draft)
 
 PlanDraft DraftOfPlan(const Plan& plan)
 {
-    // The draft has no fields for [search]: made into one, a search plan would come back as a
-    // plain plan, its search lost.
-    if (plan.search) {
-        throw InputError("the lab's editor does not edit search plans yet; run a search with "
-                         "morvale-cli experiment or Python's morvale.experiment()");
-    }
     PlanDraft draft;
     draft.seed = std::to_string(plan.seed);
     draft.replicates = std::to_string(plan.replicates);
@@ -418,6 +427,11 @@ PlanDraft DraftOfPlan(const Plan& plan)
         draft.recordAgents = plan.record->agents;
     }
     draft.design = plan.design;
+    draft.search = plan.search;
+    if (plan.search) {
+        // The plan's replicates are the search's and the re-check's together.
+        draft.replicates = std::to_string(plan.search->replicates);
+    }
     return draft;
 }
 

@@ -54,6 +54,10 @@ struct PlanDraft {
     bool recordAgents = false;
     // A sampling design is kept as the plan gave it; the editor shows it but does not edit it.
     PlanDesign design;
+    // A search plan's [search] table, kept whole as read: the editor edits the factors it
+    // searches and the experiment around it. Its replicates are the search's, so `replicates`
+    // is not written for a search.
+    std::optional<PlanSearch> search;
 };
 
 struct DraftProblem {
@@ -84,8 +88,7 @@ std::string PlanToml(const PlanDraft& draft);
 DraftCheck CheckDraft(const PlanDraft& draft);
 
 // The draft of a read plan: lists of evenly stepped numbers come back as ranges. Saving it
-// gives a plan of the same hash.
-// Throws InputError for a search plan, which the draft cannot hold.
+// gives a plan of the same hash, a search plan's [search] included.
 PlanDraft DraftOfPlan(const Plan& plan);
 
 // The command line's template plan (`morvale-cli experiment --template`) as a draft: a first

@@ -1,6 +1,8 @@
 #include "drive/StoreFollower.hpp"
 
 #include "plans/Shards.hpp"
+#include "store/SearchExport.hpp"
+#include "store/SearchTables.hpp"
 #include "store/StoreExport.hpp"
 
 #include <algorithm>
@@ -19,13 +21,29 @@ constexpr double PaceWindowSeconds = 30;
 // The most of its time a follower spends making the plots' data.
 constexpr double PlotShare = 0.05;
 
-std::int64_t PlannedRuns(const StoreReader& reader)
+// A search lists its points as it goes, so its plan counts no runs: its bound stands for them.
+std::int64_t PlannedRuns(const StoreReader& reader, const Plan& plan)
 {
-    const Plan plan = reader.ParsedPlan();
+    if (plan.search) {
+        return plan.search->RunBound();
+    }
     if (const std::optional<StoreShard> held = reader.HeldShard()) {
         return static_cast<std::int64_t>(RunsOfShard(plan, held->shard).size());
     }
     return RunCount(plan);
+}
+
+SearchStanding StandingOf(const PlanSearch& search, const std::optional<SearchTables>& tables)
+{
+    SearchStanding standing;
+    standing.generations = search.Generations() + 1;
+    standing.budget = search.evaluations;
+    if (tables && !tables->evaluations.empty()) {
+        standing.generationsDone = tables->evaluations.back().generation + 1;
+        standing.evaluations = static_cast<std::int64_t>(tables->evaluations.size());
+        standing.rechecked = !tables->best.empty();
+    }
+    return standing;
 }
 
 } // namespace
@@ -62,7 +80,9 @@ StoreLook StoreFollower::Look()
     // it, and no connection is held open between looks.
     const StoreReader reader(path_);
     if (!planned_) {
-        planned_ = PlannedRuns(reader);
+        const Plan plan = reader.ParsedPlan();
+        planned_ = PlannedRuns(reader, plan);
+        search_ = plan.search;
     }
     StoreLook look;
     look.planned = *planned_;
@@ -79,10 +99,23 @@ StoreLook StoreFollower::Look()
     }
     look.stored = static_cast<std::int64_t>(known_.size());
     plotsOwed_ = plotsOwed_ || !look.runs.empty();
+    if (search_) {
+        look.search = StandingOf(*search_, ReadSearchTables(path_));
+        plotsOwed_ = plotsOwed_ || look.search->evaluations != searchEvaluationsSeen_ ||
+                     look.search->rechecked != searchRecheckSeen_;
+        searchEvaluationsSeen_ = look.search->evaluations;
+        searchRecheckSeen_ = look.search->rechecked;
+    }
     if (plotsOwed_ && started >= plotsNotBefore_) {
         look.efficiency = EfficiencyByRation(reader);
         if (look.hasSeries) {
             look.series = SeriesBandsByPoint(reader);
+        }
+        if (look.search && look.search->evaluations > 0) {
+            look.convergence = SearchConvergence(reader);
+            if (look.search->rechecked && search_->objectives.size() == 2) {
+                look.front = SearchFront(reader);
+            }
         }
         look.plotsMade = true;
         plotsOwed_ = false;

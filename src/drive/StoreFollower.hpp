@@ -5,8 +5,10 @@
 // front end; Look may run on a worker thread, one look at a time.
 #pragma once
 
+#include "analysis/SearchCurves.hpp"
 #include "analysis/SeriesBands.hpp"
 #include "analysis/Summary.hpp"
+#include "plans/Search.hpp"
 #include "store/StoreReader.hpp"
 
 #include <cstdint>
@@ -24,6 +26,15 @@ namespace morvale::drive {
 // another, and the one to time a StorePace's looks by.
 double SteadySeconds();
 
+// How far a search has come, as its tables in its store show it.
+struct SearchStanding {
+    std::int64_t generationsDone = 0; // generations stored, the first included
+    std::int64_t generations = 0;     // in the budget, the first included
+    std::int64_t evaluations = 0;     // stored so far
+    std::int64_t budget = 0;
+    bool rechecked = false; // the best (or the front) re-run and stored: the search is done
+};
+
 struct StoreLook {
     // The runs new or rewritten since the last look, in (point, replicate) order at the first
     // look and in no particular order after it.
@@ -36,6 +47,12 @@ struct StoreLook {
     bool plotsMade = false;
     std::vector<EfficiencySeries> efficiency;
     std::vector<SeriesBand> series;
+    // A search's store: its standing at every look; with the plots, its convergence curve (once
+    // a generation is stored) and, for two objectives once re-checked, its front, made by the
+    // code behind `export --convergence-plot` and `--front-plot`.
+    std::optional<SearchStanding> search;
+    std::optional<ConvergenceCurve> convergence;
+    std::optional<FrontPicture> front;
 };
 
 // The plots' data is made from the whole store, which costs more as it grows; made at every
@@ -58,6 +75,10 @@ private:
     // Every run read so far, and whether it had failed (a resume may store it again).
     std::map<std::pair<std::int64_t, std::int32_t>, bool> known_;
     std::optional<std::int64_t> planned_;
+    std::optional<PlanSearch> search_; // the store's plan's, read with planned_
+    // The search's tables are written after the runs they score, so they owe new plots too.
+    std::int64_t searchEvaluationsSeen_ = 0;
+    bool searchRecheckSeen_ = false;
     std::function<double()> secondsNow_;
     bool plotsOwed_ = false;    // runs came since the plots' data was last made
     double plotsNotBefore_ = 0; // on secondsNow_'s clock

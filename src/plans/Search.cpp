@@ -4,6 +4,7 @@
 #include "records/RecordColumns.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -221,8 +222,7 @@ void CheckBudget(PlanSearch& search, const SearchPlaces& places)
                          " evaluations is less than two generations of " +
                          std::to_string(search.generationSize) + " candidates");
     }
-    const std::int64_t runs = search.evaluations * search.replicates +
-                              static_cast<std::int64_t>(search.recheck) * search.recheckReplicates;
+    const std::int64_t runs = search.RunBound();
     if (runs > MostRunsInAPlan) {
         Fail(budget, "the search may make " + std::to_string(runs) + " runs (" +
                          std::to_string(search.evaluations) + " evaluations x " +
@@ -284,6 +284,68 @@ void CheckSearchFits(const PlanSearch& /*search*/, std::size_t dimensions, int t
              "no factor has several values, so there is nothing to search; give a factor a "
              "list or a range");
     }
+}
+
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string ExactNumber(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, written.ptr);
+}
+
+std::string OutcomeList(const PlanSearch& search, SearchDirection direction)
+{
+    std::string list;
+    for (const SearchObjective& objective : search.objectives) {
+        if (objective.direction == direction) {
+            list += (list.empty() ? "\"" : ", \"") + objective.outcome + '"';
+        }
+    }
+    return list.empty() ? list : '[' + list + ']';
+}
+
+std::string TargetTable(const PlanSearch& search, double SearchTarget::*field)
+{
+    std::string table;
+    for (const SearchTarget& target : search.targets) {
+        table +=
+            (table.empty() ? "{ " : ", ") + target.outcome + " = " + ExactNumber(target.*field);
+    }
+    return table + " }";
+}
+
+} // namespace
+
+std::string SearchTableToml(const PlanSearch& search)
+{
+    std::string text;
+    if (search.targets.empty()) {
+        // A TOML table's keys come back sorted, so maximise is read before minimise, as here.
+        for (const auto& [key, direction] : {std::pair{"maximise", SearchDirection::Maximise},
+                                             std::pair{"minimise", SearchDirection::Minimise}}) {
+            const std::string list = OutcomeList(search, direction);
+            if (!list.empty()) {
+                text += std::string(key) + " = " + list + '\n';
+            }
+        }
+    } else {
+        text += "targets = " + TargetTable(search, &SearchTarget::value) + '\n';
+        text += "scales = " + TargetTable(search, &SearchTarget::scale) + '\n';
+    }
+    text += search.useQuantile
+                ? "statistic = \"quantile\"\nquantile = " + ExactNumber(search.quantile) + '\n'
+                : std::string("statistic = \"mean\"\n");
+    text += "evaluations = " + std::to_string(search.evaluations) + '\n';
+    text += "generation_size = " + std::to_string(search.generationSize) + '\n';
+    text += "replicates = " + std::to_string(search.replicates) + '\n';
+    text += "recheck = " + std::to_string(search.recheck) + '\n';
+    text += "recheck_replicates = " + std::to_string(search.recheckReplicates) + '\n';
+    text += "method = \"" + SearchMethods().Name(static_cast<std::int32_t>(search.method)) + "\"\n";
+    text += "seed = " + std::to_string(search.seed) + '\n';
+    return text;
 }
 
 std::string SearchHashText(const PlanSearch& search)

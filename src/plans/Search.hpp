@@ -56,6 +56,11 @@ struct PlanSearch {
     std::int64_t Generations() const { return evaluations / generationSize - 1; }
     // Run slots per candidate: the search's replicates, then the re-check's.
     std::int32_t Slots() const { return replicates + recheckReplicates; }
+    // The most runs the search can make: every evaluation a new candidate, and the re-check.
+    std::int64_t RunBound() const
+    {
+        return evaluations * replicates + std::int64_t{recheck} * recheckReplicates;
+    }
 };
 
 // Reads the [search] table; `experimentSeed` is the seed when the table names none. Checks what
@@ -65,6 +70,11 @@ PlanSearch ReadSearchTable(const PlanNode& table, std::int64_t experimentSeed);
 // Refuses a search with nothing to search (no factor of several values). `dimensions` is the
 // number of such factors.
 void CheckSearchFits(const PlanSearch& search, std::size_t dimensions, int tableLine);
+
+// The table as a plan file's [search] lines (no header) that ReadSearchTable reads back as the
+// same search: every setting written out, the seed and method included, so that the table
+// means the same under any [experiment] seed.
+std::string SearchTableToml(const PlanSearch& search);
 
 // "search=...;" for the plan's hash.
 std::string SearchHashText(const PlanSearch& search);

@@ -4,6 +4,7 @@
 // the thread of the running QGuiApplication.
 #pragma once
 
+#include "analysis/SearchCurves.hpp"
 #include "analysis/SeriesBands.hpp"
 #include "analysis/Summary.hpp"
 
@@ -36,6 +37,13 @@ std::vector<PlotPoint> PaintEfficiencyPlot(QPainter& painter, QSize size,
 std::vector<PlotPoint> PaintSeriesPlot(QPainter& painter, QSize size,
                                        const std::vector<SeriesBand>& bands,
                                        const std::string& title);
+
+// A search's convergence and front pages (plot/SearchPlots.hpp), which keep their layout: scaled
+// to fit `size` and centred on the white page. They show no points for hovering.
+void PaintConvergencePlot(QPainter& painter, QSize size, const ConvergenceCurve& curve,
+                          const std::string& title);
+void PaintFrontPlot(QPainter& painter, QSize size, const FrontPicture& front,
+                    const std::string& title);
 
 // What PlotEfficiencyPng saves (plot/Plots.hpp) at its size; another size draws it anew.
 QImage EfficiencyPlotImage(const std::vector<EfficiencySeries>& lines, const std::string& title,

@@ -1,6 +1,7 @@
 #include "plot/SearchPlots.hpp"
 
 #include "plot/PlotAxes.hpp"
+#include "plot/PlotImages.hpp"
 #include "plot/PlotPainting.hpp"
 
 #include <QPen>
@@ -153,7 +154,35 @@ PlotPainter FrontPage(const FrontPicture& front, const std::string& title)
     });
 }
 
+// The page at its fixed size, scaled to fit `size` and centred.
+void PaintScaled(const PlotPainter& page, QPainter& painter, QSize size)
+{
+    const qreal scale =
+        std::min(size.width() / qreal{SearchPlotWidth}, size.height() / qreal{SearchPlotHeight});
+    if (!(scale > 0)) {
+        return;
+    }
+    painter.save();
+    painter.translate((size.width() - SearchPlotWidth * scale) / 2,
+                      (size.height() - SearchPlotHeight * scale) / 2);
+    painter.scale(scale, scale);
+    page(painter, QSize(SearchPlotWidth, SearchPlotHeight));
+    painter.restore();
+}
+
 } // namespace
+
+void PaintConvergencePlot(QPainter& painter, QSize size, const ConvergenceCurve& curve,
+                          const std::string& title)
+{
+    PaintScaled(ConvergencePage(curve, title), painter, size);
+}
+
+void PaintFrontPlot(QPainter& painter, QSize size, const FrontPicture& front,
+                    const std::string& title)
+{
+    PaintScaled(FrontPage(front, title), painter, size);
+}
 
 void PlotConvergencePng(const ConvergenceCurve& curve, const std::string& title,
                         const std::string& path)

@@ -19,4 +19,6 @@ void PlotConvergencePng(const ConvergenceCurve& curve, const std::string& title,
                         const std::string& path);
 void PlotFrontPng(const FrontPicture& front, const std::string& title, const std::string& path);
 
+// Painted at a window's size: plot/PlotImages.hpp.
+
 } // namespace morvale

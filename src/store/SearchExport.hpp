@@ -16,6 +16,10 @@ namespace morvale {
 void WriteSearchEvaluationsCsv(const StoreReader& store, const std::string& path);
 void WriteSearchBestCsv(const StoreReader& store, const std::string& path);
 
+// The titles the convergence and front plots carry, in files and in the lab alike.
+inline constexpr const char* ConvergencePlotTitle = "Search: the best so far";
+inline constexpr const char* FrontPlotTitle = "Search: the trade-off front";
+
 // The best objective (for calibration, the distance; for a front, the first objective) after
 // each evaluation. Throws InputError as above.
 ConvergenceCurve SearchConvergence(const StoreReader& store);

@@ -103,6 +103,30 @@ QString DesignText(const PlanDesign& design)
     return text + QStringLiteral(" (as the plan file gives it)");
 }
 
+// A search's table in a line: its aim, budget, replicates, re-check, method and seed.
+QString SearchText(const PlanSearch& search)
+{
+    QStringList aims;
+    for (const SearchObjective& objective : search.objectives) {
+        aims << (objective.direction == SearchDirection::Maximise ? QStringLiteral("maximise ")
+                                                                  : QStringLiteral("minimise ")) +
+                    ToQString(objective.outcome);
+    }
+    for (const SearchTarget& target : search.targets) {
+        aims << QStringLiteral("%1 near %2").arg(ToQString(target.outcome)).arg(target.value);
+    }
+    return QStringLiteral("search: %1; %2 evaluations, %3 a generation, %4 replicates each; "
+                          "re-check %5 x %6; %7, seed %8 (as the plan file gives it)")
+        .arg(aims.join(QStringLiteral(", ")))
+        .arg(search.evaluations)
+        .arg(search.generationSize)
+        .arg(search.replicates)
+        .arg(search.recheck)
+        .arg(search.recheckReplicates)
+        .arg(ToQString(SearchMethods().Name(static_cast<std::int32_t>(search.method))))
+        .arg(search.seed);
+}
+
 } // namespace
 
 LabPlanEditor::LabPlanEditor(QWidget* parent) : QWidget(parent)
@@ -264,6 +288,7 @@ drive::PlanDraft LabPlanEditor::Draft() const
     draft.recordEvery = Text(recordEvery_);
     draft.recordAgents = recordAgents_->isChecked();
     draft.design = designKept_;
+    draft.search = searchKept_;
     return draft;
 }
 
@@ -288,7 +313,10 @@ void LabPlanEditor::SetDraft(const drive::PlanDraft& draft)
     recordAgents_->setChecked(draft.recordAgents);
     recordAgents_->setEnabled(draft.record);
     designKept_ = draft.design;
-    design_->setText(DesignText(draft.design));
+    searchKept_ = draft.search;
+    design_->setText(draft.search ? SearchText(*draft.search) : DesignText(draft.design));
+    // A search's replicates are its table's, shown but not edited here.
+    replicates_->setEnabled(!draft.search);
     setting_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -58,6 +59,7 @@ private:
     QLabel* design_ = nullptr;
     // The design is shown, not edited; it goes back into every draft as it came.
     PlanDesign designKept_;
+    std::optional<PlanSearch> searchKept_;
     std::map<drive::DraftField, QWidget*> fields_;
     std::map<drive::DraftField, QLabel*> problems_;
     // A text field's hint, its tooltip while the field has no problem to show there.

@@ -10,6 +10,7 @@
 #include "plot/SearchPlots.hpp"
 #include "plot/SeriesPlot.hpp"
 #include "records/RecordColumns.hpp"
+#include "store/SearchExport.hpp"
 #include "store/StoreExport.hpp"
 #include "window/LabMemory.hpp"
 #include "window/PlotView.hpp"
@@ -109,6 +110,12 @@ void LabResultsView::Build()
     seriesLabel_->setObjectName(QStringLiteral("LabSeriesPlot"));
     plots_->addTab(efficiencyLabel_, QStringLiteral("Efficiency"));
     plots_->addTab(seriesLabel_, QStringLiteral("Series"));
+    convergencePlot_ = new PlotView(plots_);
+    frontPlot_ = new PlotView(plots_);
+    convergencePlot_->setObjectName(QStringLiteral("LabConvergencePlot"));
+    frontPlot_->setObjectName(QStringLiteral("LabFrontPlot"));
+    plots_->addTab(convergencePlot_, QStringLiteral("Convergence"));
+    plots_->addTab(frontPlot_, QStringLiteral("Front"));
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(table_);
@@ -216,6 +223,9 @@ void LabResultsView::Follow(const std::string& storePath)
     storeEfficiency_.clear();
     efficiencyLabel_->SetPainter({});
     seriesLabel_->SetPainter({});
+    convergencePlot_->SetPainter({});
+    frontPlot_->SetPainter({});
+    search_.reset();
     ShowProgress();
     StartLook();
     timer_.start();
@@ -283,11 +293,22 @@ void LabResultsView::Show(const drive::StoreLook& look)
     if (look.plotsMade) {
         ShowPlots(look);
     }
+    const bool firstSearchLook = look.search && !search_;
+    search_ = look.search;
     plots_->setTabEnabled(1, hasSeries_);
+    plots_->setTabEnabled(2, search_.has_value());
+    plots_->setTabEnabled(3, search_.has_value());
+    if (firstSearchLook) {
+        // What a search's user watches: how the best improves.
+        plots_->setCurrentWidget(convergencePlot_);
+    }
     for (QPushButton* button : seriesButtons_) {
         button->setEnabled(hasSeries_);
     }
     ShowProgress();
+    if (onLook) {
+        onLook();
+    }
 }
 
 void LabResultsView::ShowPlots(const drive::StoreLook& look)
@@ -297,6 +318,18 @@ void LabResultsView::ShowPlots(const drive::StoreLook& look)
     if (look.hasSeries) {
         seriesLabel_->SetPainter([bands = look.series](QPainter& painter, QSize size) {
             return PaintSeriesPlot(painter, size, bands, SeriesPlotTitle);
+        });
+    }
+    if (look.convergence) {
+        convergencePlot_->SetPainter([curve = *look.convergence](QPainter& painter, QSize size) {
+            PaintConvergencePlot(painter, size, curve, ConvergencePlotTitle);
+            return std::vector<PlotPoint>{};
+        });
+    }
+    if (look.front) {
+        frontPlot_->SetPainter([front = *look.front](QPainter& painter, QSize size) {
+            PaintFrontPlot(painter, size, front, FrontPlotTitle);
+            return std::vector<PlotPoint>{};
         });
     }
 }
@@ -328,6 +361,16 @@ const QImage& LabResultsView::EfficiencyImage() const
 const QImage& LabResultsView::SeriesImage() const
 {
     return seriesLabel_->Image();
+}
+
+const QImage& LabResultsView::ConvergenceImage() const
+{
+    return convergencePlot_->Image();
+}
+
+const QImage& LabResultsView::FrontImage() const
+{
+    return frontPlot_->Image();
 }
 
 void LabResultsView::AddFilterValues(const std::vector<StoredRun>& runs)
@@ -371,6 +414,21 @@ QString LabResultsView::ProgressText() const
     if (!lookError_.isEmpty()) {
         return QStringLiteral("Cannot read the store: ") + lookError_;
     }
+    if (search_) {
+        // A search's runs are as many as its new candidates need: its budget is in evaluations.
+        QString text = QStringLiteral("generation %1 of %2, %3 of %4 evaluations, %5 runs stored")
+                           .arg(search_->generationsDone)
+                           .arg(search_->generations)
+                           .arg(search_->evaluations)
+                           .arg(search_->budget)
+                           .arg(stored_);
+        if (search_->rechecked) {
+            return text + QStringLiteral(", the best re-checked: complete");
+        }
+        return search_->evaluations >= search_->budget
+                   ? text + QStringLiteral(", re-checking the best")
+                   : text;
+    }
     QString text = QString::number(stored_) + QStringLiteral(" / ") + QString::number(planned_) +
                    QStringLiteral(" runs stored");
     if (planned_ > 0 && stored_ >= planned_) {
@@ -389,6 +447,13 @@ void LabResultsView::ShowProgress()
     progressLabel_->setText(ProgressText());
     progressLabel_->setToolTip(ToQString(path_));
     // QProgressBar counts in int; a plan holds far fewer runs than that.
+    if (search_) {
+        // The evaluations, and the re-check as one step more.
+        progressBar_->setRange(0, static_cast<int>(search_->budget + 1));
+        progressBar_->setValue(
+            static_cast<int>(search_->evaluations + (search_->rechecked ? 1 : 0)));
+        return;
+    }
     progressBar_->setRange(0, static_cast<int>(std::max<std::int64_t>(planned_, 1)));
     progressBar_->setValue(
         static_cast<int>(std::min(stored_, std::max<std::int64_t>(planned_, 1))));

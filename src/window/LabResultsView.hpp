@@ -1,9 +1,10 @@
 // The experiment lab's results: a store followed as it grows (its runs in a table that can be
 // sorted and filtered by factor values, the efficiency plot of the runs shown and the series
-// plot, the writer's progress), its exports through save dialogs, and a double-clicked run
-// handed on to be opened in the main window. Works for any store: finished, partial, or being
-// written by this or another process. A widget of the lab window; GUI thread only (the store is
-// read on a worker thread, one look at a time, and what it found is shown on the GUI thread).
+// plot, a search's convergence and front plots, the writer's progress), its exports through save
+// dialogs, and a double-clicked run handed on to be opened in the main window. Works for any store:
+// finished, partial, or being written by this or another process. A widget of the lab window; GUI
+// thread only (the store is read on a worker thread, one look at a time, and what it found is shown
+// on the GUI thread).
 #pragma once
 
 #include "drive/StoreFollower.hpp"
@@ -18,6 +19,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,7 +77,15 @@ public:
     // The plots as drawn at their panel's size (null before the store has runs to plot).
     const QImage& EfficiencyImage() const;
     const QImage& SeriesImage() const;
+    // A search's plots (null before its first generation is stored, and the front before the
+    // re-check of a search of two objectives), and how far it has come (none for a store of no
+    // search).
+    const QImage& ConvergenceImage() const;
+    const QImage& FrontImage() const;
+    const std::optional<drive::SearchStanding>& Search() const { return search_; }
     QString ProgressText() const;
+    // Called after each look at the store is shown.
+    std::function<void()> onLook;
     // The store's progress line (runs stored of the plan's, pace, time left), for a store that
     // another process writes; the lab hides it while its own run, with its own line, goes on.
     void ShowStoreProgress(bool shown);
@@ -117,6 +127,9 @@ private:
     QTabWidget* plots_ = nullptr;
     PlotView* efficiencyLabel_ = nullptr;
     PlotView* seriesLabel_ = nullptr;
+    PlotView* convergencePlot_ = nullptr;
+    PlotView* frontPlot_ = nullptr;
+    std::optional<drive::SearchStanding> search_;
     // The exports of series, enabled for a store that keeps them.
     std::vector<QPushButton*> seriesButtons_;
     std::map<int, QComboBox*> factorFilters_;

@@ -140,6 +140,12 @@ void LabWindow::BuildControls()
     scroll->setWidgetResizable(true);
     tabs_->addTab(scroll, QStringLiteral("Plan"));
     results_ = new LabResultsView(tabs_);
+    // A search's progress and whether it can resume are read from its store.
+    results_->onLook = [this] {
+        if (ShowsSearch()) {
+            SetState(state_);
+        }
+    };
     tabs_->addTab(results_, QStringLiteral("Results"));
     outer->addWidget(tabs_, 1);
     BuildRunControls(outer);
@@ -304,7 +310,8 @@ void LabWindow::DraftChanged()
     editor_->ShowProblems(*check_);
     ShowEstimate();
     SetState(state_);
-    if (check_->plan) {
+    // A search's runs are its candidates', not known before it runs: there is nothing to time.
+    if (check_->plan && !check_->plan->search) {
         calibrateSoon_.start();
     }
 }
@@ -315,7 +322,7 @@ void LabWindow::ShowEstimate()
         return;
     }
     QString text = ToQString(check_->RunCountText());
-    if (check_->plan) {
+    if (check_->plan && !check_->plan->search) {
         const std::int64_t runs = RunsToStore(*check_->plan);
         if (const std::optional<Shard> shard = ChosenShard()) {
             text += QStringLiteral("  ·  shard %1 of %2: %3 of them")
@@ -419,7 +426,7 @@ void LabWindow::SetState(State state)
 {
     state_ = state;
     const bool editing = state == State::Editing;
-    const bool missing = resumable_.has_value() && runsStored_ < runsInPlan_;
+    const bool missing = RunsMissing();
     editor_->setEnabled(editing);
     start_->setEnabled(editing && check_ && check_->plan.has_value());
     pause_->setEnabled(state == State::Running);
@@ -435,8 +442,59 @@ void LabWindow::SetState(State state)
     ShowProgress();
 }
 
+bool LabWindow::ShowsSearch() const
+{
+    return check_ && check_->plan && check_->plan->search;
+}
+
+bool LabWindow::RunsMissing() const
+{
+    if (!resumable_) {
+        return false;
+    }
+    if (ShowsSearch()) {
+        // A search is done once its best are re-checked; it counts no runs ahead of time.
+        const std::optional<drive::SearchStanding>& standing = results_->Search();
+        return !standing || !standing->rechecked;
+    }
+    return runsStored_ < runsInPlan_;
+}
+
+void LabWindow::ShowSearchProgress()
+{
+    const std::optional<drive::SearchStanding>& standing = results_->Search();
+    progress_->setRange(0, static_cast<int>(standing ? standing->budget + 1 : 1));
+    progress_->setValue(
+        static_cast<int>(standing ? standing->evaluations + (standing->rechecked ? 1 : 0) : 0));
+    QString text = standing ? results_->ProgressText() : QStringLiteral("a search, not started");
+    if (state_ != State::Editing) {
+        text += RunStateText();
+    } else if (RunsMissing()) {
+        text += QStringLiteral("  ·  Resume continues the search");
+    }
+    progressText_->setText(text);
+}
+
+QString LabWindow::RunStateText() const
+{
+    switch (state_) {
+    case State::Stopping:
+        return QStringLiteral("  ·  stopping: the runs in flight finish and are kept");
+    case State::Paused:
+        return QStringLiteral("  ·  paused; Resume continues");
+    case State::Running:
+    case State::Editing:
+        break;
+    }
+    return {};
+}
+
 void LabWindow::ShowProgress()
 {
+    if (ShowsSearch()) {
+        ShowSearchProgress();
+        return;
+    }
     progress_->setRange(0, static_cast<int>(std::max<std::int64_t>(runsInPlan_, 1)));
     progress_->setValue(static_cast<int>(std::min(runsStored_, runsInPlan_)));
     if (runsInPlan_ == 0) {
@@ -455,22 +513,12 @@ void LabWindow::ShowProgress()
                     .arg(rate.perSecond, 0, 'f', rate.perSecond < 10 ? 2 : 1)
                     .arg(ToQString(drive::DurationText(rate.secondsLeft.value_or(0))));
     }
-    switch (state_) {
-    case State::Running:
-        break;
-    case State::Stopping:
-        text += QStringLiteral("  ·  stopping: the runs in flight finish and are kept");
-        break;
-    case State::Paused:
-        text += QStringLiteral("  ·  paused; Resume continues");
-        break;
-    case State::Editing:
-        if (runsStored_ >= runsInPlan_) {
-            text += QStringLiteral("  ·  finished");
-        } else if (resumable_) {
-            text += QStringLiteral("  ·  Resume continues the store");
-        }
-        break;
+    if (state_ != State::Editing) {
+        text += RunStateText();
+    } else if (runsStored_ >= runsInPlan_) {
+        text += QStringLiteral("  ·  finished");
+    } else if (resumable_) {
+        text += QStringLiteral("  ·  Resume continues the store");
     }
     progressText_->setText(text);
 }

@@ -122,6 +122,13 @@ private:
     void Finished();
     void SetState(State state);
     void ShowProgress();
+    // A search plan's progress is its generations and evaluations, read from its store.
+    bool ShowsSearch() const;
+    void ShowSearchProgress();
+    // Whether Resume has runs to do: the plan's runs not all stored, or a search not done.
+    bool RunsMissing() const;
+    // What a running, stopping or paused experiment adds to its progress line.
+    QString RunStateText() const;
     void ShowEstimate();
     void StartCalibration();
     // Called whenever the lab's store changes (a run starts, a store is opened): the results

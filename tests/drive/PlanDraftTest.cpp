@@ -14,6 +14,13 @@
 namespace morvale::drive {
 namespace {
 
+// Two aims, a quantile, and the method, the seed and the generation size left to their
+// defaults (the seed is the experiment's).
+const char* const FrontSearchText =
+    "[experiment]\nseed = 4\n[factors]\npopulation = { from = 1, to = 30 }\n"
+    "ration = [1, 5, 9]\n[search]\nminimise = \"days\"\nmaximise = \"efficiency\"\n"
+    "statistic = \"quantile\"\nquantile = 0.25\ngenerations = 3\ngeneration_size = 8\n";
+
 struct PlanCase {
     const char* name;
     std::string text;
@@ -71,7 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"Morris", "[factors]\npopulation = [5, 10, 20]\nration = [1, 2, 4, 8]\n"
                            "[design]\nkind = \"morris\"\ntrajectories = 3\nlevels = 4\n"},
         PlanCase{"LatinHypercube", "[factors]\nration = { from = 1, to = 50 }\nwidth = [5, 15]\n"
-                                   "[design]\nkind = \"lhs\"\nsamples = 20\n"}),
+                                   "[design]\nkind = \"lhs\"\nsamples = 20\n"},
+        PlanCase{"SearchTemplate", SearchPlanTemplate()},
+        PlanCase{"SearchFrontByQuantileWithDefaults", FrontSearchText},
+        PlanCase{"SearchCalibrationWithScales",
+                 "[factors]\nration = { from = 1, to = 40 }\n[search]\n"
+                 "targets = { efficiency = 60.5, days = 250 }\nscales = { days = 50 }\n"
+                 "evaluations = 40\ngeneration_size = 10\nseed = 11\n"}),
     [](const ::testing::TestParamInfo<PlanCase>& row) { return std::string(row.param.name); });
 
 TEST(PlanDraftFileTest, LoadThenSaveThenLoadKeepsThePlan)
@@ -83,10 +96,31 @@ TEST(PlanDraftFileTest, LoadThenSaveThenLoadKeepsThePlan)
     SaveDraft(LoadDraft(first), second);
     EXPECT_EQ(ParsePlan(ReadBytes(second), second).hash, ParsePlan(PlanTemplate(), first).hash);
     EXPECT_THROW(LoadDraft(folder.File("missing.toml")), PlanError);
-    // A search plan would lose its search in a draft: refused, not saved back without it.
-    const std::string search = folder.File("search.toml");
-    WriteBytes(search, SearchPlanTemplate());
-    EXPECT_THROW(LoadDraft(search), InputError);
+}
+
+// The editor changes a search plan's factors and experiment around its [search]; the plan saved
+// back is the same search over the new factors.
+TEST(PlanDraftFileTest, EditedSearchPlanKeepsItsSearch)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.File("search.toml");
+    WriteBytes(path, FrontSearchText);
+    const Plan original = ParsePlan(FrontSearchText, path);
+    PlanDraft draft = LoadDraft(path);
+    draft.population = "2 to 20 step 2";
+    draft.seed = "40";
+    SaveDraft(draft, path);
+    const Plan saved = ParsePlan(ReadBytes(path), path);
+    ASSERT_TRUE(saved.search.has_value());
+    EXPECT_EQ(SearchHashText(*saved.search), SearchHashText(*original.search));
+    EXPECT_EQ(saved.search->seed, 4);
+    EXPECT_EQ(saved.seed, 40);
+    EXPECT_EQ(saved.factors.population.size(), 10U);
+    EXPECT_EQ(saved.replicates, original.replicates);
+    EXPECT_NE(saved.hash, original.hash);
+    EXPECT_EQ(CheckDraft(draft).RunCountText(),
+              "a search of at most 168 runs = 32 evaluations x 4 replicates and a re-check of "
+              "5 x 8 replicates");
 }
 
 struct CountCase {
