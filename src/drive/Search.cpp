@@ -421,10 +421,11 @@ void SearchSession::Recheck()
 {
     std::vector<std::int64_t> chosen;
     for (const auto& [point, score] : scores_) {
-        const bool finite = score.objectives[0] < Worst;
+        const std::vector<double>& objectives = score.objectives;
+        const bool finite = objectives[0] < Worst;
         const bool front = search_.ObjectiveCount() == 1 ||
                            std::none_of(scores_.begin(), scores_.end(), [&](const auto& other) {
-                               return Dominates(other.second.objectives, score.objectives);
+                               return Dominates(other.second.objectives, objectives);
                            });
         if (finite && front) {
             chosen.push_back(point);

@@ -104,9 +104,10 @@ void ReadScales(const PlanNode& node, const Place& place, PlanSearch& search)
     }
     for (const auto& [key, value] : node.members) {
         const Place at{place.key + "." + key, value.line};
+        const std::string& outcome = key;
         const auto target =
             std::find_if(search.targets.begin(), search.targets.end(),
-                         [&key](const SearchTarget& t) { return t.outcome == key; });
+                         [&outcome](const SearchTarget& t) { return t.outcome == outcome; });
         if (target == search.targets.end()) {
             Fail(at, "no target names " + key + "; a scale belongs to a target");
         }
