@@ -161,7 +161,8 @@ TEST_P(SweepEventsTest, ActWhereTheyCameWithAndWithoutWorkers)
     for (std::size_t i = 0; i < row.events.size(); ++i) {
         EXPECT_EQ(alone.fired[i], 1) << "event " << i << ": its run and iteration never came";
     }
-    EXPECT_EQ(alone.rows != undisturbed.rows || alone.stateHash != undisturbed.stateHash,
+    EXPECT_EQ(alone.rows != undisturbed.rows || alone.stateHash != undisturbed.stateHash ||
+                  alone.canvas != undisturbed.canvas,
               row.changesSweep);
     const SweepSeen ahead = SweepWithEvents(row.events, 2);
     EXPECT_EQ(ahead.rows, alone.rows);
@@ -188,6 +189,15 @@ INSTANTIATE_TEST_SUITE_P(
         EventsCase{"LandscapeThatCarriesOver", {{5, 15, SelectLandscape("noisy-sine")}}, true},
         EventsCase{"RuleThatGoesAhead", {{4, 20, SelectMove("random")}}, true},
         EventsCase{"RuleThatTurns", {{4, 20, SelectMove("in-and-maximum")}}, true},
+        // As the command line's watcher asks for a stop: written straight into the world.
+        EventsCase{"StopWrittenInAPump",
+                   {{6, 77, [](TForm1& form) { form.GetWorld().StopRequested = 1; }}},
+                   true},
+        // They draw the food and the agents of the iteration in progress.
+        EventsCase{
+            "PlotsInARun",
+            {{5, 40, ClickOn(ButtonId::PlotResource)}, {5, 40, ClickOn(ButtonId::PlotAgents)}},
+            true},
         EventsCase{
             "NestedStarts",
             {{3, 12, ClickOn(ButtonId::Start)}, {8, 5, ClickOn(ButtonId::MultipleRunsStart)}},
