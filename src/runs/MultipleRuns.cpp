@@ -214,12 +214,14 @@ private:
         window_ = &window;
         shownStart_ = world_.Iterations;
         const RunInputs before = Inputs();
+        // Writing a new ration into its bar runs the bar's handler, which pumps: what a user's
+        // handler does there acts as at the run's first pump, once the run has placed its agents.
+        shown_ = 0;
         ShowSettingsInForce(world_, window);
         for (std::int32_t pump = 0; pump <= iterations; ++pump) {
             world_.Iterations = shownStart_ + pump;
             shown_ = pump;
             window.ProcessMessages();
-            shown_.reset();
             if (!replay_ && Inputs() != before) {
                 // Written in the pump without a user's handler (a watcher's stop): made here
                 // with the inputs the run started with, which change at this pump.
@@ -227,13 +229,16 @@ private:
                 PutInputs(before);
                 ReplayUpTo(pump);
                 PutInputs(changed);
+                eventSeen_ = true;
             }
             if (replay_) {
+                shown_.reset();
                 const std::unique_ptr<ReplayedRun> replay = std::move(replay_);
                 replay->Finish();
                 return false;
             }
         }
+        shown_.reset();
         world_.Iterations = shownStart_;
         return true;
     }
