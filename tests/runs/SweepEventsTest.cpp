@@ -30,6 +30,7 @@ struct ScriptedEvent {
     std::int32_t run;       // the sweep's run number, from 1
     std::int32_t iteration; // iterations the run has begun, 0 before its first
     Act act;
+    int pumpOfIteration = 1; // which of the pumps made at that iteration, from 1
 };
 
 struct EventsCase {
@@ -119,6 +120,8 @@ SweepSeen SweepWithEvents(const std::vector<ScriptedEvent>& scripted, int worker
     });
     std::int32_t runSeen = 0;
     std::int32_t runStart = 0;
+    std::int32_t iterationSeen = -1;
+    int pumpsOfIteration = 0;
     host.EveryPump([&](TForm1& pumped, int) {
         if (!pumped.SweepRunning()) {
             return;
@@ -126,11 +129,17 @@ SweepSeen SweepWithEvents(const std::vector<ScriptedEvent>& scripted, int worker
         if (world.Runs != runSeen) {
             runSeen = world.Runs;
             runStart = world.Iterations;
+            iterationSeen = -1;
         }
+        const std::int32_t iteration = world.Iterations - runStart;
+        pumpsOfIteration = iteration == iterationSeen ? pumpsOfIteration + 1 : 1;
+        iterationSeen = iteration;
+        // An event's handler may pump again before the next event of this pump is looked at.
+        const int pump = pumpsOfIteration;
         for (std::size_t i = 0; i < events.size(); ++i) {
             const ScriptedEvent& event = events[i];
-            if (seen.fired[i] == 0 && event.run == world.Runs &&
-                event.iteration == world.Iterations - runStart) {
+            if (seen.fired[i] == 0 && event.run == world.Runs && event.iteration == iteration &&
+                event.pumpOfIteration == pump) {
                 ++seen.fired[i];
                 event.act(pumped);
             }
@@ -193,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
         EventsCase{"StopWrittenInAPump",
                    {{6, 77, [](TForm1& form) { form.GetWorld().StopRequested = 1; }}},
                    true},
+        // The run that starts ration 2 writes it into the bar, whose handler pumps: the second
+        // pump of its iteration 0, after the run has placed its agents.
+        EventsCase{"PlotInTheRationBarsPump", {{4, 0, ClickOn(ButtonId::PlotAgents), 2}}, true},
         // They draw the food and the agents of the iteration in progress.
         EventsCase{
             "PlotsInARun",
