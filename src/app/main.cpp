@@ -1,5 +1,6 @@
 // The window program: checks that there is a display, then wires the world, the sound, the
 // host, the form and the window together and runs Qt's event loop until the window closes.
+#include "drive/Checks.hpp"
 #include "form/Form.hpp"
 #include "sound/SoundPlayer.hpp"
 #include "sound/WaveSoundPlayer.hpp"
@@ -169,6 +170,9 @@ int main(int argc, char** argv)
         }
         morvale::QtHost host(*sound);
         morvale::TForm1 form(*world, host);
+        // Multiple Runs computes its next runs on the other cores: what the user sees and can
+        // do stays that of one run after another (runs/MultipleRuns), only sooner.
+        form.SetSweepWorkers(morvale::drive::Workers(std::nullopt));
         morvale::MainWindow window(form, host);
         host.Attach(window);
         if (!record.isEmpty()) {

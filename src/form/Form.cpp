@@ -77,6 +77,9 @@ void TForm1::ConnectHandlers()
 void TForm1::Guarded(const std::function<void()>& handler)
 {
     try {
+        if (beforeUserEvent_) {
+            beforeUserEvent_();
+        }
         handler();
     } catch (const MorvaleError& error) {
         host_.ShowError(error.what());

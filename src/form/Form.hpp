@@ -76,8 +76,10 @@ public:
     // Told about every run of a sweep started from this form (the command line's run table).
     void SetSweepRunObserver(SweepRunObserver observer) { sweepRunObserver_ = std::move(observer); }
     // Threads the multiple-runs sweep may compute its next runs on (MultipleRuns); 1, the
-    // default, makes every run on this thread as it comes. With more, the run observer sees
-    // each run's counters, agents and figures, but the grids only once the sweep has ended.
+    // default, makes every run on this thread as it comes. With more, every input method
+    // first lets the sweep bring a run it shows from a worker's result to the iteration in
+    // progress, so what a user sees and does is as with 1; the run observer sees each run's
+    // counters, agents and figures, but the grids only once the sweep has ended.
     void SetSweepWorkers(int workers) { sweepWorkers_ = workers; }
 
     // State for the view and for tests.
@@ -135,6 +137,7 @@ private:
     bool sweepRunning_ = false;
     SweepRunObserver sweepRunObserver_;
     int sweepWorkers_ = 1;
+    UserEventHook beforeUserEvent_; // set by the sweep while it runs
 };
 
 } // namespace morvale

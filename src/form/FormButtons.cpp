@@ -87,7 +87,7 @@ void TForm1::ButtonMultipleRunsStartClick()
     SetPanelColour(PanelId::MultipleRunsStop, c::DarkRed);
     sweepRunning_ = true;
     try {
-        MultipleRuns(world_, *this, sweepRunObserver_, sweepWorkers_);
+        MultipleRuns(world_, *this, sweepRunObserver_, sweepWorkers_, &beforeUserEvent_);
     } catch (...) {
         sweepRunning_ = false;
         throw;

@@ -4,10 +4,14 @@
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
+#include "runs/ReplayedRun.hpp"
 #include "runs/SweepAhead.hpp"
 #include "world/StrToInt.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace morvale {
 
@@ -50,13 +54,10 @@ public:
     static constexpr int MostWorkers = 6;
 
     RunsAhead(World& world, const SweepSeeds& seeds, int workers)
-        : world_(world), seeds_(seeds), landscape_(world.ResourceChoice), move_(world.MoveChoice)
+        : world_(world), seeds_(seeds), workers_(std::min(workers, MostWorkers)),
+          depth_(std::min(workers_ * GuessesPerWorker, workers_ + MostGuessesBeyondWorkers))
     {
-        const int used = std::min(workers, MostWorkers);
-        if (used > 1 && SweepCanGoAhead(world)) {
-            ahead_ = std::make_unique<SweepAhead>(world, used);
-            depth_ = std::min(used * GuessesPerWorker, used + MostGuessesBeyondWorkers);
-        }
+        StartAgain();
     }
     ~RunsAhead()
     {
@@ -67,13 +68,28 @@ public:
     RunsAhead(const RunsAhead&) = delete;
     RunsAhead& operator=(const RunsAhead&) = delete;
 
-    // Makes the sweep's run in progress: the one computed ahead if it was guessed right and
-    // nothing changed since, else here.
+    // Makes the sweep's run in progress: shown from the one computed ahead if it was guessed
+    // right and nothing changed since, else here.
     void MakeRun(WindowOps& window)
     {
+        if (eventSeen_) {
+            StartAgain();
+        }
         if (!TakeGuessed(window)) {
             OneRun(world_, window);
             Forget();
+        }
+    }
+
+    // Called just before a user's handler runs during the sweep. A run being shown from its
+    // worker's result is first made here up to the iteration in progress, so that the handler
+    // sees and acts on the world as the run made here would have it; the guesses are made
+    // again after the run, from the settings then in force.
+    void BeforeUserEvent()
+    {
+        eventSeen_ = true;
+        if (shown_ && !replay_) {
+            ReplayUpTo(*shown_);
         }
     }
 
@@ -137,9 +153,36 @@ private:
                SweepCanGoAhead(world_);
     }
 
+    // What a run reads of the world as it goes, besides its agents and grids: a change to any
+    // of these in a pump acts at that iteration.
+    struct RunInputs {
+        std::uint8_t stopRequested = 0;
+        std::int32_t ration = 0;
+        std::int32_t population = 0;
+        std::int32_t landscape = 0;
+        std::int32_t move = 0;
+        std::uint8_t displayOn = 0;
+        friend bool operator==(const RunInputs&, const RunInputs&) = default;
+    };
+    RunInputs Inputs() const
+    {
+        return {world_.StopRequested,  world_.Ration,     world_.Population,
+                world_.ResourceChoice, world_.MoveChoice, world_.DisplayOn};
+    }
+    void PutInputs(const RunInputs& inputs)
+    {
+        world_.StopRequested = inputs.stopRequested;
+        world_.Ration = inputs.ration;
+        world_.Population = inputs.population;
+        world_.ResourceChoice = inputs.landscape;
+        world_.MoveChoice = inputs.move;
+        world_.DisplayOn = inputs.displayOn;
+    }
+
     bool TakeGuessed(WindowOps& window)
     {
-        if (!ahead_ || !Unchanged()) {
+        // A stop asked for before the run ends it at its first iteration.
+        if (!ahead_ || !Unchanged() || world_.DisplayOn != 0 || world_.StopRequested != 0) {
             return false;
         }
         const std::int32_t population = window.TrackBarPosition(TrackBarId::InitialPopulation);
@@ -149,20 +192,84 @@ private:
         if (!ran) {
             return false;
         }
-        // As the run here would: its settings shown, then the pump before its first iteration.
         world_.Population = population;
-        ShowSettingsInForce(world_, window);
-        window.ProcessMessages();
-        if (world_.StopRequested != 0 || !Unchanged() || world_.Ration != guesses.front().ration ||
-            world_.Population != population) {
-            // Something acted on the run at its start: make it here, as it goes.
+        if (!ShowRun(window, ran->Iterations)) {
+            // Something acted on it on the way: it was made here.
             ahead_->Recycle(std::move(ran));
-            return false;
+            Forget();
+            return true;
         }
         AdoptAheadRun(world_, *ran);
         ahead_->Recycle(std::move(last_));
         last_ = std::move(ran);
         return true;
+    }
+
+    // Shows a run computed ahead as the run made here goes: its settings, then a pump before
+    // its first iteration and one after each iteration has begun, with the iteration count
+    // standing where it would. False when a pump changed the run, which is then made here from
+    // its start up to that pump (ReplayUpTo) and on to its end.
+    bool ShowRun(WindowOps& window, std::int32_t iterations)
+    {
+        window_ = &window;
+        shownStart_ = world_.Iterations;
+        const RunInputs before = Inputs();
+        // Writing a new ration into its bar runs the bar's handler, which pumps: what a user's
+        // handler does there acts as at the run's first pump, once the run has placed its agents.
+        shown_ = 0;
+        ShowSettingsInForce(world_, window);
+        for (std::int32_t pump = 0; pump <= iterations; ++pump) {
+            world_.Iterations = shownStart_ + pump;
+            shown_ = pump;
+            window.ProcessMessages();
+            if (!replay_ && Inputs() != before) {
+                // Written in the pump without a user's handler (a watcher's stop): made here
+                // with the inputs the run started with, which change at this pump.
+                const RunInputs changed = Inputs();
+                PutInputs(before);
+                ReplayUpTo(pump);
+                PutInputs(changed);
+                eventSeen_ = true;
+            }
+            if (replay_) {
+                shown_.reset();
+                const std::unique_ptr<ReplayedRun> replay = std::move(replay_);
+                replay->Finish();
+                return false;
+            }
+        }
+        shown_.reset();
+        world_.Iterations = shownStart_;
+        return true;
+    }
+
+    // Makes the run shown so far here, from its start, up to the pump in progress.
+    void ReplayUpTo(std::int32_t pump)
+    {
+        world_.Iterations = shownStart_;
+        World& world = world_;
+        replay_ = std::make_unique<ReplayedRun>(*window_, pump, [&world](WindowOps& window) {
+            GenerateLandscape(world, window);
+            PlaceAndMeasureRun(world, window);
+        });
+        if (!replay_->ReachShownPump()) {
+            replay_.reset();
+            throw std::logic_error(
+                "a sweep's run made again ended before the iteration it was shown at");
+        }
+    }
+
+    // Drops every guess: they were made under settings a handler may have changed.
+    void StartAgain()
+    {
+        eventSeen_ = false;
+        last_.reset();
+        ahead_.reset();
+        landscape_ = world_.ResourceChoice;
+        move_ = world_.MoveChoice;
+        if (workers_ > 1 && SweepCanGoAhead(world_)) {
+            ahead_ = std::make_unique<SweepAhead>(world_, workers_);
+        }
     }
 
     void Forget()
@@ -175,11 +282,39 @@ private:
 
     World& world_;
     const SweepSeeds& seeds_;
-    const std::int32_t landscape_;
-    const std::int32_t move_;
+    const int workers_;
+    const std::int32_t depth_;
+    std::int32_t landscape_ = 0;
+    std::int32_t move_ = 0;
     std::unique_ptr<SweepAhead> ahead_;
-    std::int32_t depth_ = 0;
     std::unique_ptr<World> last_; // the world of the last run taken, while it is the sweep's last
+    bool eventSeen_ = false;
+    WindowOps* window_ = nullptr;
+    std::int32_t shownStart_ = 0;         // the iteration count the run shown started at
+    std::optional<std::int32_t> shown_;   // the pump of the run shown in progress
+    std::unique_ptr<ReplayedRun> replay_; // the run shown, made again here
+};
+
+// Puts the sweep's answer to a user's event into the window's hook while the sweep runs.
+class HookWhileSweeping {
+public:
+    HookWhileSweeping(UserEventHook* hook, UserEventHook answer) : hook_(hook)
+    {
+        if (hook_ != nullptr) {
+            *hook_ = std::move(answer);
+        }
+    }
+    ~HookWhileSweeping()
+    {
+        if (hook_ != nullptr) {
+            *hook_ = nullptr;
+        }
+    }
+    HookWhileSweeping(const HookWhileSweeping&) = delete;
+    HookWhileSweeping& operator=(const HookWhileSweeping&) = delete;
+
+private:
+    UserEventHook* hook_;
 };
 
 // Counts and plots the run just made; true when its cell has reached the increment.
@@ -263,7 +398,7 @@ void DrawStatsFrame(WindowOps& window)
 }
 
 void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun,
-                  int workers)
+                  int workers, UserEventHook* beforeUserEvent)
 {
     window.Invalidate();
     world.StopRequested = 0;
@@ -279,6 +414,7 @@ void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& after
 
     SweepSeeds seeds(world);
     RunsAhead ahead(world, seeds, workers);
+    const HookWhileSweeping hook(beforeUserEvent, [&ahead] { ahead.BeforeUserEvent(); });
     world.Ration = 1;
     std::int32_t runOfRation = 0;
     while (world.Ration <= LastRation) {

@@ -20,13 +20,24 @@ inline constexpr std::int32_t LastRation = 100;
 // number within the ration, its seed and its figures measured by MeasureSweepRun).
 using SweepRunObserver = std::function<void(const RunRecord& record)>;
 
+// Called by the window just before it runs a user's handler (runs/MultipleRuns sets it while
+// a sweep runs and clears it after).
+using UserEventHook = std::function<void()>;
+
 // With `workers` above 1, and a landscape and move rule under which no run carries anything
 // into the next (SweepCanGoAhead), the runs most likely next are computed ahead on that many
 // threads, at most 6 (runs/SweepAhead), and taken in order; the results are the same as with 1.
-// The world's grids then hold a run's cells only once the sweep has ended: `afterEachRun` sees
-// the counters, agents and figures of each run.
+// A run taken from a worker is shown as it would go here: its settings, then a pump before its
+// first iteration and after each iteration begun, with the iteration count where it would be.
+// A pump that changes what the run reads (a stop, the ration, population, landscape or rule),
+// or in which a user's handler runs (`beforeUserEvent`, which the sweep sets while it runs),
+// has the run made here from its start up to that iteration (runs/ReplayedRun), so the change
+// acts there and the handler sees the world as the run made here leaves it; the guesses are
+// then made again from the settings in force. Between pumps of a run taken from a worker the
+// world's agents and grids are not that run's: `afterEachRun` sees the counters, agents and
+// figures of each run, and the grids hold a run's cells only once the sweep has ended.
 void MultipleRuns(World& world, WindowOps& window, const SweepRunObserver& afterEachRun = {},
-                  int workers = 1);
+                  int workers = 1, UserEventHook* beforeUserEvent = nullptr);
 void DrawStatsFrame(WindowOps& window);
 
 // The histogram cell a run is counted in: rations and efficiencies outside the table go to the
