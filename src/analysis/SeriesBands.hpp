@@ -8,6 +8,7 @@
 
 #include "engine/SeriesRecorder.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace morvale {
 
 struct SeriesBand {
     std::string label;
+    std::int64_t point = -1; // the plan's point whose replicates the band is over
     struct Point {
         double day = 0; // iteration / IterationsPerDay, with its fraction
         double livingMean = 0;

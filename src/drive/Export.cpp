@@ -124,7 +124,8 @@ void WriteExports(const StoreReader& reader, const StoreExports& exports, const 
 void WriteExports(const std::string& storePath, const StoreExports& exports,
                   const PlotDrawing& plots)
 {
-    const StoreReader reader(storePath);
+    StoreReader reader(storePath);
+    reader.KeepOnlyPoints(exports.onlyPoints);
     WriteExports(reader, exports, plots);
 }
 

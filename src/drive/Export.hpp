@@ -12,7 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,9 @@ struct StoreExports {
     std::string bestCsv;         // a search's re-checked best candidates (or front)
     std::string convergencePlot; // a search's best objective against evaluations
     std::string frontPlot;       // a search of two objectives: evaluations and front
+    // Only these points' runs go into the runs, summary, series and agents tables and the
+    // efficiency and series plots (the runs a view shows); none: every run.
+    std::optional<std::set<std::int64_t>> onlyPoints;
 
     bool Any() const
     {
@@ -69,6 +75,8 @@ struct PlotDrawing {
 // Writes the exports asked for, tables first. Throws StoreError, FileWriteError, and InputError
 // for series or agents a store does not keep, and for a plot file name that ends in no plot
 // format (PlotFormat.hpp), which is refused before any file is written.
+// The reader overload writes what the reader visits (StoreReader::KeepOnlyPoints); the path
+// overload narrows its reader to `exports.onlyPoints`.
 void WriteExports(const StoreReader& reader, const StoreExports& exports, const PlotDrawing& plots);
 void WriteExports(const std::string& storePath, const StoreExports& exports,
                   const PlotDrawing& plots);

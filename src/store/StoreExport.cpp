@@ -332,6 +332,7 @@ std::vector<SeriesBand> SeriesBandsByPoint(const StoreReader& store)
     const auto finishPoint = [&] {
         if (point >= 0) {
             bands.push_back(BandOverReplicates(labels[point], replicates));
+            bands.back().point = point;
         }
         replicates.clear();
     };

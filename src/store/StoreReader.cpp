@@ -239,13 +239,21 @@ StoredRun ReadStoredRun(sqlite3_stmt* statement, const std::string& path)
 
 } // namespace
 
+void StoreReader::KeepOnlyPoints(std::optional<std::set<std::int64_t>> points)
+{
+    onlyPoints_ = std::move(points);
+}
+
 void StoreReader::ForEachRun(const std::function<void(const StoredRun&)>& visit) const
 {
     const Statement select(db_, SelectRunsSql().c_str(), path_);
     sqlite3_stmt* s = select.Get();
     int code = SQLITE_ROW;
     while ((code = sqlite3_step(s)) == SQLITE_ROW) {
-        visit(ReadStoredRun(s, path_));
+        const StoredRun run = ReadStoredRun(s, path_);
+        if (Kept(run.row.point)) {
+            visit(run);
+        }
     }
     if (code != SQLITE_DONE) {
         Fail(db_, code, path_, "read");
@@ -299,7 +307,10 @@ void StoreReader::ForEachSeriesRow(
     }
     ForEachObservation(
         db_, SelectSeriesSql(), "series", path_,
-        [&visit](std::int64_t point, std::int32_t replicate, const ObservationReader& read) {
+        [this, &visit](std::int64_t point, std::int32_t replicate, const ObservationReader& read) {
+            if (!Kept(point)) {
+                return;
+            }
             SeriesRow row;
             row.iteration = read.Int32(2);
             row.day = read.Int32(3);
@@ -321,7 +332,10 @@ void StoreReader::ForEachAgent(
     }
     ForEachObservation(
         db_, SelectAgentsSql(), "agents", path_,
-        [&visit](std::int64_t point, std::int32_t replicate, const ObservationReader& read) {
+        [this, &visit](std::int64_t point, std::int32_t replicate, const ObservationReader& read) {
+            if (!Kept(point)) {
+                return;
+            }
             AgentRecord agent;
             agent.agent = read.Int32(2);
             agent.startX = read.Int32(3);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     std::vector<ProvenanceField> Provenance() const;
     // The slice of the plan the store holds (`experiment --shard`); none for the whole plan.
     std::optional<StoreShard> HeldShard() const;
+    // From now on ForEachRun, ForEachSeriesRow and ForEachAgent visit only these points' rows
+    // (the runs a view shows, for its exports); none: every row, as a new reader does.
+    void KeepOnlyPoints(std::optional<std::set<std::int64_t>> points);
+
     // Every row in (point, replicate) order, one at a time.
     void ForEachRun(const std::function<void(const StoredRun&)>& visit) const;
 
@@ -77,8 +82,11 @@ public:
                                                const AgentRecord&)>& visit) const;
 
 private:
+    bool Kept(std::int64_t point) const { return !onlyPoints_ || onlyPoints_->count(point) > 0; }
+
     std::string path_;
     sqlite3* db_ = nullptr;
+    std::optional<std::set<std::int64_t>> onlyPoints_;
 };
 
 } // namespace morvale

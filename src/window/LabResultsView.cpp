@@ -151,6 +151,7 @@ QWidget* LabResultsView::BuildFilters()
             filter_->SetFactorValue(column, index <= 0 ? std::nullopt
                                                        : std::optional(box->itemText(index)));
             ShowEfficiencyPlot();
+            ShowSeriesPlot();
         });
         row->addWidget(box);
         factorFilters_[column] = box;
@@ -221,6 +222,8 @@ void LabResultsView::Follow(const std::string& storePath)
         box->hide();
     }
     storeEfficiency_.clear();
+    storeSeries_.clear();
+    storeHasSeries_ = false;
     efficiencyLabel_->SetPainter({});
     seriesLabel_->SetPainter({});
     convergencePlot_->SetPainter({});
@@ -315,11 +318,9 @@ void LabResultsView::ShowPlots(const drive::StoreLook& look)
 {
     storeEfficiency_ = look.efficiency;
     ShowEfficiencyPlot();
-    if (look.hasSeries) {
-        seriesLabel_->SetPainter([bands = look.series](QPainter& painter, QSize size) {
-            return PaintSeriesPlot(painter, size, bands, SeriesPlotTitle);
-        });
-    }
+    storeHasSeries_ = look.hasSeries;
+    storeSeries_ = look.series;
+    ShowSeriesPlot();
     if (look.convergence) {
         convergencePlot_->SetPainter([curve = *look.convergence](QPainter& painter, QSize size) {
             PaintConvergencePlot(painter, size, curve, ConvergencePlotTitle);
@@ -334,14 +335,26 @@ void LabResultsView::ShowPlots(const drive::StoreLook& look)
     }
 }
 
-// The store's lines, or with a filter chosen, the lines of the runs the table shows.
-void LabResultsView::ShowEfficiencyPlot()
+std::optional<std::set<std::int64_t>> LabResultsView::ShownPoints() const
 {
     const bool filtered =
         std::any_of(factorFilters_.begin(), factorFilters_.end(),
                     [](const auto& entry) { return entry.second->currentIndex() > 0; });
+    if (!filtered) {
+        return std::nullopt;
+    }
+    std::set<std::int64_t> points;
+    for (int row = 0; row < filter_->rowCount(); ++row) {
+        points.insert(runs_->Run(filter_->mapToSource(filter_->index(row, 0)).row()).row.point);
+    }
+    return points;
+}
+
+// The store's lines, or with a filter chosen, the lines of the runs the table shows.
+void LabResultsView::ShowEfficiencyPlot()
+{
     std::vector<EfficiencySeries> lines = storeEfficiency_;
-    if (filtered) {
+    if (ShownPoints()) {
         std::vector<StoredRun> shown;
         for (int row = 0; row < filter_->rowCount(); ++row) {
             shown.push_back(runs_->Run(filter_->mapToSource(filter_->index(row, 0)).row()));
@@ -350,6 +363,22 @@ void LabResultsView::ShowEfficiencyPlot()
     }
     efficiencyLabel_->SetPainter([lines = std::move(lines)](QPainter& painter, QSize size) {
         return PaintEfficiencyPlot(painter, size, lines, EfficiencyPlotTitle);
+    });
+}
+
+// The store's bands, or with a filter chosen, those of the points the table shows.
+void LabResultsView::ShowSeriesPlot()
+{
+    if (!storeHasSeries_) {
+        return;
+    }
+    std::vector<SeriesBand> bands = storeSeries_;
+    if (const auto shown = ShownPoints()) {
+        std::erase_if(bands,
+                      [&shown](const SeriesBand& band) { return shown->count(band.point) == 0; });
+    }
+    seriesLabel_->SetPainter([bands = std::move(bands)](QPainter& painter, QSize size) {
+        return PaintSeriesPlot(painter, size, bands, SeriesPlotTitle);
     });
 }
 
@@ -479,41 +508,39 @@ void LabResultsView::Export(const QString& caption, const QString& suggestedName
     }
 }
 
-namespace {
-
-// The lab links the plot code itself.
-void WriteOneExport(const std::string& storePath, std::string drive::StoreExports::*which,
-                    const std::string& path)
+// The lab links the plot code itself. With a filter chosen, an export holds the runs shown.
+void LabResultsView::WriteShownExport(std::string drive::StoreExports::*which,
+                                      const std::string& path) const
 {
-    drive::WriteExports(storePath, drive::OneExport(which, path),
+    drive::StoreExports exports = drive::OneExport(which, path);
+    exports.onlyPoints = ShownPoints();
+    drive::WriteExports(path_, exports,
                         {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng});
 }
 
-} // namespace
-
 void LabResultsView::ExportRunsCsv(const std::string& path) const
 {
-    WriteOneExport(path_, &drive::StoreExports::csv, path);
+    WriteShownExport(&drive::StoreExports::csv, path);
 }
 
 void LabResultsView::ExportSummaryCsv(const std::string& path) const
 {
-    WriteOneExport(path_, &drive::StoreExports::summaryCsv, path);
+    WriteShownExport(&drive::StoreExports::summaryCsv, path);
 }
 
 void LabResultsView::ExportSeriesCsv(const std::string& path) const
 {
-    WriteOneExport(path_, &drive::StoreExports::seriesCsv, path);
+    WriteShownExport(&drive::StoreExports::seriesCsv, path);
 }
 
 void LabResultsView::SaveEfficiencyPlot(const std::string& path) const
 {
-    WriteOneExport(path_, &drive::StoreExports::plot, path);
+    WriteShownExport(&drive::StoreExports::plot, path);
 }
 
 void LabResultsView::SaveSeriesPlot(const std::string& path) const
 {
-    WriteOneExport(path_, &drive::StoreExports::seriesPlot, path);
+    WriteShownExport(&drive::StoreExports::seriesPlot, path);
 }
 
 void LabResultsView::OpenRowAt(const QModelIndex& index)

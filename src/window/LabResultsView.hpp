@@ -7,6 +7,7 @@
 // on the GUI thread).
 #pragma once
 
+#include "drive/Export.hpp"
 #include "drive/StoreFollower.hpp"
 #include "window/LabRunsModel.hpp"
 
@@ -99,6 +100,10 @@ private:
     void Show(const drive::StoreLook& look);
     void ShowPlots(const drive::StoreLook& look);
     void ShowEfficiencyPlot();
+    void ShowSeriesPlot();
+    // The points of the runs the table shows while a filter is chosen; none without a filter.
+    std::optional<std::set<std::int64_t>> ShownPoints() const;
+    void WriteShownExport(std::string drive::StoreExports::*which, const std::string& path) const;
     void AddFilterValues(const std::vector<StoredRun>& runs);
     void ShowProgress();
     // Asks where to save and writes there with `write`, showing what goes wrong.
@@ -134,8 +139,10 @@ private:
     std::vector<QPushButton*> seriesButtons_;
     std::map<int, QComboBox*> factorFilters_;
     std::map<int, std::set<QString>> factorValues_;
-    // The store's efficiency lines as last read, which the filters narrow.
+    // The store's efficiency lines and series bands as last read, which the filters narrow.
     std::vector<EfficiencySeries> storeEfficiency_;
+    std::vector<SeriesBand> storeSeries_;
+    bool storeHasSeries_ = false;
 };
 
 } // namespace morvale

@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -313,6 +314,63 @@ TEST_F(LabExportTest, EveryExportIsTheCommandLinesFileByteForByte)
         const std::string expected = FileText(cli(name));
         EXPECT_FALSE(expected.empty()) << name;
         EXPECT_TRUE(FileText(lab(name)) == expected) << name;
+    }
+}
+
+// With a filter chosen, the exports hold the runs the table shows, and nothing else: here the
+// sine landscape's 12 of the store's 24 runs, in the runs, summary and series tables alike.
+TEST_F(LabExportTest, WithAFilterChosenTheExportsHoldTheRunsShown)
+{
+    LabResultsView view;
+    view.Follow(storePath);
+    view.LookNow();
+    const QImage wholeSeries = view.SeriesImage();
+    QComboBox* landscape = view.FactorFilter(Column("landscape"));
+    ASSERT_NE(landscape, nullptr);
+    landscape->setCurrentIndex(landscape->findText(QStringLiteral("sine")));
+    ASSERT_GT(landscape->currentIndex(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_NE(view.SeriesImage(), wholeSeries);
+
+    const TemporaryFolder labFolder;
+    view.chooseSaveFile = [&](const QString&, const QString& suggested, const QString&) {
+        return QString::fromStdString(labFolder.File(suggested.toStdString()));
+    };
+    for (const char* text : {"Runs CSV...", "Summary CSV...", "Series CSV..."}) {
+        QTest::mouseClick(test::ButtonCaptioned(view, text), Qt::LeftButton);
+    }
+    // Every table starts with the point; the runs table has the landscape in its third column.
+    const auto rows = [](const std::string& path) {
+        std::vector<std::vector<std::string>> table;
+        std::istringstream lines(FileText(path));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, ',');) {
+                fields.push_back(cell);
+            }
+            table.push_back(fields);
+        }
+        return table;
+    };
+    const auto runs = rows(labFolder.File("runs.csv"));
+    ASSERT_EQ(runs.size(), 12U);
+    std::set<std::string> sinePoints;
+    for (const auto& run : runs) {
+        EXPECT_EQ(run.at(2), "sine");
+        sinePoints.insert(run.at(0));
+    }
+    const auto summary = rows(labFolder.File("summary.csv"));
+    EXPECT_EQ(summary.size(), sinePoints.size());
+    for (const auto& point : summary) {
+        EXPECT_EQ(point.at(1), "sine");
+    }
+    const auto series = rows(labFolder.File("series.csv"));
+    ASSERT_FALSE(series.empty());
+    for (const auto& row : series) {
+        EXPECT_EQ(row.at(2), "sine");
     }
 }
 
