@@ -108,6 +108,7 @@ StoredPlanReport StoredPlanSession::Run(const PreparedExperiment& experiment,
     }
     ExperimentOptions options;
     options.jobs = Workers(request_.jobs);
+    options.runners = &runners_;
     options.onProgress = request_.onProgress;
     options.cancel = request_.cancel;
     options.shard = request_.shard;

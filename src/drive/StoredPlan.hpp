@@ -113,6 +113,7 @@ private:
     StoredPlanRequest request_;
     PlanBackend backend_;
     std::unique_ptr<RunStore> store_;
+    KeptRunners runners_; // the threads' runners, kept from batch to batch
     std::string movedAside_;
 };
 
