@@ -1,8 +1,8 @@
 // What a search adds to the runs it makes (the goal: under 5% of its time): the test problem's
 // search of 160 evaluations on the cone landscape into a fresh store (argument 0), and the very
 // same runs through the plan driver into a fresh store, with no search (argument 1). Both on
-// one thread, so that the difference is the search's own work: choosing candidates, opening the
-// store a generation at a time, reading the runs back and writing its tables.
+// one thread, so that the difference is the search's own work: choosing candidates, handing the
+// plan driver a generation at a time, scoring the runs and writing its tables.
 #include "drive/Search.hpp"
 #include "store/StoreReader.hpp"
 

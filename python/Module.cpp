@@ -264,7 +264,11 @@ py::object Summary(const py::object& store)
 void Export(const py::object& store, const std::optional<py::object>& csv,
             const std::optional<py::object>& summaryCsv, const std::optional<py::object>& seriesCsv,
             const std::optional<py::object>& agentsCsv, const std::optional<py::object>& plot,
-            const std::optional<py::object>& seriesPlot)
+            const std::optional<py::object>& seriesPlot,
+            const std::optional<py::object>& evaluationsCsv,
+            const std::optional<py::object>& bestCsv,
+            const std::optional<py::object>& convergencePlot,
+            const std::optional<py::object>& frontPlot)
 {
     const std::string storePath = PathText(store);
     drive::StoreExports exports;
@@ -273,7 +277,11 @@ void Export(const py::object& store, const std::optional<py::object>& csv,
                                       {&drive::StoreExports::seriesCsv, &seriesCsv},
                                       {&drive::StoreExports::agentsCsv, &agentsCsv},
                                       {&drive::StoreExports::plot, &plot},
-                                      {&drive::StoreExports::seriesPlot, &seriesPlot}}) {
+                                      {&drive::StoreExports::seriesPlot, &seriesPlot},
+                                      {&drive::StoreExports::evaluationsCsv, &evaluationsCsv},
+                                      {&drive::StoreExports::bestCsv, &bestCsv},
+                                      {&drive::StoreExports::convergencePlot, &convergencePlot},
+                                      {&drive::StoreExports::frontPlot, &frontPlot}}) {
         if (*given) {
             exports.*file = PathText(**given);
         }
@@ -500,13 +508,18 @@ PYBIND11_MODULE(morvale, module)
     module.def("export", &Export, arg("store"), py::kw_only(), arg("csv") = py::none(),
                arg("summary_csv") = py::none(), arg("series_csv") = py::none(),
                arg("agents_csv") = py::none(), arg("plot") = py::none(),
-               arg("series_plot") = py::none(),
+               arg("series_plot") = py::none(), arg("evaluations_csv") = py::none(),
+               arg("best_csv") = py::none(), arg("convergence_plot") = py::none(),
+               arg("front_plot") = py::none(),
                "Writes a run store's exports, finished or not, as `morvale-cli export` does, byte "
                "for byte: `csv` one row per run, `summary_csv` one row per point, `series_csv` and "
                "`agents_csv` the series rows and agent records of a recording store, each table "
                "with its '<table>.meta.json' beside it; `plot` the efficiency against ration and "
                "`series_plot` the living agents and food against days, as PNG, SVG or PDF files as "
-               "their names end. Each is a "
+               "their names end. A search's store also gives `evaluations_csv` (every evaluation "
+               "in order), `best_csv` (the re-checked best or front, best first), "
+               "`convergence_plot` (the best objective against evaluations) and, for two "
+               "objectives, `front_plot`. Each is a "
                "path, or None to leave it out. A store that cannot be read or a file that cannot "
                "be written raises OSError; series or agents a store does not keep, ValueError.");
     module.def(

@@ -182,8 +182,13 @@ def export(
     agents_csv: str | os.PathLike[str] | None = None,
     plot: str | os.PathLike[str] | None = None,
     series_plot: str | os.PathLike[str] | None = None,
+    evaluations_csv: str | os.PathLike[str] | None = None,
+    best_csv: str | os.PathLike[str] | None = None,
+    convergence_plot: str | os.PathLike[str] | None = None,
+    front_plot: str | os.PathLike[str] | None = None,
 ) -> None:
-    """Writes a store's exports as `morvale-cli export` does, each table with its .meta.json."""
+    """Writes a store's exports as `morvale-cli export` does, each table with its .meta.json;
+    a search's store also its evaluations, best, convergence and front."""
 
 def analyse(store: str | os.PathLike[str], outcome: str = "efficiency") -> pandas.DataFrame:
     """The sensitivity of a stored outcome to the factors of the store's design."""

@@ -32,6 +32,26 @@ def test_a_search_runs_from_python_as_on_the_command_line(cli, tmp_path):
         pandas.testing.assert_frame_equal(read(store), expected, rtol=1e-9)
 
 
+def test_export_writes_the_command_lines_search_files_byte_for_byte(cli, tmp_path):
+    store = tmp_path / "search.sqlite"
+    morvale.experiment(SEARCH, store=store, jobs=1)
+    files = {"evaluations_csv": "evaluations.csv", "best_csv": "best.csv",
+             "convergence_plot": "convergence.png", "front_plot": "front.svg"}
+    (tmp_path / "cli").mkdir()
+    (tmp_path / "python").mkdir()
+    cli("export", store, *[argument for option, name in files.items()
+                           for argument in (f"--{option.replace('_', '-')}",
+                                            tmp_path / "cli" / name)])
+    morvale.export(store, **{option: tmp_path / "python" / name
+                             for option, name in files.items()})
+    written = sorted(path.name for path in (tmp_path / "cli").iterdir())
+    assert set(files.values()) <= set(written)
+    assert sorted(path.name for path in (tmp_path / "python").iterdir()) == written
+    for name in written:
+        assert (tmp_path / "python" / name).read_bytes() == \
+            (tmp_path / "cli" / name).read_bytes(), name
+
+
 def test_a_store_of_no_search_says_so(tmp_path):
     store = tmp_path / "plain.sqlite"
     morvale.experiment({"factors": {"ration": [20, 40]}, "experiment": {"max_iterations": 3000}},

@@ -153,6 +153,9 @@ public:
         } catch (const SearchStopped&) {
             report_.cancelled = true;
         }
+        if (plan_) {
+            plan_->Finish(!report_.cancelled);
+        }
         return report_;
     }
 
@@ -175,17 +178,73 @@ private:
         return found->second;
     }
 
-    // Runs replicates first..first+count-1 of the points through the plan driver and reads
-    // every one back from the store.
+    // Runs replicates first..first+count-1 of the points through the plan driver, the store held
+    // open from the first generation to the end. The outcomes of the runs computed here are
+    // taken as they are stored; only those the store held already (a resumed search) are read
+    // back from it.
     std::map<std::int64_t, PointRuns> RunReplicates(const std::vector<std::int64_t>& points,
                                                     std::int32_t first, std::int32_t count)
     {
         const std::int32_t slots = experiment_.GetPlan().replicates;
         const PreparedExperiment batch = Batch();
+        if (!plan_) {
+            plan_ = std::make_unique<StoredPlanSession>(WholeSearchRequest(), batch, ranks_.plan);
+            report_.movedAside = plan_->MovedAside();
+        }
+        std::vector<bool> wanted(static_cast<std::size_t>(batch.RunCount()), false);
+        std::vector<RunKey> keys;
+        for (const std::int64_t point : points) {
+            for (std::int32_t replicate = first; replicate < first + count; ++replicate) {
+                wanted[static_cast<std::size_t>(point * slots + replicate - 1)] = true;
+                keys.push_back({point, replicate, false});
+            }
+        }
+        // Each run's outcomes by its place in the plan, so that a point's runs are taken in the
+        // order of their replicates however the workers finish them.
+        std::map<std::int64_t, RunOutcomes> outcomes;
+        const StoredPlanReport stored = plan_->Run(batch, wanted, [&](const RunRecord& row) {
+            outcomes[row.point * slots + row.replicate - 1] = SearchedOutcomes(row);
+        });
+        report_.computed += stored.progress.computed;
+        report_.failed += stored.progress.failed;
+        report_.reused += static_cast<std::int64_t>(keys.size()) - stored.progress.computed;
+        if (stored.cancelled) {
+            throw SearchStopped{};
+        }
+        std::vector<RunKey> kept;
+        for (const RunKey& key : keys) {
+            if (!outcomes.contains(key.point * slots + key.replicate - 1)) {
+                kept.push_back(key);
+            }
+        }
+        if (!kept.empty()) {
+            const StoreReader reader(request_.storePath);
+            reader.ForEachRunOf(kept, [&](const StoredRun& run) {
+                outcomes[run.row.point * slots + run.row.replicate - 1] = SearchedOutcomes(run.row);
+            });
+        }
+        std::map<std::int64_t, PointRuns> runs;
+        for (const RunKey& key : keys) {
+            const auto found = outcomes.find(key.point * slots + key.replicate - 1);
+            if (found == outcomes.end()) {
+                continue; // a run the store could not give back
+            }
+            PointRuns& point = runs[key.point];
+            point.values.resize(columns_.size());
+            point.failed = point.failed || found->second.failed;
+            for (std::size_t o = 0; o < columns_.size(); ++o) {
+                point.values[o].push_back(found->second.values[o]);
+            }
+        }
+        return runs;
+    }
+
+    // The request the whole search runs under: the front ends hear its runs so far against its
+    // whole budget, not this generation's share of the growing plan.
+    StoredPlanRequest WholeSearchRequest()
+    {
         StoredPlanRequest request = request_;
-        request.fresh = request_.fresh && !storeOpened_;
-        // The front ends hear the search's runs so far against its whole budget, not this
-        // generation's share of the growing plan.
+        request.wanted.clear();
         if (request_.onProgress) {
             request.onProgress = [this](const ExperimentProgress& generation) {
                 ExperimentProgress whole;
@@ -198,34 +257,22 @@ private:
                 request_.onProgress(whole);
             };
         }
-        request.wanted.assign(static_cast<std::size_t>(batch.RunCount()), false);
-        std::vector<RunKey> keys;
-        for (const std::int64_t point : points) {
-            for (std::int32_t replicate = first; replicate < first + count; ++replicate) {
-                request.wanted[static_cast<std::size_t>(point * slots + replicate - 1)] = true;
-                keys.push_back({point, replicate, false});
-            }
+        return request;
+    }
+
+    // One run's searched outcomes.
+    struct RunOutcomes {
+        std::vector<double> values;
+        bool failed = false;
+    };
+
+    RunOutcomes SearchedOutcomes(const RunRecord& row) const
+    {
+        RunOutcomes outcomes{{}, !row.outcome.error.empty()};
+        for (const RecordColumn* column : columns_) {
+            outcomes.values.push_back(OutcomeOf(row, *column));
         }
-        const StoredPlanReport stored = RunPlanIntoStore(request, batch, ranks_.plan);
-        storeOpened_ = true;
-        report_.movedAside = report_.movedAside.empty() ? stored.movedAside : report_.movedAside;
-        report_.computed += stored.progress.computed;
-        report_.failed += stored.progress.failed;
-        report_.reused += static_cast<std::int64_t>(keys.size()) - stored.progress.computed;
-        if (stored.cancelled) {
-            throw SearchStopped{};
-        }
-        std::map<std::int64_t, PointRuns> runs;
-        const StoreReader reader(request_.storePath);
-        reader.ForEachRunOf(keys, [&](const StoredRun& run) {
-            PointRuns& point = runs[run.row.point];
-            point.values.resize(columns_.size());
-            point.failed = point.failed || !run.row.outcome.error.empty();
-            for (std::size_t o = 0; o < columns_.size(); ++o) {
-                point.values[o].push_back(OutcomeOf(run.row, *columns_[o]));
-            }
-        });
-        return runs;
+        return outcomes;
     }
 
     // The plan over the candidates so far. A copy of them: the points already handed to the
@@ -360,7 +407,8 @@ private:
     std::map<std::int64_t, Scored> scores_;
     std::int64_t best_ = -1;
     std::int64_t generation_ = 0;
-    bool storeOpened_ = false;
+    // The store, opened by the first generation's runs and closed when the search ends.
+    std::unique_ptr<StoredPlanSession> plan_;
     SearchReport report_;
 };
 

@@ -1,8 +1,10 @@
 // A search plan run into its store: the method (SearchMethods) proposes a generation of
 // candidates at a time; each new candidate becomes a point of the plan, its replicates run
-// through the one plan driver (RunPlanIntoStore, with the caller's backend) and are read back
-// from the store; the best candidates (or the front) are re-run at the end with fresh
-// replicates. A candidate's runs are known by its factor values and replicate, their seeds
+// through the one plan driver (a StoredPlanSession, with the caller's backend, holding the store
+// open from the first generation to the end), their outcomes taken as they are stored (read back
+// only for the runs a resumed search finds stored); the best candidates (or the front) are
+// re-run at the end with fresh replicates. The store's end time is recorded once the whole
+// search is done. A candidate's runs are known by its factor values and replicate, their seeds
 // follow the one seed rule, and the method is deterministic from its seed, so a search gives the
 // same evaluations with any number of workers and, killed, resumes by computing only the runs
 // the store lacks. Called from one thread, which drives the store.

@@ -45,35 +45,32 @@ std::optional<StoreShard> ShardOfStore(const StoredPlanRequest& request)
                       request.planPath.empty() ? request.plan.source : request.planPath};
 }
 
-// The store the request names, the old one moved aside first when asked. The backend hears
-// whether it opened, so that the other processes of an MPI job stop with a bad store.
-void OpenStore(const StoredPlanRequest& request, const PreparedExperiment& experiment, int workers,
-               const PlanBackend& backend, std::optional<RunStore>& store, StoredPlanReport& report)
-{
-    try {
-        if (request.fresh) {
-            report.movedAside = MoveStoreAside(request.storePath);
-            if (!report.movedAside.empty() && request.onMovedAside) {
-                request.onMovedAside(report.movedAside);
-            }
-        }
-        store.emplace(request.storePath, experiment.GetPlan(), request.plan.text, workers,
-                      ShardOfStore(request));
-    } catch (const MorvaleError&) {
-        if (backend.storeOpened) {
-            backend.storeOpened(false);
-        }
-        throw;
+// Each finished run into the store, then to whoever listens for it.
+class StoreAndTell final : public ExperimentSink {
+public:
+    StoreAndTell(RunStore& store, const std::function<void(const RunRecord&)>& tell)
+        : store_(store), tell_(tell)
+    {
     }
-    if (backend.storeOpened) {
-        backend.storeOpened(true);
+    void Record(const RunRecord& row) override
+    {
+        store_.Record(row);
+        if (tell_) {
+            tell_(row);
+        }
     }
-}
+
+private:
+    RunStore& store_;
+    const std::function<void(const RunRecord&)>& tell_;
+};
 
 } // namespace
 
-StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
-                                  const PreparedExperiment& experiment, const PlanBackend& backend)
+StoredPlanSession::StoredPlanSession(const StoredPlanRequest& request,
+                                     const PreparedExperiment& experiment,
+                                     const PlanBackend& backend)
+    : request_(request), backend_(backend)
 {
     // A search's points come from the search; run as a plain plan it would run nothing and
     // say it was done.
@@ -81,28 +78,70 @@ StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
         throw PlanError(request.plan.source + ": a search plan runs as a search "
                                               "(RunSearchIntoStore)");
     }
-    StoredPlanReport report;
-    report.storePath = request.storePath;
-    report.shard = request.shard;
-    ExperimentOptions options;
-    options.jobs = Workers(request.jobs);
-    options.onProgress = request.onProgress;
-    options.cancel = request.cancel;
-    options.shard = request.shard;
-    std::optional<RunStore> store;
-    OpenStore(request, experiment, options.jobs, backend, store, report);
-    std::vector<bool> done = store->DoneRuns();
-    for (std::size_t run = 0; run < request.wanted.size() && run < done.size(); ++run) {
-        done[run] = done[run] || !request.wanted[run];
+    // The other processes of an MPI job stop with a store that cannot be used.
+    try {
+        if (request.fresh) {
+            movedAside_ = MoveStoreAside(request.storePath);
+            if (!movedAside_.empty() && request.onMovedAside) {
+                request.onMovedAside(movedAside_);
+            }
+        }
+        store_ =
+            std::make_unique<RunStore>(request.storePath, experiment.GetPlan(), request.plan.text,
+                                       Workers(request.jobs), ShardOfStore(request));
+    } catch (const MorvaleError&) {
+        if (backend.storeOpened) {
+            backend.storeOpened(false);
+        }
+        throw;
     }
-    const ExperimentResult result = backend.run ? backend.run(experiment, done, *store, options)
-                                                : RunExperiment(experiment, done, *store, options);
-    // Closed before it is returned: it lets go of its lock and folds its log into the file, so
-    // that what reads the store next sees every run.
-    store->Finish(!result.cancelled);
-    store.reset();
+}
+
+StoredPlanSession::~StoredPlanSession() = default;
+
+StoredPlanReport StoredPlanSession::Run(const PreparedExperiment& experiment,
+                                        const std::vector<bool>& wanted,
+                                        const std::function<void(const RunRecord&)>& onComputed)
+{
+    if (backend_.storeOpened) {
+        backend_.storeOpened(true);
+    }
+    ExperimentOptions options;
+    options.jobs = Workers(request_.jobs);
+    options.runners = &runners_;
+    options.onProgress = request_.onProgress;
+    options.cancel = request_.cancel;
+    options.shard = request_.shard;
+    std::vector<bool> done = store_->DoneRuns(experiment.RunCount());
+    for (std::size_t run = 0; run < wanted.size() && run < done.size(); ++run) {
+        done[run] = done[run] || !wanted[run];
+    }
+    StoreAndTell sink(*store_, onComputed);
+    const ExperimentResult result = backend_.run ? backend_.run(experiment, done, sink, options)
+                                                 : RunExperiment(experiment, done, sink, options);
+    store_->Commit();
+    StoredPlanReport report;
+    report.storePath = request_.storePath;
+    report.shard = request_.shard;
+    report.movedAside = movedAside_;
     report.progress = result.progress;
     report.cancelled = result.cancelled;
+    return report;
+}
+
+void StoredPlanSession::Finish(bool complete)
+{
+    store_->Finish(complete);
+    // Closed here: it lets go of its lock and folds its log into the file.
+    store_.reset();
+}
+
+StoredPlanReport RunPlanIntoStore(const StoredPlanRequest& request,
+                                  const PreparedExperiment& experiment, const PlanBackend& backend)
+{
+    StoredPlanSession session(request, experiment, backend);
+    StoredPlanReport report = session.Run(experiment, request.wanted);
+    session.Finish(!report.cancelled);
     return report;
 }
 

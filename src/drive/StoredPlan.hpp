@@ -14,9 +14,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace morvale {
+class RunStore;
+}
 
 namespace morvale::drive {
 
@@ -59,8 +64,9 @@ struct StoredPlanRequest {
 };
 
 // Where the runs are computed. `run` is RunExperiment (threads) when unset; an MPI job's
-// manager supplies its own. `storeOpened` hears, before any run, whether the store could be
-// opened, so that the other processes of a job can stop with it; unset: nothing to tell.
+// manager supplies its own. `storeOpened` hears whether the store could be opened (false, once)
+// or, before each batch of runs, that it is ready (true), so that the other processes of a job
+// can stop with it; unset: nothing to tell.
 struct PlanBackend {
     std::function<ExperimentResult(const PreparedExperiment&, const std::vector<bool>& done,
                                    ExperimentSink&, const ExperimentOptions&)>
@@ -74,6 +80,41 @@ struct StoredPlanReport {
     std::string movedAside; // where `fresh` put the old store; "" when there was none
     std::string storePath;
     std::optional<Shard> shard;
+};
+
+// The plan driver held open over batches of one plan's runs (a search's generations, its plan
+// growing a generation at a time by listed points): the store opened once (the old one moved
+// aside first when asked) and its lock held until Finish, each batch computed through the
+// backend and committed before Run returns, so that readers see it. The request's `wanted` and
+// `onMovedAside` are read once, at the opening; its progress and cancel at every batch.
+class StoredPlanSession {
+public:
+    // Throws PlanError and StoreError (the backend hears that the store did not open).
+    StoredPlanSession(const StoredPlanRequest& request, const PreparedExperiment& experiment,
+                      const PlanBackend& backend = {});
+    // Closes the store without recording an end time, when Finish was not reached.
+    ~StoredPlanSession();
+    StoredPlanSession(const StoredPlanSession&) = delete;
+    StoredPlanSession& operator=(const StoredPlanSession&) = delete;
+
+    // Computes the runs of `experiment` (the plan the session opened, with as many listed points
+    // as it has now) that `wanted` flags (every run when empty) and the store lacks;
+    // `onComputed` hears each computed run once it is in the store. Throws StoreWriteError (the
+    // committed runs stay).
+    StoredPlanReport Run(const PreparedExperiment& experiment, const std::vector<bool>& wanted,
+                         const std::function<void(const RunRecord&)>& onComputed = {});
+    // Commits, records the end time when `complete`, and closes the store, so that what reads
+    // it next sees every run. Throws StoreWriteError.
+    void Finish(bool complete);
+
+    const std::string& MovedAside() const { return movedAside_; }
+
+private:
+    StoredPlanRequest request_;
+    PlanBackend backend_;
+    std::unique_ptr<RunStore> store_;
+    KeptRunners runners_; // the threads' runners, kept from batch to batch
+    std::string movedAside_;
 };
 
 // Runs what the store lacks of an already prepared plan (`request.plan` is its text, kept in

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace morvale {
@@ -148,6 +149,18 @@ private:
 
 } // namespace
 
+std::vector<FreshRunner*> KeptRunners::Lend(int count)
+{
+    std::vector<FreshRunner*> lent;
+    for (int worker = 0; worker < count; ++worker) {
+        if (static_cast<std::size_t>(worker) == runners_.size()) {
+            runners_.push_back(std::make_unique<FreshRunner>());
+        }
+        lent.push_back(runners_[static_cast<std::size_t>(worker)].get());
+    }
+    return lent;
+}
+
 ExperimentResult RunExperiment(const PreparedExperiment& experiment, const std::vector<bool>& done,
                                ExperimentSink& sink, const ExperimentOptions& options)
 {
@@ -161,10 +174,16 @@ ExperimentResult RunExperiment(const PreparedExperiment& experiment, const std::
     std::atomic<bool> stop{false};
     RowQueue queue;
     const int workers = std::max(1, std::min(options.jobs, static_cast<int>(pending.size())));
+    const std::vector<FreshRunner*> lent =
+        options.runners != nullptr ? options.runners->Lend(workers)
+                                   : std::vector<FreshRunner*>(static_cast<std::size_t>(workers));
     std::vector<std::thread> threads;
     for (int i = 0; i < workers; ++i) {
-        threads.emplace_back([&] {
-            FreshRunner runner;
+        threads.emplace_back([&, i] {
+            std::optional<FreshRunner> own;
+            FreshRunner& runner = lent[static_cast<std::size_t>(i)] != nullptr
+                                      ? *lent[static_cast<std::size_t>(i)]
+                                      : own.emplace();
             std::size_t index = 0;
             while (!stop && (index = next++) < pending.size()) {
                 queue.Push(experiment.Compute(runner, pending[index]));

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,8 +74,22 @@ struct ExperimentProgress {
     std::int64_t failed = 0;   // of those, with an error
 };
 
+// The workers' runners kept from one RunExperiment to the next (a search's generations, run
+// into one store), so that each worker's world and buffers are made once, as over one plan's
+// runs; what a runner ran before never changes a run's figures. Lent to one call at a time.
+class KeptRunners {
+public:
+    // The first `count` runners, made when missing.
+    std::vector<FreshRunner*> Lend(int count);
+
+private:
+    std::vector<std::unique_ptr<FreshRunner>> runners_;
+};
+
 struct ExperimentOptions {
     int jobs = 1;
+    // Runners the workers borrow; none: each worker makes its own.
+    KeptRunners* runners = nullptr;
     // Called on the calling thread after each finished run and about ten times a second.
     std::function<void(const ExperimentProgress&)> onProgress;
     // When it becomes true no further run is handed out; runs in flight finish and are recorded.

@@ -170,12 +170,17 @@ void RunStore::Begin()
 
 std::vector<bool> RunStore::DoneRuns() const
 {
-    std::vector<bool> done(static_cast<std::size_t>(runCount_), false);
+    return DoneRuns(runCount_);
+}
+
+std::vector<bool> RunStore::DoneRuns(std::int64_t runCount) const
+{
+    std::vector<bool> done(static_cast<std::size_t>(runCount), false);
     const Statement select(db_, "SELECT point, replicate FROM runs WHERE error = ''", path_);
     while (sqlite3_step(select.Get()) == SQLITE_ROW) {
         const std::int64_t run = sqlite3_column_int64(select.Get(), 0) * replicates_ +
                                  sqlite3_column_int64(select.Get(), 1) - 1;
-        if (run >= 0 && run < runCount_) {
+        if (run >= 0 && run < runCount) {
             done[static_cast<std::size_t>(run)] = true;
         }
     }

@@ -42,6 +42,9 @@ public:
 
     // Which runs are stored without an error (one flag per run of the plan).
     std::vector<bool> DoneRuns() const;
+    // The same for the first `runCount` runs of a plan with the store's replicates, for a plan
+    // that grows while its store is open (a search's listed points).
+    std::vector<bool> DoneRuns(std::int64_t runCount) const;
 
     // Adds or replaces the run's row; commits when the last commit is a second old or 200 rows
     // are waiting. Throws StoreWriteError (the rows committed before stay).

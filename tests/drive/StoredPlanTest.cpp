@@ -1,7 +1,8 @@
 // The plan driver with a backend of the test's own, which computes on the calling thread and
 // remembers the runs it was handed: a second call runs only what the store lacks, a shard's
 // store holds its slice alone and refuses another slice or plan, a store being written refuses
-// a second writer before any run, and `fresh` moves the old store aside first.
+// a second writer before any run, `fresh` moves the old store aside first, and a session holds
+// its store over batches of a growing plan.
 #include "drive/StoredPlan.hpp"
 
 #include "store/RunStore.hpp"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,6 +200,66 @@ TEST(StoredPlan, FreshMovesTheOldStoreAsideBeforeAnyRunAndKeepsIt)
     EXPECT_EQ(second.progress.computed, PlanRuns);
     EXPECT_EQ(StoredRunNumbers(second.movedAside).size(), static_cast<std::size_t>(PlanRuns));
     EXPECT_EQ(StoredRunNumbers(store).size(), static_cast<std::size_t>(PlanRuns));
+}
+
+} // namespace
+} // namespace morvale::drive
+
+namespace morvale::drive {
+namespace {
+
+// A search of the plan's three rations, whose points the session is handed a few at a time.
+const std::string SearchText =
+    "[experiment]\nseed = 3\nmax_iterations = 3000\n[factors]\n"
+    "landscape = 'cone'\nration = [20, 40, 60]\n[search]\n"
+    "maximise = 'efficiency'\nevaluations = 8\ngeneration_size = 4\nreplicates = 1\n"
+    "recheck = 1\nrecheck_replicates = 2\n";
+
+// The search with the first `count` rations listed as its points.
+PreparedExperiment FirstPoints(const PreparedExperiment& search, std::int64_t count)
+{
+    const PreparedExperiment grid = Prepared(PlanText);
+    auto points = std::make_shared<std::vector<PlanPoint>>();
+    for (std::int64_t point = 0; point < count; ++point) {
+        points->push_back(PointAt(grid.GetPlan(), point));
+    }
+    return search.WithListedPoints(points);
+}
+
+TEST(StoredPlanSession, HoldsItsStoreOverBatchesOfAGrowingPlanAndTellsEachComputedRun)
+{
+    const TemporaryFolder folder;
+    const std::string store = folder.File("plan.sqlite");
+    const PreparedExperiment search = Prepared(SearchText);
+    const std::int32_t slots = search.GetPlan().replicates;
+    ASSERT_EQ(slots, 3); // the search's replicate and the re-check's two
+    RecordingBackend backend;
+    std::vector<std::int64_t> told;
+    const auto tell = [&](const RunRecord& row) {
+        told.push_back(row.point * slots + row.replicate - 1);
+    };
+    StoredPlanSession session(RequestFor(store, SearchText), FirstPoints(search, 2),
+                              backend.Backend());
+
+    // The first replicate of two points, then every run of three: only what is missing.
+    const StoredPlanReport first =
+        session.Run(FirstPoints(search, 2), {true, false, false, true, false, false}, tell);
+    EXPECT_EQ(first.progress.computed, 2);
+    EXPECT_EQ(StoredRunNumbers(store, slots), (std::set<std::int64_t>{0, 3})) << "not committed";
+    EXPECT_THROW(RunStore(store, search.GetPlan(), SearchText, 1), StoreError)
+        << "another writer got in between two batches";
+    const StoredPlanReport second = session.Run(FirstPoints(search, 3), {}, tell);
+    EXPECT_EQ(second.progress.computed, 7);
+    EXPECT_EQ(second.progress.reused, 2);
+    session.Finish(true);
+
+    ASSERT_EQ(backend.calls.size(), 2U);
+    std::vector<std::int64_t> computed = backend.calls[0];
+    computed.insert(computed.end(), backend.calls[1].begin(), backend.calls[1].end());
+    EXPECT_EQ(told, computed);
+    EXPECT_EQ(StoredRunNumbers(store, slots), (std::set<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(backend.openings, (std::vector<bool>{true, true}));
+    EXPECT_NO_THROW(RunStore(store, search.GetPlan(), SearchText, 1)) << "still locked";
 }
 
 } // namespace

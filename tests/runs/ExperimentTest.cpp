@@ -1,9 +1,11 @@
 // The experiment runner with a sink of its own: rows that do not depend on the number of
-// workers, resumption that computes only what is missing, and Ctrl-C's cancel flag.
+// workers nor on what kept runners ran before, resumption that computes only what is missing, and
+// Ctrl-C's cancel flag.
 #include "runs/Experiment.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -68,6 +70,35 @@ TEST(Experiment, RowsAreTheSameForAnyNumberOfWorkers)
     EXPECT_GT(stopped, 0);
     EXPECT_LT(stopped, static_cast<int>(one.rows.size()));
     EXPECT_EQ(failed, single.progress.failed);
+}
+
+TEST(Experiment, RunnersKeptFromCallToCallGiveTheRowsOfFreshOnes)
+{
+    const PreparedExperiment experiment = SmallExperiment();
+    CollectingSink fresh;
+    ExperimentOptions options;
+    options.jobs = 2;
+    RunExperiment(experiment, {}, fresh, options);
+
+    // The later half first, then the earlier, on the same two runners: each run follows runs
+    // of other landscapes, moves and populations than it does in the fresh experiment.
+    KeptRunners kept;
+    options.runners = &kept;
+    CollectingSink reused;
+    const auto half = static_cast<std::size_t>(experiment.RunCount() / 2);
+    std::vector<bool> earlierDone(static_cast<std::size_t>(experiment.RunCount()), false);
+    std::fill(earlierDone.begin(), earlierDone.begin() + static_cast<std::ptrdiff_t>(half), true);
+    std::vector<bool> laterDone = earlierDone;
+    laterDone.flip();
+    RunExperiment(experiment, earlierDone, reused, options);
+    const std::vector<FreshRunner*> first = kept.Lend(2);
+    RunExperiment(experiment, laterDone, reused, options);
+    EXPECT_EQ(kept.Lend(2), first) << "the runners were made again";
+
+    ASSERT_EQ(reused.rows.size(), fresh.rows.size());
+    for (const auto& [key, row] : fresh.rows) {
+        EXPECT_EQ(Figures(reused.rows.at(key)), Figures(row)) << "point " << row.point;
+    }
 }
 
 TEST(Experiment, HandsOutTheLowestRationsFirst)
