@@ -17,8 +17,6 @@
 #include "form/HeadlessSweep.hpp"
 #include "picture/PictureFile.hpp"
 #include "plot/Plots.hpp"
-#include "plot/SearchPlots.hpp"
-#include "plot/SeriesPlot.hpp"
 #include "store/RunStore.hpp"
 #include "store/StoreExport.hpp"
 #include "store/StoreReader.hpp"
@@ -287,9 +285,7 @@ void Export(const py::object& store, const std::optional<py::object>& csv,
         }
     }
     WithoutGil([&](drive::Watcher&) {
-        drive::WriteExports(
-            storePath, exports,
-            {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng});
+        drive::WriteExports(storePath, exports, ModulePlots());
         return 0;
     });
 }

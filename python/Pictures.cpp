@@ -39,6 +39,11 @@ std::unique_ptr<Grid> GridOf(const py::array_t<std::int32_t, py::array::c_style>
 
 } // namespace
 
+drive::PlotDrawing ModulePlots()
+{
+    return {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng};
+}
+
 py::object PictureOf(const std::function<void(const std::string& path)>& draw)
 {
     const py::object scratch =
@@ -91,12 +96,12 @@ void AddPictures(py::module_& module)
                 throw py::value_error("kind must be 'efficiency' or 'series', not '" + kind + "'");
             }
             return PictureOf([&](const std::string& path) {
-                drive::WriteExports(
-                    storePath,
-                    drive::OneExport(kind == "efficiency" ? &drive::StoreExports::plot
-                                                          : &drive::StoreExports::seriesPlot,
-                                     path),
-                    {&PlotEfficiencyPng, &PlotSeriesPng, &PlotConvergencePng, &PlotFrontPng});
+                drive::WriteExports(storePath,
+                                    drive::OneExport(kind == "efficiency"
+                                                         ? &drive::StoreExports::plot
+                                                         : &drive::StoreExports::seriesPlot,
+                                                     path),
+                                    ModulePlots());
             });
         },
         arg("store"), arg("kind") = "efficiency",

@@ -3,6 +3,8 @@
 // series plot). Called with the GIL held.
 #pragma once
 
+#include "drive/Export.hpp"
+
 #include <pybind11/pybind11.h>
 
 #include <functional>
@@ -14,6 +16,10 @@ namespace py = pybind11;
 
 // Adds the Picture class and the functions that make pictures to the module.
 void AddPictures(py::module_& module);
+
+// Every plot as the module draws it: it links the plot library itself, so the one export gets
+// all four drawings from here.
+drive::PlotDrawing ModulePlots();
 
 // A picture of the PNG file that `draw(path)` writes into a scratch folder.
 py::object PictureOf(const std::function<void(const std::string& path)>& draw);
