@@ -335,17 +335,29 @@ void LabResultsView::ShowPlots(const drive::StoreLook& look)
     }
 }
 
+bool LabResultsView::Filtered() const
+{
+    return std::any_of(factorFilters_.begin(), factorFilters_.end(),
+                       [](const auto& entry) { return entry.second->currentIndex() > 0; });
+}
+
+std::vector<StoredRun> LabResultsView::ShownRuns() const
+{
+    std::vector<StoredRun> shown;
+    for (int row = 0; row < filter_->rowCount(); ++row) {
+        shown.push_back(runs_->Run(filter_->mapToSource(filter_->index(row, 0)).row()));
+    }
+    return shown;
+}
+
 std::optional<std::set<std::int64_t>> LabResultsView::ShownPoints() const
 {
-    const bool filtered =
-        std::any_of(factorFilters_.begin(), factorFilters_.end(),
-                    [](const auto& entry) { return entry.second->currentIndex() > 0; });
-    if (!filtered) {
+    if (!Filtered()) {
         return std::nullopt;
     }
     std::set<std::int64_t> points;
-    for (int row = 0; row < filter_->rowCount(); ++row) {
-        points.insert(runs_->Run(filter_->mapToSource(filter_->index(row, 0)).row()).row.point);
+    for (const StoredRun& run : ShownRuns()) {
+        points.insert(run.row.point);
     }
     return points;
 }
@@ -353,14 +365,8 @@ std::optional<std::set<std::int64_t>> LabResultsView::ShownPoints() const
 // The store's lines, or with a filter chosen, the lines of the runs the table shows.
 void LabResultsView::ShowEfficiencyPlot()
 {
-    std::vector<EfficiencySeries> lines = storeEfficiency_;
-    if (ShownPoints()) {
-        std::vector<StoredRun> shown;
-        for (int row = 0; row < filter_->rowCount(); ++row) {
-            shown.push_back(runs_->Run(filter_->mapToSource(filter_->index(row, 0)).row()));
-        }
-        lines = EfficiencyByRation(std::move(shown));
-    }
+    std::vector<EfficiencySeries> lines =
+        Filtered() ? EfficiencyByRation(ShownRuns()) : storeEfficiency_;
     efficiencyLabel_->SetPainter([lines = std::move(lines)](QPainter& painter, QSize size) {
         return PaintEfficiencyPlot(painter, size, lines, EfficiencyPlotTitle);
     });

@@ -101,7 +101,10 @@ private:
     void ShowPlots(const drive::StoreLook& look);
     void ShowEfficiencyPlot();
     void ShowSeriesPlot();
-    // The points of the runs the table shows while a filter is chosen; none without a filter.
+    // Whether a factor's list has a value chosen, the runs the table shows, and their points
+    // while a filter is chosen (none without one).
+    bool Filtered() const;
+    std::vector<StoredRun> ShownRuns() const;
     std::optional<std::set<std::int64_t>> ShownPoints() const;
     void WriteShownExport(std::string drive::StoreExports::*which, const std::string& path) const;
     void AddFilterValues(const std::vector<StoredRun>& runs);
