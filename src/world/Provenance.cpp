@@ -52,6 +52,8 @@ std::string HostName()
 std::vector<ProvenanceField> Provenance(const std::string& planHash, const std::string& baseSeed)
 {
     const std::string commit(ProgramCommit());
+    // The system does not change under a running program: read once, not at every result.
+    static const std::string os = OperatingSystem();
     std::vector<ProvenanceField> fields{
         {"version", std::string(ProjectVersion())},
         {"commit", commit.empty() ? "unknown" : commit},
@@ -59,7 +61,7 @@ std::vector<ProvenanceField> Provenance(const std::string& planHash, const std::
         {"build_type", MORVALE_BUILD_TYPE},
         {"flags", MORVALE_BUILD_FLAGS},
         {"code_path", CodePath()},
-        {"os", OperatingSystem()},
+        {"os", os},
         {"host", HostName()},
     };
     if (!planHash.empty()) {
