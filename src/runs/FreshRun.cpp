@@ -153,6 +153,9 @@ RunFigures FreshRunner::Run(const FreshRunSettings& settings, RunObservations* o
     LeftByLastRun left = TakeWhatLastRunLeft();
     lastRunEndedWell_ = false;
     RenewWorldFor(world, settings, seasonsGiven_);
+    if (settings.beforeRun) {
+        settings.beforeRun(world);
+    }
     if (settings.record) {
         recorder_ = SeriesRecorder(*settings.record);
         world.Recorder = &recorder_;

@@ -50,6 +50,10 @@ struct FreshRunSettings {
     // What to observe during the run (series rows, agent records); unset: nothing, and the loop
     // runs without a recorder.
     std::optional<RecordSettings> record;
+    // Called with the renewed world before its landscape is drawn, for what a caller sets beyond
+    // the point (a sweep's centre, marks on the working variables to see which the run writes).
+    // May be empty.
+    std::function<void(World&)> beforeRun;
 };
 
 // The season grids a fresh run's world was given (true where one was copied in).

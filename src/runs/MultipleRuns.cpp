@@ -59,12 +59,6 @@ public:
     {
         StartAgain();
     }
-    ~RunsAhead()
-    {
-        if (ahead_) {
-            ahead_->Recycle(std::move(last_));
-        }
-    }
     RunsAhead(const RunsAhead&) = delete;
     RunsAhead& operator=(const RunsAhead&) = delete;
 
@@ -96,10 +90,10 @@ public:
     // The world the sweep ends in, where its last run was computed ahead.
     void Finish()
     {
-        if (last_) {
-            AdoptAheadGrids(world_, *last_);
-            Forget();
+        if (ahead_ && lastTaken_) {
+            ahead_->PutGridsOf(*lastTaken_, world_);
         }
+        lastTaken_.reset();
     }
 
 private:
@@ -188,20 +182,18 @@ private:
         const std::int32_t population = window.TrackBarPosition(TrackBarId::InitialPopulation);
         const std::vector<SweepGuess> guesses = Guesses(population);
         ahead_->Guess(guesses);
-        std::unique_ptr<World> ran = ahead_->Take(guesses.front());
+        const std::optional<AheadRun> ran = ahead_->Take(guesses.front());
         if (!ran) {
             return false;
         }
         world_.Population = population;
-        if (!ShowRun(window, ran->Iterations)) {
+        if (!ShowRun(window, ran->iterations)) {
             // Something acted on it on the way: it was made here.
-            ahead_->Recycle(std::move(ran));
             Forget();
             return true;
         }
         AdoptAheadRun(world_, *ran);
-        ahead_->Recycle(std::move(last_));
-        last_ = std::move(ran);
+        lastTaken_ = guesses.front();
         return true;
     }
 
@@ -263,7 +255,7 @@ private:
     void StartAgain()
     {
         eventSeen_ = false;
-        last_.reset();
+        lastTaken_.reset();
         ahead_.reset();
         landscape_ = world_.ResourceChoice;
         move_ = world_.MoveChoice;
@@ -272,13 +264,7 @@ private:
         }
     }
 
-    void Forget()
-    {
-        if (ahead_) {
-            ahead_->Recycle(std::move(last_));
-        }
-        last_.reset();
-    }
+    void Forget() { lastTaken_.reset(); }
 
     World& world_;
     const SweepSeeds& seeds_;
@@ -287,7 +273,7 @@ private:
     std::int32_t landscape_ = 0;
     std::int32_t move_ = 0;
     std::unique_ptr<SweepAhead> ahead_;
-    std::unique_ptr<World> last_; // the world of the last run taken, while it is the sweep's last
+    std::optional<SweepGuess> lastTaken_; // the last run taken, while it is the sweep's last
     bool eventSeen_ = false;
     WindowOps* window_ = nullptr;
     std::int32_t shownStart_ = 0;         // the iteration count the run shown started at

@@ -5,20 +5,11 @@
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "landscapes/Seasons.hpp"
-#include "world/NullWindow.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace morvale {
-
-namespace {
-
-// The values a run computed ahead starts its working variables with: none a run writes.
-constexpr std::int32_t NotWritten = -1;
-
-} // namespace
 
 bool SweepCanGoAhead(const World& world)
 {
@@ -36,16 +27,14 @@ bool SweepCanGoAhead(const World& world)
            rule.turns == TurnForm::None && rule.steps != StepForm::StayPut;
 }
 
-SweepAhead::SweepAhead(const World& world, int workers) : settings_(MakeWorld())
+SweepAhead::SweepAhead(const World& world, int workers)
+    : centreX_(world.CentreX), centreY_(world.CentreY), policy_(world.Policy),
+      season_(SeasonOfLandscape(world.ResourceChoice))
 {
-    World& settings = *settings_;
-    settings.ResourceChoice = world.ResourceChoice;
-    settings.MoveChoice = world.MoveChoice;
-    settings.CentreX = world.CentreX;
-    settings.CentreY = world.CentreY;
-    settings.Policy = world.Policy;
-    if (const auto season = SeasonOfLandscape(world.ResourceChoice)) {
-        settings.SeasonGrids[*season] = world.SeasonGrids[*season];
+    point_.landscape = world.ResourceChoice;
+    point_.move = world.MoveChoice;
+    if (season_) {
+        seasonGrid_ = std::make_unique<Grid>(world.SeasonGrids[*season_]);
     }
     const int count = std::max(workers, 1);
     workers_.reserve(static_cast<std::size_t>(count));
@@ -94,8 +83,6 @@ void SweepAhead::Guess(const std::vector<SweepGuess>& guesses)
             if (job->state == JobState::Running) {
                 // Its worker still holds it; it is forgotten once that worker has finished.
                 kept.push_back(std::move(job));
-            } else if (job->world) {
-                spare_.push_back(std::move(job->world));
             }
         }
         jobs_ = std::move(kept);
@@ -103,51 +90,73 @@ void SweepAhead::Guess(const std::vector<SweepGuess>& guesses)
     changed_.notify_all();
 }
 
-std::unique_ptr<World> SweepAhead::Take(const SweepGuess& guess)
+std::optional<AheadRun> SweepAhead::Take(const SweepGuess& guess)
 {
     std::unique_lock lock(mutex_);
     const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&guess](const auto& job) {
         return !job->dropped && job->guess == guess;
     });
     if (found == jobs_.end()) {
-        return nullptr;
+        return std::nullopt;
     }
     Job* const job = found->get();
     changed_.wait(lock, [job] { return job->state == JobState::Done; });
-    std::unique_ptr<World> world = std::move(job->world);
+    std::optional<AheadRun> ran = std::move(job->ran);
     jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
                              [job](const auto& held) { return held.get() == job; }));
-    return world;
+    return ran;
 }
 
-void SweepAhead::Recycle(std::unique_ptr<World> world)
+FreshRunSettings SweepAhead::SettingsOf(const SweepGuess& guess) const
 {
-    if (world) {
-        std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(world));
+    FreshRunSettings settings;
+    settings.point = point_;
+    settings.point.population = guess.population;
+    settings.point.ration = guess.ration;
+    settings.seed = guess.seedSecond;
+    if (season_) {
+        settings.seasonGrids[*season_] = seasonGrid_.get();
     }
+    // The sweep's table shows no food range.
+    settings.measureFoodRange = false;
+    settings.keepErrors = false;
+    settings.policy = policy_;
+    settings.beforeRun = [this](World& world) {
+        world.CentreX = centreX_;
+        world.CentreY = centreY_;
+        world.CurrentAgent = AheadRun::NotWritten;
+        world.TargetX = AheadRun::NotWritten;
+        world.TargetY = AheadRun::NotWritten;
+    };
+    return settings;
 }
 
-std::unique_ptr<World> SweepAhead::SpareWorldLocked()
+namespace {
+
+AheadRun WhatRunLeft(const World& world)
 {
-    if (!spare_.empty()) {
-        std::unique_ptr<World> world = std::move(spare_.back());
-        spare_.pop_back();
-        return world;
-    }
-    std::unique_ptr<World> world = MakeWorld();
-    const World& settings = *settings_;
-    world->ResourceChoice = settings.ResourceChoice;
-    world->MoveChoice = settings.MoveChoice;
-    world->CentreX = settings.CentreX;
-    world->CentreY = settings.CentreY;
-    world->Policy = settings.Policy;
-    world->SeasonGrids = settings.SeasonGrids;
-    return world;
+    AheadRun ran;
+    ran.agents = world.Agents;
+    ran.iterations = world.Iterations;
+    ran.living = world.Living;
+    ran.totalFood = world.TotalFood;
+    ran.beginFood = world.BeginFood;
+    ran.presentFood = world.PresentFood;
+    ran.currentAgent = world.CurrentAgent;
+    ran.targetX = world.TargetX;
+    ran.targetY = world.TargetY;
+    ran.bestFood = world.BestFood;
+    ran.generator = world.Generator.State();
+    ran.lastRunWasLong = world.LastRunWasLong;
+    ran.foodEmptiedByStarvation = world.FoodEmptiedByStarvation;
+    return ran;
 }
+
+} // namespace
 
 void SweepAhead::Work()
 {
+    FreshRunner runner;
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [this] {
@@ -163,56 +172,45 @@ void SweepAhead::Work()
         });
         Job* const job = next->get();
         job->state = JobState::Running;
-        std::unique_ptr<World> world = SpareWorldLocked();
-        const SweepGuess guess = job->guess;
+        FreshRunSettings settings = SettingsOf(job->guess);
         lock.unlock();
-        bool computed = true;
+        // Read without the lock: a dropped run may stop a little late, never early.
+        settings.stopAsked = [job] { return job->dropped.load(); };
+        std::optional<AheadRun> ran;
         try {
-            Compute(*world, guess, *job);
+            runner.Run(settings);
+            ran = WhatRunLeft(runner.LastWorld());
         } catch (...) {
             // The sweep makes this run itself and meets the error there, on its own thread.
-            computed = false;
         }
         lock.lock();
         job->state = JobState::Done;
         if (job->dropped) {
-            spare_.push_back(std::move(world));
             jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
                                      [job](const auto& held) { return held.get() == job; }));
-        } else if (computed) {
-            job->world = std::move(world);
         } else {
-            spare_.push_back(std::move(world));
+            job->ran = std::move(ran);
         }
         changed_.notify_all();
     }
 }
 
-void SweepAhead::Compute(World& world, const SweepGuess& guess, const Job& job) const
+void SweepAhead::PutGridsOf(const SweepGuess& guess, World& world) const
 {
-    world.Population = guess.population;
-    world.Ration = guess.ration;
-    world.SeedSecondOverride = guess.seedSecond;
-    world.Iterations = 0;
-    world.StopRequested = 0;
-    world.DisplayOn = 0;
-    world.CurrentAgent = NotWritten;
-    world.TargetX = NotWritten;
-    world.TargetY = NotWritten;
-    world.FoodEmptiedByStarvation = 0;
-    for (Agent& agent : world.Agents) {
-        agent.deathIteration = 0;
-    }
-    NullWindow nobodyWatches;
-    GenerateLandscape(world, LandscapeSettings{});
-    // Read without the lock: a dropped run may stop a little late, never early.
-    const std::function<bool()> dropped = [&job] { return job.dropped.load(); };
-    RunLimits limits;
-    limits.stopAsked = &dropped;
-    PlaceAndMeasureRun(world, nobodyWatches, limits);
+    FreshRunner runner;
+    runner.Run(SettingsOf(guess));
+    const World& ran = runner.LastWorld();
+    world.ResourceGrid = ran.ResourceGrid;
+    world.OccupancyGrid = ran.OccupancyGrid;
+    world.TieBreakGrid = ran.TieBreakGrid;
+    world.TieBreaksOnDemand = ran.TieBreaksOnDemand;
+    world.TieBreaksComplete = ran.TieBreaksComplete;
+    world.TieBreakBase = ran.TieBreakBase;
+    world.TieBreaksDrawn = ran.TieBreaksDrawn;
+    world.FoodFitsWideSearch = ran.FoodFitsWideSearch;
 }
 
-void AdoptAheadRun(World& world, const World& ran)
+void AdoptAheadRun(World& world, const AheadRun& ran)
 {
     const std::int32_t start = world.Iterations;
     struct Death {
@@ -221,7 +219,7 @@ void AdoptAheadRun(World& world, const World& ran)
     };
     std::vector<Death> deaths;
     for (std::size_t i = 0; i < MaxAgents; ++i) {
-        const Agent& there = ran.Agents[i];
+        const Agent& there = ran.agents[i];
         Agent& here = world.Agents[i];
         here.x = there.x;
         here.y = there.y;
@@ -243,38 +241,26 @@ void AdoptAheadRun(World& world, const World& ran)
         world.SurvivalSum += iteration;
         world.SurvivalSquareSum += iteration * iteration;
     }
-    BeginIterations(world, ran.Iterations);
-    world.Living = ran.Living;
-    world.TotalFood = ran.TotalFood;
-    world.BeginFood = ran.BeginFood;
-    world.PresentFood = ran.PresentFood;
-    world.Efficiency = EfficiencyOf(ran.BeginFood, ran.PresentFood, world.Efficiency);
-    if (ran.CurrentAgent != NotWritten) {
-        world.CurrentAgent = ran.CurrentAgent;
+    BeginIterations(world, ran.iterations);
+    world.Living = ran.living;
+    world.TotalFood = ran.totalFood;
+    world.BeginFood = ran.beginFood;
+    world.PresentFood = ran.presentFood;
+    world.Efficiency = EfficiencyOf(ran.beginFood, ran.presentFood, world.Efficiency);
+    if (ran.currentAgent != AheadRun::NotWritten) {
+        world.CurrentAgent = ran.currentAgent;
     }
     // A step that moved an agent wrote the target; under Maximum Food it searched first.
-    if (ran.TargetX != NotWritten) {
-        world.TargetX = ran.TargetX;
-        world.TargetY = ran.TargetY;
+    if (ran.targetX != AheadRun::NotWritten) {
+        world.TargetX = ran.targetX;
+        world.TargetY = ran.targetY;
         if (MoveRules[static_cast<std::size_t>(world.MoveChoice)].steps == StepForm::MaximumFood) {
-            world.BestFood = ran.BestFood;
+            world.BestFood = ran.bestFood;
         }
     }
-    world.Generator.SetState(ran.Generator.State());
-    world.LastRunWasLong = ran.LastRunWasLong;
-    world.FoodEmptiedByStarvation += ran.FoodEmptiedByStarvation;
-}
-
-void AdoptAheadGrids(World& world, const World& ran)
-{
-    world.ResourceGrid = ran.ResourceGrid;
-    world.OccupancyGrid = ran.OccupancyGrid;
-    world.TieBreakGrid = ran.TieBreakGrid;
-    world.TieBreaksOnDemand = ran.TieBreaksOnDemand;
-    world.TieBreaksComplete = ran.TieBreaksComplete;
-    world.TieBreakBase = ran.TieBreakBase;
-    world.TieBreaksDrawn = ran.TieBreaksDrawn;
-    world.FoodFitsWideSearch = ran.FoodFitsWideSearch;
+    world.Generator.SetState(ran.generator);
+    world.LastRunWasLong = ran.lastRunWasLong;
+    world.FoodEmptiedByStarvation += ran.foodEmptiedByStarvation;
 }
 
 } // namespace morvale

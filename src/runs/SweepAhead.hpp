@@ -2,7 +2,8 @@
 // in one world, but where a run's landscape writes every cell from its own seed or settings and
 // its move rule neither turns nor keeps a search's food across runs, nothing a run leaves decides
 // the next one's course: its ration, population and clock second do. So the runs the sweep will
-// most likely make next (the ration in progress going on) are computed in worlds of their own,
+// most likely make next (the ration in progress going on) are computed as fresh runs (one
+// FreshRunner a worker, so a run writes and scans no more of its grids than an experiment's),
 // each from the state it will start from, and the sweep takes each result in run order, drops a
 // guess that turned out wrong (the ration moved on, a setting changed) and makes that run itself.
 // What a run reads of the world it starts in besides its settings (the iteration count, the
@@ -11,13 +12,16 @@
 // internal.
 #pragma once
 
+#include "runs/FreshRun.hpp"
 #include "world/World.hpp"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,10 +40,30 @@ struct SweepGuess {
 // nothing from one run into the next.
 bool SweepCanGoAhead(const World& world);
 
+// What the sweep's world takes of a run computed ahead (AdoptAheadRun): its agents, counters,
+// food totals, generator and the working variables it wrote (NotWritten where it wrote none).
+struct AheadRun {
+    static constexpr std::int32_t NotWritten = -1;
+
+    std::array<Agent, MaxAgents> agents{};
+    std::int32_t iterations = 0;
+    std::int32_t living = 0;
+    std::int32_t totalFood = 0;
+    std::int32_t beginFood = 0;
+    std::int32_t presentFood = 0;
+    std::int32_t currentAgent = NotWritten;
+    std::int32_t targetX = NotWritten;
+    std::int32_t targetY = NotWritten;
+    std::int32_t bestFood = 0;
+    std::uint64_t generator = 0;
+    bool lastRunWasLong = false;
+    std::int64_t foodEmptiedByStarvation = 0;
+};
+
 class SweepAhead {
 public:
-    // Workers run in worlds set like `world` (landscape, move rule, centre, policy, the
-    // landscape's season grid); at least one.
+    // Workers make runs with the landscape, move rule, centre, policy and the landscape's season
+    // grid of `world`; at least one worker.
     SweepAhead(const World& world, int workers);
     ~SweepAhead();
     SweepAhead(const SweepAhead&) = delete;
@@ -49,10 +73,14 @@ public:
     // are dropped (a run under way is stopped at its next iteration).
     void Guess(const std::vector<SweepGuess>& guesses);
 
-    // The world a guessed run ended in, waiting for it; null when `guess` was not guessed. The
-    // caller hands it back with Recycle once it has taken what it needs.
-    std::unique_ptr<World> Take(const SweepGuess& guess);
-    void Recycle(std::unique_ptr<World> world);
+    // What a guessed run left, waiting for it; empty when `guess` was not guessed or its run
+    // failed (the sweep then makes it itself and meets the error there).
+    std::optional<AheadRun> Take(const SweepGuess& guess);
+
+    // Makes the run of `guess` again on the caller's thread and puts the grids it ends with (and
+    // what describes them: the tie-break table's state, whether the food fits the wide search)
+    // into `world`: for the world the sweep ends in when its last run was taken from a worker.
+    void PutGridsOf(const SweepGuess& guess, World& world) const;
 
 private:
     enum class JobState { Queued, Running, Done };
@@ -60,31 +88,31 @@ private:
         SweepGuess guess;
         JobState state = JobState::Queued;
         std::atomic<bool> dropped{false};
-        std::unique_ptr<World> world;
+        std::optional<AheadRun> ran;
     };
 
     void Work();
-    std::unique_ptr<World> SpareWorldLocked();
-    void Compute(World& world, const SweepGuess& guess, const Job& job) const;
+    FreshRunSettings SettingsOf(const SweepGuess& guess) const;
 
-    const std::unique_ptr<World> settings_; // a world holding only what every run starts from
+    // What every run starts from besides its guess.
+    PlanPoint point_;
+    std::int32_t centreX_ = 0;
+    std::int32_t centreY_ = 0;
+    SearchPolicy policy_;
+    std::optional<std::size_t> season_;
+    std::unique_ptr<Grid> seasonGrid_;
+
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::unique_ptr<Job>> jobs_; // in the order wanted
-    std::vector<std::unique_ptr<World>> spare_;
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };
 
-// Puts a run computed ahead (`ran`, started with the iteration count, the dead agents'
-// iterations, the starvation count and the last step's working variables cleared) into the
-// sweep's world as the same run made there would have left it: counters, agents, survival sums,
-// food totals, efficiency, generator and working variables. The grids (and what describes them:
-// the tie-break table's state, whether the food fits the wide search) stay: the next run writes
-// them again, and AdoptAheadGrids puts them in when the sweep ends.
-void AdoptAheadRun(World& world, const World& ran);
-
-// The grids and tie-break table of the last run computed ahead, for the world the sweep ends in.
-void AdoptAheadGrids(World& world, const World& ran);
+// Puts a run computed ahead into the sweep's world as the same run made there would have left
+// it: counters, agents, survival sums, food totals, efficiency, generator and working variables.
+// The grids stay: the next run writes them again, and PutGridsOf puts them in when the sweep
+// ends.
+void AdoptAheadRun(World& world, const AheadRun& ran);
 
 } // namespace morvale
