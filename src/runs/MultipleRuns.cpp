@@ -9,6 +9,7 @@
 #include "world/StrToInt.hpp"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -102,10 +103,16 @@ private:
         bool likelyEnds = false; // ... and most of the ration's runs so far went into such cells
     };
 
-    // What the ration's counts say of the run in progress ending the ration.
-    RationOutlook Outlook() const
+    using RationCounts = std::array<std::int32_t, StatsSize>;
+
+    RationCounts CountsOf(std::int32_t ration) const
     {
-        const auto& row = world_.StatsGrid[static_cast<std::size_t>(StatsRow(world_.Ration))];
+        return world_.StatsGrid[static_cast<std::size_t>(StatsRow(ration))];
+    }
+
+    // What a ration's counts say of its next run ending it.
+    RationOutlook Outlook(const RationCounts& row) const
+    {
         std::int32_t made = 0;
         std::int32_t oneShort = 0;
         for (const std::int32_t count : row) {
@@ -117,25 +124,43 @@ private:
         return {oneShort > 0, 2 * oneShort > made};
     }
 
-    // The run in progress, then the runs after it: at the same ration and, where the run in
-    // progress may end the ration, at the next one, the two taken in turn, the likelier first.
-    // Workers take them in this order.
+    // The run in progress, then the runs after it. Where workers have finished runs in a row
+    // from the one in progress, their results say at which ration the sweep goes on, as the
+    // sweep will count them; past them, the runs at the same ration and, where the run before
+    // may end the ration, at the next one, the two taken in turn, the likelier first. Workers
+    // take them in this order.
     std::vector<SweepGuess> Guesses(std::int32_t population) const
     {
-        const std::int32_t now = world_.Runs;
         const auto guess = [&](std::int32_t ration, std::int32_t run) {
             return SweepGuess{ration, run, population, seeds_.SecondOf(run)};
         };
-        const RationOutlook outlook = Outlook();
-        const bool branches = outlook.mayEnd && world_.Ration < LastRation;
-        const std::int32_t first =
-            branches && outlook.likelyEnds ? world_.Ration + 1 : world_.Ration;
-        const std::int32_t second = first == world_.Ration ? world_.Ration + 1 : world_.Ration;
-        std::vector<SweepGuess> guesses{guess(world_.Ration, now)};
-        for (std::int32_t i = 1; static_cast<std::int32_t>(guesses.size()) < depth_; ++i) {
-            guesses.push_back(guess(first, now + i));
+        std::int32_t ration = world_.Ration;
+        std::int32_t run = world_.Runs;
+        RationCounts row = CountsOf(ration);
+        std::int32_t efficiency = world_.Efficiency;
+        std::vector<SweepGuess> guesses{guess(ration, run)};
+        while (const std::optional<AheadRun> ran = ahead_->Finished(guesses.back())) {
+            efficiency = EfficiencyOf(ran->beginFood, ran->presentFood, efficiency);
+            if (++row[static_cast<std::size_t>(StatsColumn(efficiency))] >= world_.Increment) {
+                if (ration >= LastRation) {
+                    return guesses;
+                }
+                ++ration;
+                row = CountsOf(ration);
+            }
+            ++run;
+            guesses.push_back(guess(ration, run));
+        }
+        const RationOutlook outlook = Outlook(row);
+        const bool branches = outlook.mayEnd && ration < LastRation;
+        const std::int32_t first = branches && outlook.likelyEnds ? ration + 1 : ration;
+        const std::int32_t second = first == ration ? ration + 1 : ration;
+        // The depth counts only runs still to make.
+        const std::size_t known = guesses.size() - 1;
+        for (std::int32_t i = 1; guesses.size() - known < static_cast<std::size_t>(depth_); ++i) {
+            guesses.push_back(guess(first, run + i));
             if (branches) {
-                guesses.push_back(guess(second, now + i));
+                guesses.push_back(guess(second, run + i));
             }
         }
         return guesses;
@@ -182,7 +207,9 @@ private:
         const std::int32_t population = window.TrackBarPosition(TrackBarId::InitialPopulation);
         const std::vector<SweepGuess> guesses = Guesses(population);
         ahead_->Guess(guesses);
-        const std::optional<AheadRun> ran = ahead_->Take(guesses.front());
+        // While it waits for a long run, the runs finished after it narrow the guesses down.
+        const std::optional<AheadRun> ran =
+            ahead_->Take(guesses.front(), [this, population] { ahead_->Guess(Guesses(population)); });
         if (!ran) {
             return false;
         }

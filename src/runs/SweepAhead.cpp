@@ -90,21 +90,43 @@ void SweepAhead::Guess(const std::vector<SweepGuess>& guesses)
     changed_.notify_all();
 }
 
-std::optional<AheadRun> SweepAhead::Take(const SweepGuess& guess)
+std::optional<AheadRun> SweepAhead::Take(const SweepGuess& guess,
+                                         const std::function<void()>& meanwhile)
 {
     std::unique_lock lock(mutex_);
-    const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&guess](const auto& job) {
-        return !job->dropped && job->guess == guess;
-    });
-    if (found == jobs_.end()) {
-        return std::nullopt;
+    while (true) {
+        const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&guess](const auto& job) {
+            return !job->dropped && job->guess == guess;
+        });
+        if (found == jobs_.end()) {
+            return std::nullopt;
+        }
+        Job* const job = found->get();
+        const std::uint64_t finished = finished_;
+        changed_.wait(lock, [this, job, finished] {
+            return job->state == JobState::Done || finished_ != finished;
+        });
+        if (job->state == JobState::Done) {
+            std::optional<AheadRun> ran = std::move(job->ran);
+            jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
+                                     [job](const auto& held) { return held.get() == job; }));
+            return ran;
+        }
+        if (meanwhile) {
+            lock.unlock();
+            meanwhile();
+            lock.lock();
+        }
     }
-    Job* const job = found->get();
-    changed_.wait(lock, [job] { return job->state == JobState::Done; });
-    std::optional<AheadRun> ran = std::move(job->ran);
-    jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
-                             [job](const auto& held) { return held.get() == job; }));
-    return ran;
+}
+
+std::optional<AheadRun> SweepAhead::Finished(const SweepGuess& guess)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&guess](const auto& job) {
+        return !job->dropped && job->guess == guess && job->state == JobState::Done;
+    });
+    return found == jobs_.end() ? std::nullopt : (*found)->ran;
 }
 
 FreshRunSettings SweepAhead::SettingsOf(const SweepGuess& guess) const
@@ -132,6 +154,18 @@ FreshRunSettings SweepAhead::SettingsOf(const SweepGuess& guess) const
 }
 
 namespace {
+
+void PutGrids(World& world, const World& ran)
+{
+    world.ResourceGrid = ran.ResourceGrid;
+    world.OccupancyGrid = ran.OccupancyGrid;
+    world.TieBreakGrid = ran.TieBreakGrid;
+    world.TieBreaksOnDemand = ran.TieBreaksOnDemand;
+    world.TieBreaksComplete = ran.TieBreaksComplete;
+    world.TieBreakBase = ran.TieBreakBase;
+    world.TieBreaksDrawn = ran.TieBreaksDrawn;
+    world.FoodFitsWideSearch = ran.FoodFitsWideSearch;
+}
 
 AheadRun WhatRunLeft(const World& world)
 {
@@ -180,10 +214,14 @@ void SweepAhead::Work()
         try {
             runner.Run(settings);
             ran = WhatRunLeft(runner.LastWorld());
+            if (job->gridsInto != nullptr) {
+                PutGrids(*job->gridsInto, runner.LastWorld());
+            }
         } catch (...) {
             // The sweep makes this run itself and meets the error there, on its own thread.
         }
         lock.lock();
+        ++finished_;
         job->state = JobState::Done;
         if (job->dropped) {
             jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
@@ -195,19 +233,34 @@ void SweepAhead::Work()
     }
 }
 
-void SweepAhead::PutGridsOf(const SweepGuess& guess, World& world) const
+void SweepAhead::PutGridsOf(const SweepGuess& guess, World& world)
 {
-    FreshRunner runner;
-    runner.Run(SettingsOf(guess));
-    const World& ran = runner.LastWorld();
-    world.ResourceGrid = ran.ResourceGrid;
-    world.OccupancyGrid = ran.OccupancyGrid;
-    world.TieBreakGrid = ran.TieBreakGrid;
-    world.TieBreaksOnDemand = ran.TieBreaksOnDemand;
-    world.TieBreaksComplete = ran.TieBreaksComplete;
-    world.TieBreakBase = ran.TieBreakBase;
-    world.TieBreaksDrawn = ran.TieBreaksDrawn;
-    world.FoodFitsWideSearch = ran.FoodFitsWideSearch;
+    auto owned = std::make_unique<Job>();
+    Job* const job = owned.get();
+    job->guess = guess;
+    job->gridsInto = &world;
+    std::unique_lock lock(mutex_);
+    std::vector<std::unique_ptr<Job>> kept;
+    kept.push_back(std::move(owned));
+    for (auto& held : jobs_) {
+        held->dropped = true;
+        if (held->state == JobState::Running) {
+            kept.push_back(std::move(held));
+        }
+    }
+    jobs_ = std::move(kept);
+    changed_.notify_all();
+    // A worker's runner is at hand and warm; a world made here for one run would cost more.
+    changed_.wait(lock, [job] { return job->state == JobState::Done; });
+    const bool made = job->ran.has_value();
+    jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
+                             [job](const auto& held) { return held.get() == job; }));
+    lock.unlock();
+    if (!made) {
+        FreshRunner runner;
+        runner.Run(SettingsOf(guess));
+        PutGrids(world, runner.LastWorld());
+    }
 }
 
 void AdoptAheadRun(World& world, const AheadRun& ran)

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,13 +75,19 @@ public:
     void Guess(const std::vector<SweepGuess>& guesses);
 
     // What a guessed run left, waiting for it; empty when `guess` was not guessed or its run
-    // failed (the sweep then makes it itself and meets the error there).
-    std::optional<AheadRun> Take(const SweepGuess& guess);
+    // failed (the sweep then makes it itself and meets the error there). Each time another run
+    // is finished meanwhile, `meanwhile` is called (without the lock): it may guess again.
+    std::optional<AheadRun> Take(const SweepGuess& guess,
+                                 const std::function<void()>& meanwhile = {});
 
-    // Makes the run of `guess` again on the caller's thread and puts the grids it ends with (and
-    // what describes them: the tie-break table's state, whether the food fits the wide search)
-    // into `world`: for the world the sweep ends in when its last run was taken from a worker.
-    void PutGridsOf(const SweepGuess& guess, World& world) const;
+    // What a guessed run left if a worker has finished it; empty while it waits or is under
+    // way, or when it was not guessed.
+    std::optional<AheadRun> Finished(const SweepGuess& guess);
+
+    // Makes the run of `guess` again and puts the grids it ends with (and what describes them:
+    // the tie-break table's state, whether the food fits the wide search) into `world`: for the
+    // world the sweep ends in when its last run was taken from a worker. Drops every guess.
+    void PutGridsOf(const SweepGuess& guess, World& world);
 
 private:
     enum class JobState { Queued, Running, Done };
@@ -89,6 +96,8 @@ private:
         JobState state = JobState::Queued;
         std::atomic<bool> dropped{false};
         std::optional<AheadRun> ran;
+        // Where the worker copies the grids the run ends with; null for a guess.
+        World* gridsInto = nullptr;
     };
 
     void Work();
@@ -105,6 +114,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::unique_ptr<Job>> jobs_; // in the order wanted
+    std::uint64_t finished_ = 0;             // runs finished so far
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };
