@@ -208,8 +208,8 @@ private:
         const std::vector<SweepGuess> guesses = Guesses(population);
         ahead_->Guess(guesses);
         // While it waits for a long run, the runs finished after it narrow the guesses down.
-        const std::optional<AheadRun> ran =
-            ahead_->Take(guesses.front(), [this, population] { ahead_->Guess(Guesses(population)); });
+        const std::optional<AheadRun> ran = ahead_->Take(
+            guesses.front(), [this, population] { ahead_->Guess(Guesses(population)); });
         if (!ran) {
             return false;
         }
