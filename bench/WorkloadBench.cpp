@@ -105,8 +105,10 @@ BENCHMARK(BM_Sweep)
 // The window's increment-9 Cone sweep with its next runs computed ahead on `workers` threads
 // (argument 0; 1 makes every run in turn), timed on the wall clock since several threads work:
 // `ns_per_step` is wall time over agent steps, `vs_one_worker` one worker's figure from earlier in
-// the same process over this one. Run with --benchmark_filter=SweepAhead, on the cores to be
-// compared (taskset -c 1,2 for two).
+// the same process over this one, and `vs_reference` the reference form's one-core figure
+// (BM_Sweep/form:0/landscape:7) over this one when that ran first. Run with
+// --benchmark_filter='Sweep/form:0/landscape:7|SweepAhead', on the cores to be compared
+// (taskset -c 1,2 for two).
 void BM_SweepAhead(benchmark::State& state)
 {
     const auto workers = static_cast<int>(state.range(0));
@@ -137,6 +139,12 @@ void BM_SweepAhead(benchmark::State& state)
         oneWorkerPerStep = perStep;
     } else if (oneWorkerPerStep > 0 && perStep > 0) {
         state.counters["vs_one_worker"] = oneWorkerPerStep / perStep;
+    }
+    // The same sweep in the reference form on one core (BM_Sweep/form:0/landscape:7), when it
+    // ran earlier in this process.
+    if (const auto found = ReferencePerStep().find("sweep " + std::to_string(Cone));
+        found != ReferencePerStep().end() && perStep > 0) {
+        state.counters["vs_reference"] = found->second / perStep;
     }
 }
 BENCHMARK(BM_SweepAhead)

@@ -196,21 +196,16 @@ nlohmann::ordered_json SweepSummary(const SweepOptions& options, std::int32_t la
 // times a second; wiped when the sweep ends, so that only the result stays on screen.
 class ProgressLine final : public drive::Watcher {
 public:
-    // `callsPerClockRead`: how many calls pass between two looks at the clock; 1 for a caller
-    // that calls only a few times a second (the independent sweep's poll, every 50 ms).
-    ProgressLine(std::ostream& err, bool enabled, std::uint32_t callsPerClockRead = 256)
-        : err_(err), enabled_(enabled), callsPerClockRead_(callsPerClockRead)
-    {
-    }
+    // Called every few hundred pumps of the window's sweep (HeadlessSweep) or at each poll of
+    // the independent sweep (every 50 ms): a look at the clock each time costs nothing there.
+    ProgressLine(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
     ~ProgressLine() override { Clear(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void Progress(std::int32_t rationsDone, std::int64_t runs) override
     {
-        // The window's sweep calls once an iteration: a clock read each time would cost it several
-        // percent, so the clock is read only every few hundred calls (well under a millisecond).
-        if (!enabled_ || (++calls_ % callsPerClockRead_) != 0) {
+        if (!enabled_) {
             return;
         }
         const auto now = std::chrono::steady_clock::now();
@@ -236,9 +231,7 @@ public:
 private:
     std::ostream& err_;
     bool enabled_;
-    std::uint32_t callsPerClockRead_;
     bool shown_ = false;
-    std::uint32_t calls_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point last_ = started_ - std::chrono::seconds(1);
 };
@@ -296,7 +289,7 @@ void IndependentSweep(const SweepOptions& options, std::ostream& out, std::ostre
     }
     drive::SweepOutcome sweep;
     {
-        ProgressLine line(err, options.progress && mpi.Rank() == 0, 1);
+        ProgressLine line(err, options.progress && mpi.Rank() == 0);
         sweep = drive::IndependentSweep(Request(options), &LoadPicture, line, backend);
     }
     if (mpi.Rank() != 0) {

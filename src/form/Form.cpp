@@ -255,6 +255,12 @@ void TForm1::ProcessMessages()
     }
 }
 
+std::int32_t TForm1::PumpQuietly(std::int32_t most)
+{
+    // While the window closes, every pump stops the loop again.
+    return closing_ ? 0 : host_.PumpQuietly(most);
+}
+
 void TForm1::SetCursor(Cursor cursor)
 {
     cursor_ = cursor;

@@ -109,6 +109,7 @@ public:
     void Invalidate() override;
     void Update() override;
     void ProcessMessages() override;
+    std::int32_t PumpQuietly(std::int32_t most) override;
     void SetCursor(Cursor cursor) override;
     void Sleep(std::int32_t milliseconds) override;
     void PlaySound(std::string_view path) override;

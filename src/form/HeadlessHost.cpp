@@ -3,7 +3,9 @@
 #include "form/Form.hpp"
 #include "world/Errors.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace morvale {
@@ -37,9 +39,34 @@ void HeadlessHost::PumpEvents()
             action(*form_);
         }
     }
-    if (everyPump_) {
+    if (everyPump_ && pump % everyPumpPeriod_ == 0) {
         everyPump_(*form_, pump);
     }
+}
+
+std::int32_t HeadlessHost::PumpQuietly(std::int32_t most)
+{
+    if (most <= 0) {
+        return 0;
+    }
+    // The first pump from here on that does more than count: the next scripted one, or the
+    // next one of the hook's period.
+    std::int64_t busy = std::numeric_limits<std::int64_t>::max();
+    if (form_ != nullptr) {
+        const auto scripted = script_.lower_bound(pumps_ + 1);
+        if (scripted != script_.end()) {
+            busy = scripted->first;
+        }
+        if (everyPump_) {
+            const std::int64_t next = pumps_ + 1;
+            busy = std::min(busy, (next + everyPumpPeriod_ - 1) / everyPumpPeriod_ *
+                                      std::int64_t{everyPumpPeriod_});
+        }
+    }
+    const auto quiet =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(busy - pumps_ - 1, 0, most));
+    pumps_ += quiet;
+    return quiet;
 }
 
 void HeadlessHost::Sleep(std::int32_t milliseconds)

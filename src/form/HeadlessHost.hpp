@@ -6,6 +6,7 @@
 
 #include "form/Host.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -27,8 +28,14 @@ public:
 
     // Runs `action` inside pump number `pumpNumber` (counting from 1).
     void AtPump(int pumpNumber, Action action);
-    // Runs `hook` inside every pump, after the scripted actions of that pump.
-    void EveryPump(PumpHook hook) { everyPump_ = std::move(hook); }
+    // Runs `hook` inside every pump whose number is a multiple of `period`, after the scripted
+    // actions of that pump. The pumps between, where nothing is scripted, can be counted at once
+    // (PumpQuietly): the command line's watcher looks every few hundred pumps.
+    void EveryPump(PumpHook hook, int period = 1)
+    {
+        everyPump_ = std::move(hook);
+        everyPumpPeriod_ = std::max(period, 1);
+    }
 
     // Answers for the next dialogs, in order; an empty answer is a cancel.
     void QueueDialogAnswer(std::optional<std::string> fileName);
@@ -48,6 +55,7 @@ public:
     const std::vector<Cursor>& Cursors() const { return cursors_; }
 
     void PumpEvents() override;
+    std::int32_t PumpQuietly(std::int32_t most) override;
     void RepaintNow() override { ++repaints_; }
     bool CanvasSeen() const override { return canvasSeen_; }
     void SetCursor(Cursor cursor) override { cursors_.push_back(cursor); }
@@ -64,6 +72,7 @@ private:
     TForm1* form_ = nullptr;
     std::multimap<int, Action> script_;
     PumpHook everyPump_;
+    int everyPumpPeriod_ = 1;
     std::deque<std::optional<std::string>> dialogAnswers_;
     PictureLoader pictureLoader_;
     bool realSleep_ = false;

@@ -14,6 +14,9 @@ namespace morvale {
 
 namespace {
 
+// Pumps between two looks of a watcher at a sweep.
+constexpr int WatcherPumpPeriod = 256;
+
 // The session's settings put into the form as the window's controls would take them: the two
 // lists, the patches fields that were given, then the pictures loaded and "BMP to Array".
 void SetFormFrom(TForm1& form, World& world, const drive::Session& session,
@@ -55,13 +58,16 @@ drive::SweepOutcome SequentialSweep(const drive::SweepRequest& request, const Pi
     form.SetSweepRunObserver(
         [&outcome](const RunRecord& record) { outcome.rows.push_back(record); });
     if (watcher != nullptr) {
-        // The ration under way is not done yet.
-        host.EveryPump([&world, watcher](TForm1&, int) {
-            watcher->Progress(world.Ration - FirstRation, world.Runs);
-            if (watcher->StopAsked()) {
-                world.StopRequested = 1;
-            }
-        });
+        // The ration under way is not done yet. Looking every few hundred pumps answers a stop
+        // within microseconds, and lets the pumps of a run taken from a worker be counted at once.
+        host.EveryPump(
+            [&world, watcher](TForm1&, int) {
+                watcher->Progress(world.Ration - FirstRation, world.Runs);
+                if (watcher->StopAsked()) {
+                    world.StopRequested = 1;
+                }
+            },
+            WatcherPumpPeriod);
     }
     const auto started = std::chrono::steady_clock::now();
     form.ButtonMultipleRunsStartClick();

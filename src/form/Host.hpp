@@ -23,6 +23,9 @@ public:
 
     // Run the handlers of every pending user event, then return.
     virtual void PumpEvents() = 0;
+    // Counts at once up to `most` of the next pumps that would surely run no handler, and
+    // returns how many (WindowOps::PumpQuietly); 0 where the host cannot tell.
+    virtual std::int32_t PumpQuietly(std::int32_t /*most*/) { return 0; }
     // Show pending changes of the form and its canvas now.
     virtual void RepaintNow() = 0;
     // False when the canvas is never shown to anyone (the command line's runs).

@@ -238,6 +238,12 @@ private:
         shown_ = 0;
         ShowSettingsInForce(world_, window);
         for (std::int32_t pump = 0; pump <= iterations; ++pump) {
+            // Pumps that would only be counted are counted at once: nothing looks at the
+            // iteration count in them.
+            pump += window.PumpQuietly(iterations + 1 - pump);
+            if (pump > iterations) {
+                break;
+            }
             world_.Iterations = shownStart_ + pump;
             shown_ = pump;
             window.ProcessMessages();

@@ -88,6 +88,10 @@ public:
 
     // Dispatch every pending user event to its handler, then return.
     virtual void ProcessMessages() = 0;
+    // Counts at once up to `most` of the next pumps where each would surely run no handler and
+    // change nothing but the count of pumps made, and returns how many it counted; 0 when the
+    // next pump must be made. A window that cannot tell says 0.
+    virtual std::int32_t PumpQuietly(std::int32_t /*most*/) { return 0; }
     virtual void SetCursor(Cursor cursor) = 0;
     // Block without pumping events.
     virtual void Sleep(std::int32_t milliseconds) = 0;

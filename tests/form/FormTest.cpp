@@ -750,5 +750,43 @@ TEST_F(FormTest, ClearScreenErasesEverythingAndThePlotButtonsDrawItAgain)
         Each(Sound(sounds::Close)));
 }
 
+// ---- Pumps counted at once ----
+
+// A host counts at once only the pumps before the next one that does something (a scripted
+// action, a call of the hook at its period) and at most as many as asked; while the window
+// closes, none, since each pump stops the loop again.
+TEST(QuietPumps, EndBeforeTheNextPumpThatActsAndNeverWhileClosing)
+{
+    const auto world = MakeWorld();
+    HeadlessHost host;
+    TForm1 form(*world, host);
+    host.Attach(form);
+    std::vector<int> hooked;
+    host.EveryPump([&hooked](TForm1&, int pump) { hooked.push_back(pump); }, 4);
+    int scripted = 0;
+    host.AtPump(10, [&scripted](TForm1&) { ++scripted; });
+
+    std::vector<std::int32_t> quiet;
+    for (int i = 0; i < 6; ++i) {
+        quiet.push_back(form.PumpQuietly(100));
+        form.ProcessMessages();
+    }
+    EXPECT_THAT(quiet, ElementsAre(3, 3, 1, 1, 3, 3));
+    EXPECT_THAT(hooked, ElementsAre(4, 8, 12, 16, 20));
+    EXPECT_EQ(scripted, 1);
+    EXPECT_EQ(host.Pumps(), 20);
+
+    EXPECT_EQ(form.PumpQuietly(2), 2);
+    EXPECT_EQ(form.PumpQuietly(0), 0);
+    EXPECT_EQ(form.PumpQuietly(-5), 0);
+    EXPECT_EQ(form.PumpQuietly(100), 1);
+    EXPECT_EQ(host.Pumps(), 23);
+
+    form.Close();
+    EXPECT_TRUE(form.Closing());
+    EXPECT_EQ(form.PumpQuietly(100), 0);
+    EXPECT_EQ(host.Pumps(), 23);
+}
+
 } // namespace
 } // namespace morvale

@@ -222,5 +222,70 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     test::RowName());
 
+// The command line's watcher looks only every few hundred pumps, and the pumps between, of a
+// run taken from a worker, are counted at once: it must still look at the same pumps, see the
+// same run and iteration there, and stop the sweep at the same iteration with 1 and 2 workers.
+struct WatchedSweep {
+    std::vector<std::tuple<int, std::int32_t, std::int32_t>> looks; // pump, run, iteration
+    std::vector<std::tuple<std::int64_t, std::int32_t, std::int32_t, std::int32_t>> rows;
+    int pumps = 0;
+    std::string stateHash;
+};
+
+WatchedSweep SweepWatchedEvery(int period, std::size_t stopAtLook, int workers)
+{
+    const drive::Session session(drive::CommonOptions{"cone", "maximum-food", 4242, {}, {}, {}},
+                                 {});
+    const std::unique_ptr<World> made = MakeWorld();
+    World& world = *made;
+    world.SeedClock = &session.SeedClock();
+    HeadlessHost host;
+    TForm1 form(world, host);
+    host.Attach(form);
+    form.SelectItem(ComboBoxId::Resource, session.Landscape());
+    form.SetTrackBarPosition(TrackBarId::InitialPopulation, 10);
+    form.SetEditText(EditId::Increment, "2");
+    form.SetSweepWorkers(workers);
+    WatchedSweep seen;
+    form.SetSweepRunObserver([&seen](const RunRecord& record) {
+        seen.rows.emplace_back(record.point, record.replicate, record.outcome.iterations,
+                               record.outcome.presentFood);
+    });
+    host.EveryPump(
+        [&](TForm1&, int pump) {
+            seen.looks.emplace_back(pump, world.Runs, world.Iterations);
+            if (seen.looks.size() == stopAtLook) {
+                world.StopRequested = 1;
+            }
+        },
+        period);
+    form.Click(ButtonId::MultipleRunsStart);
+    seen.pumps = host.Pumps();
+    seen.stateHash = StateHashText(world);
+    return seen;
+}
+
+TEST(SweepWatched, EveryFewHundredPumpsSeesAndStopsAsWithoutWorkers)
+{
+    for (const std::size_t stopAtLook : {std::size_t{0}, std::size_t{2000}}) {
+        SCOPED_TRACE(stopAtLook);
+        const WatchedSweep alone = SweepWatchedEvery(256, stopAtLook, 1);
+        ASSERT_FALSE(alone.looks.empty());
+        const WatchedSweep ahead = SweepWatchedEvery(256, stopAtLook, 2);
+        EXPECT_EQ(ahead.looks, alone.looks);
+        EXPECT_EQ(ahead.rows, alone.rows);
+        EXPECT_EQ(ahead.pumps, alone.pumps);
+        EXPECT_EQ(ahead.stateHash, alone.stateHash);
+    }
+    // Look 2,000 (pump 512,000) comes in a run of the sweep's first ration and ends it there.
+    const WatchedSweep whole = SweepWatchedEvery(256, 0, 1);
+    const WatchedSweep stopped = SweepWatchedEvery(256, 2000, 1);
+    EXPECT_EQ(stopped.looks.size(), 2000U);
+    EXPECT_GT(whole.looks.size(), 2000U);
+    EXPECT_LT(stopped.rows.size(), whole.rows.size());
+    ASSERT_FALSE(stopped.rows.empty());
+    EXPECT_EQ(std::get<0>(stopped.rows.back()), 0) << "stopped at the first ration";
+}
+
 } // namespace
 } // namespace morvale
