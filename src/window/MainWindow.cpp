@@ -575,6 +575,12 @@ void MainWindow::ShowCanvasSoon()
     }
 }
 
+bool MainWindow::MirrorsTheForm() const
+{
+    return form_.ControlsRevision() == mirroredRevision_ &&
+           (!form_.ClientCanvas().Dirty() || canvasTimer_.isActive());
+}
+
 void MainWindow::ShowCanvasNow()
 {
     canvasTimer_.stop();

@@ -46,6 +46,9 @@ public:
     // A running loop pumps far more often than a screen refreshes: changes of the canvas are
     // collected and shown once per frame.
     void ShowCanvasSoon();
+    // Whether MirrorForm and ShowCanvasSoon would do nothing now: the widgets show the form's
+    // controls as they are, and the canvas has no changes unshown or is about to show them.
+    bool MirrorsTheForm() const;
     // Paints the changes of the canvas before returning.
     void ShowCanvasNow();
 

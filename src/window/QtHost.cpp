@@ -82,6 +82,18 @@ void QtHost::PumpEvents()
     QCoreApplication::processEvents();
 }
 
+std::int32_t QtHost::PumpQuietly(std::int32_t most)
+{
+    // Until the next look at the display is due, a pump whose form the window shows as it is
+    // does nothing: those pumps are counted at once. A paused run waits in every pump.
+    if (window_ == nullptr || most <= 0 || window_->Form().GetWorld().Paused != 0 ||
+        !window_->MirrorsTheForm() ||
+        std::chrono::steady_clock::now() - lastPoll_ >= PollInterval) {
+        return 0;
+    }
+    return most;
+}
+
 void QtHost::RepaintNow()
 {
     if (window_ == nullptr) {

@@ -24,6 +24,7 @@ public:
     void Attach(MainWindow& window) { window_ = &window; }
 
     void PumpEvents() override;
+    std::int32_t PumpQuietly(std::int32_t most) override;
     void RepaintNow() override;
     void SetCursor(Cursor cursor) override;
     void Sleep(std::int32_t milliseconds) override;

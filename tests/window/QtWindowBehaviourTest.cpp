@@ -88,6 +88,21 @@ TEST_F(QtWindowBehaviourTest, ShowingTheWindowPlaysTheStartSoundOnce)
     EXPECT_EQ(sound.played.size(), 1U);
 }
 
+// Pumps are counted at once only where a pump would do nothing: never while the form has a
+// change the widgets do not show yet, nor while a run is paused (it waits in every pump). Each
+// check follows a pump at once, so that the next look at the display is not due yet.
+TEST_F(QtWindowBehaviourTest, QuietPumpsNeverPassOverAnUnshownChangeOrAPause)
+{
+    host.PumpEvents();
+    form.SetEditText(EditId::Runs, "5");
+    EXPECT_EQ(form.PumpQuietly(100), 0);
+    host.PumpEvents();
+    world->Paused = 1;
+    EXPECT_EQ(form.PumpQuietly(100), 0);
+    world->Paused = 0;
+    EXPECT_EQ(form.PumpQuietly(0), 0);
+}
+
 // A displayed run paused for a second: the iteration count stands still, the process uses
 // little CPU (a pause that polled without waiting would use the whole second), and Resume lets
 // the run go on until Stop.
