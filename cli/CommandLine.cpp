@@ -3,6 +3,7 @@
 #include "CommandLineDocs.hpp"
 #include "Commands.hpp"
 #include "ExitCodes.hpp"
+#include "SearchModule.hpp"
 #include "distribute/MpiSession.hpp"
 #include "drive/Checks.hpp"
 #include "drive/ModelTables.hpp"
@@ -289,6 +290,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                    bool stderrIsTerminal, const MpiSession& mpi)
 {
+    LoadSearchMethodsOnDemand();
     // In an MPI job every rank parses the same arguments; only rank 0 speaks.
     std::ostream quiet(nullptr);
     std::ostream& output = mpi.Rank() == 0 ? out : quiet;

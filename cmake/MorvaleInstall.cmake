@@ -5,7 +5,8 @@ include(GNUInstallDirs)
 
 install(TARGETS morvale-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # morvale-cli finds them relative to its own folder (MORVALE_CLI_FILES_DIR, set in cli/).
-install(TARGETS morvale_cli_files morvale_cli_movies LIBRARY DESTINATION ${MORVALE_CLI_FILES_DIR})
+install(TARGETS morvale_cli_files morvale_cli_movies morvale_cli_search
+        LIBRARY DESTINATION ${MORVALE_CLI_FILES_DIR})
 # The package's name in lower case, where Debian looks for it (GNUInstallDirs would use
 # the project's name).
 set(MORVALE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/morvale)

@@ -81,8 +81,8 @@ pagmo::algorithm AlgorithmOf(const PlanSearch& search)
 
 } // namespace
 
-void RunSearchMethod(const PlanSearch& search, const std::vector<std::int64_t>& levelCounts,
-                     const BatchEvaluator& evaluate)
+void RunPagmoSearchMethod(const PlanSearch& search, const std::vector<std::int64_t>& levelCounts,
+                          const BatchEvaluator& evaluate)
 {
     SearchProblem problem{&evaluate, levelCounts, search.ObjectiveCount()};
     const pagmo::problem pagmoProblem{problem};
@@ -95,3 +95,11 @@ void RunSearchMethod(const PlanSearch& search, const std::vector<std::int64_t>& 
 }
 
 } // namespace morvale::drive
+
+// What RunSearchMethod finds where the methods are linked in (see SearchMethodSource.cpp).
+extern "C" void morvale_linked_search_method(const morvale::PlanSearch& search,
+                                             const std::vector<std::int64_t>& levelCounts,
+                                             const morvale::drive::BatchEvaluator& evaluate)
+{
+    morvale::drive::RunPagmoSearchMethod(search, levelCounts, evaluate);
+}

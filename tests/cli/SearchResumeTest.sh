@@ -69,3 +69,17 @@ read -r resumed_computed resumed_reused <<<"$(computed "$resumed")"
 [[ $resumed_reused -gt 0 && $((resumed_computed + resumed_reused)) -eq $whole_computed ]]
 echo "killed after $before of 800 evaluations; resumed with $resumed_computed runs computed," \
     "$resumed_reused reused, as the whole search's $whole_computed"
+
+# The search methods come from a module, loaded at the first search: without it, a search says
+# what it needs and fails, and everything else still runs.
+mkdir "$work/alone"
+cp "$cli" "$work/alone/"
+"$work/alone/morvale-cli" run --landscape cone --seed 1 | grep -q '^efficiency ' ||
+    { echo "morvale-cli alone could not run" >&2; exit 1; }
+code=0
+"$work/alone/morvale-cli" experiment "$work/search.toml" --store "$work/alone/s.db" --quiet \
+    >/dev/null 2>"$work/alone-err" || code=$?
+[[ $code -eq 1 ]] || { echo "a search without the module gave exit code $code" >&2; exit 1; }
+grep -qF "Searches need morvale-cli-search.so, which is not installed" "$work/alone-err" ||
+    { echo "a search without the module gave: $(cat "$work/alone-err")" >&2; exit 1; }
+echo "without its module a search says what it needs"
