@@ -1,5 +1,6 @@
 #include "runs/FreshRun.hpp"
 
+#include "engine/FastStep.hpp"
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
@@ -113,7 +114,12 @@ RunEnd FreshRunner::MakeRun(const FreshRunSettings& settings, LeftByLastRun& lef
             world.MinGlobalFood = 0;
         }
         known.totalFood = fixed->total;
+        known.foodFitsWideSearch =
+            fixed->least >= -WideKeyFoodLimit && fixed->greatest < WideKeyFoodLimit;
     }
+    // Nothing acts on the world during the run but the loop: the runner's window shows nothing
+    // and has no handlers.
+    known.quiet = true;
     if (settings.measureFoodRange) {
         if (known.totalFood) {
             world.MaxGlobalFood = fixed->greatest;
