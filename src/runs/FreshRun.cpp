@@ -6,6 +6,7 @@
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/Errors.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -81,7 +82,74 @@ FreshRunner::LeftByLastRun FreshRunner::TakeWhatLastRunLeft()
     if (left.tieBreaksKnown) {
         left.drawnTieBreaks = std::move(world.TieBreaksDrawn);
     }
+    left.fixedLandscape = lastFixedLandscape_;
+    if (left.fixedLandscape) {
+        // An agent eats only where it stands and moves at most one cell an iteration, so every
+        // cell it ate from lies within as many cells of its last one as it had iterations.
+        const std::int32_t placed = std::min(world.Population, MaxAgents);
+        for (std::int32_t i = 0; i < placed; ++i) {
+            const Agent& agent = world.Agents[static_cast<std::size_t>(i)];
+            const std::int32_t last = agent.alive != 0 ? world.Iterations : agent.deathIteration;
+            const std::int32_t reach = std::max(last - lastRunStart_, 0);
+            left.eaten[static_cast<std::size_t>(left.eatenCount++)] = {
+                std::max(agent.x - reach, 0), std::min(agent.x + reach, GridSize - 1),
+                std::max(agent.y - reach, 0), std::min(agent.y + reach, GridSize - 1)};
+        }
+    }
     return left;
+}
+
+// The run's landscape. A fixed one drawn by the run before needs only the cells that run may
+// have eaten from copied back (the fast forms; the reference forms draw every cell, as a new
+// program would); a caller's hook before the run may have written any cell, and then the whole
+// landscape is drawn.
+void FreshRunner::DrawLandscape(const FreshRunSettings& settings, const LeftByLastRun& left)
+{
+    World& world = *world_;
+    const bool fast = !settings.policy.referenceForms;
+    const auto landscapeIndex = static_cast<std::size_t>(settings.point.landscape);
+    const LandscapeFill fill = ResourceGenerators[landscapeIndex].fill;
+    const bool fixed = fill == LandscapeFill::Fixed;
+    const bool sameAsBefore =
+        fast && fixed && !settings.beforeRun && left.fixedLandscape == landscapeIndex;
+    lastFixedLandscape_.reset();
+    if (sameAsBefore && fixedGridLandscape_ == landscapeIndex) {
+        std::int64_t cells = 0;
+        for (std::int32_t i = 0; i < left.eatenCount; ++i) {
+            const CellsEaten& box = left.eaten[static_cast<std::size_t>(i)];
+            cells += std::int64_t{box.x1 - box.x0 + 1} * (box.y1 - box.y0 + 1);
+        }
+        if (cells >= std::int64_t{GridSize} * GridSize) {
+            world.ResourceGrid = *fixedGrid_;
+        } else {
+            for (std::int32_t i = 0; i < left.eatenCount; ++i) {
+                const CellsEaten& box = left.eaten[static_cast<std::size_t>(i)];
+                const auto rows = static_cast<std::size_t>(box.y1 - box.y0 + 1);
+                for (std::int32_t x = box.x0; x <= box.x1; ++x) {
+                    const auto column = static_cast<std::size_t>(x);
+                    std::copy_n((*fixedGrid_)[column].begin() + box.y0, rows,
+                                world.ResourceGrid[column].begin() + box.y0);
+                }
+            }
+        }
+        lastFixedLandscape_ = landscapeIndex;
+        return;
+    }
+    const LandscapeSettings landscape{settings.point.patches, settings.point.width};
+    if (!fast || fill == LandscapeFill::Adds) {
+        FillZero(world, landscape);
+    }
+    GenerateLandscape(world, landscape);
+    if (fixed) {
+        lastFixedLandscape_ = landscapeIndex;
+    }
+    if (sameAsBefore) {
+        if (!fixedGrid_) {
+            fixedGrid_ = std::make_unique<Grid>();
+        }
+        *fixedGrid_ = world.ResourceGrid;
+        fixedGridLandscape_ = landscapeIndex;
+    }
 }
 
 // The steps of a single run, in the order the window's Start button takes them, without
@@ -95,11 +163,7 @@ RunEnd FreshRunner::MakeRun(const FreshRunSettings& settings, LeftByLastRun& lef
     const bool fast = !settings.policy.referenceForms;
     const LandscapeFill fill =
         ResourceGenerators[static_cast<std::size_t>(settings.point.landscape)].fill;
-    const LandscapeSettings landscape{settings.point.patches, settings.point.width};
-    if (!fast || fill == LandscapeFill::Adds) {
-        FillZero(world, landscape);
-    }
-    GenerateLandscape(world, landscape);
+    DrawLandscape(settings, left);
 
     KnownAtStart known;
     std::optional<FixedFood>& fixed =
@@ -142,6 +206,7 @@ RunEnd FreshRunner::MakeRun(const FreshRunSettings& settings, LeftByLastRun& lef
         world.TieBreaksDrawn = std::move(left.drawnTieBreaks);
     }
 
+    lastRunStart_ = world.Iterations;
     RunLimits limits;
     limits.maxIterations = settings.maxIterations;
     if (settings.stopAsked) {

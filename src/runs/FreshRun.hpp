@@ -89,6 +89,14 @@ public:
     const World& LastWorld() const { return *world_; }
 
 private:
+    // A block of the grid, columns x0 to x1 and rows y0 to y1.
+    struct CellsEaten {
+        std::int32_t x0 = 0;
+        std::int32_t x1 = -1;
+        std::int32_t y0 = 0;
+        std::int32_t y1 = -1;
+    };
+
     // What a well-ended run leaves that the next run need not write again: the occupancy grid
     // is free but for the agents' last cells, and while tie-breaks were drawn on demand, their
     // grid is undrawn (-1) but for the cells listed.
@@ -97,6 +105,12 @@ private:
         std::array<std::int32_t, MaxAgents> agentCells{};
         bool tieBreaksKnown = false;
         std::vector<std::int32_t> drawnTieBreaks;
+        // The fixed landscape whose grid the run drew (whole or restored), and where its agents
+        // may have eaten: the cells within as many steps of each agent's last cell as it can
+        // have moved.
+        std::optional<std::size_t> fixedLandscape;
+        std::array<CellsEaten, MaxAgents> eaten{};
+        std::int32_t eatenCount = 0;
     };
 
     // The total, greatest and least food of a landscape whose grid is the same every time.
@@ -108,12 +122,22 @@ private:
 
     LeftByLastRun TakeWhatLastRunLeft();
     RunEnd MakeRun(const FreshRunSettings& settings, LeftByLastRun& left);
+    void DrawLandscape(const FreshRunSettings& settings, const LeftByLastRun& left);
 
     std::unique_ptr<World> world_;
     bool lastRunEndedWell_ = false;
     std::array<std::optional<FixedFood>, ResourceGeneratorCount> fixedFood_{};
     // The season grids the last run was given: the only ones of world_ not all zero.
     SeasonsGiven seasonsGiven_{};
+    // The fixed landscape the last run drew, and the iteration count its world began with.
+    std::optional<std::size_t> lastFixedLandscape_;
+    std::int32_t lastRunStart_ = 0;
+    // A fixed landscape's grid as drawn, kept from the second of two runs in a row on it: a run
+    // on it after another copies back only the cells the run before may have eaten from. Most
+    // runs of an experiment's high rations end within a few iterations, and copying the whole
+    // grid was most of their time.
+    std::unique_ptr<Grid> fixedGrid_;
+    std::optional<std::size_t> fixedGridLandscape_;
     NullWindow window_;
     SeriesRecorder recorder_;
 };
