@@ -82,8 +82,8 @@ FreshRunner::LeftByLastRun FreshRunner::TakeWhatLastRunLeft()
     if (left.tieBreaksKnown) {
         left.drawnTieBreaks = std::move(world.TieBreaksDrawn);
     }
-    left.fixedLandscape = lastFixedLandscape_;
-    if (left.fixedLandscape) {
+    left.formulaLandscape = lastFormulaLandscape_;
+    if (left.formulaLandscape) {
         // An agent eats only where it stands and moves at most one cell an iteration, so every
         // cell it ate from lies within as many cells of its last one as it had iterations.
         const std::int32_t placed = std::min(world.Population, MaxAgents);
@@ -99,40 +99,40 @@ FreshRunner::LeftByLastRun FreshRunner::TakeWhatLastRunLeft()
     return left;
 }
 
-// The run's landscape. A fixed one drawn by the run before needs only the cells that run may
-// have eaten from copied back (the fast forms; the reference forms draw every cell, as a new
-// program would); a caller's hook before the run may have written any cell, and then the whole
-// landscape is drawn.
+// The run's landscape. On the formula landscape of the run before, the fast forms copy back only
+// the cells that run may have eaten from, from the landscape's shared grid: most runs of an
+// experiment's high rations end within a few iterations, and copying the whole grid was most of
+// their time. The reference forms draw every cell, as a new program would, and so does a run
+// with a hook before it, which may have written any cell.
 void FreshRunner::DrawLandscape(const FreshRunSettings& settings, const LeftByLastRun& left)
 {
     World& world = *world_;
     const bool fast = !settings.policy.referenceForms;
     const auto landscapeIndex = static_cast<std::size_t>(settings.point.landscape);
     const LandscapeFill fill = ResourceGenerators[landscapeIndex].fill;
-    const bool fixed = fill == LandscapeFill::Fixed;
-    const bool sameAsBefore =
-        fast && fixed && !settings.beforeRun && left.fixedLandscape == landscapeIndex;
-    lastFixedLandscape_.reset();
-    if (sameAsBefore && fixedGridLandscape_ == landscapeIndex) {
+    lastFormulaLandscape_.reset();
+    const Grid* const formula = FormulaLandscapeGrid(settings.point.landscape);
+    if (fast && formula != nullptr && !settings.beforeRun &&
+        left.formulaLandscape == landscapeIndex) {
         std::int64_t cells = 0;
         for (std::int32_t i = 0; i < left.eatenCount; ++i) {
             const CellsEaten& box = left.eaten[static_cast<std::size_t>(i)];
             cells += std::int64_t{box.x1 - box.x0 + 1} * (box.y1 - box.y0 + 1);
         }
         if (cells >= std::int64_t{GridSize} * GridSize) {
-            world.ResourceGrid = *fixedGrid_;
+            world.ResourceGrid = *formula;
         } else {
             for (std::int32_t i = 0; i < left.eatenCount; ++i) {
                 const CellsEaten& box = left.eaten[static_cast<std::size_t>(i)];
                 const auto rows = static_cast<std::size_t>(box.y1 - box.y0 + 1);
                 for (std::int32_t x = box.x0; x <= box.x1; ++x) {
                     const auto column = static_cast<std::size_t>(x);
-                    std::copy_n((*fixedGrid_)[column].begin() + box.y0, rows,
+                    std::copy_n((*formula)[column].begin() + box.y0, rows,
                                 world.ResourceGrid[column].begin() + box.y0);
                 }
             }
         }
-        lastFixedLandscape_ = landscapeIndex;
+        lastFormulaLandscape_ = landscapeIndex;
         return;
     }
     const LandscapeSettings landscape{settings.point.patches, settings.point.width};
@@ -140,15 +140,8 @@ void FreshRunner::DrawLandscape(const FreshRunSettings& settings, const LeftByLa
         FillZero(world, landscape);
     }
     GenerateLandscape(world, landscape);
-    if (fixed) {
-        lastFixedLandscape_ = landscapeIndex;
-    }
-    if (sameAsBefore) {
-        if (!fixedGrid_) {
-            fixedGrid_ = std::make_unique<Grid>();
-        }
-        *fixedGrid_ = world.ResourceGrid;
-        fixedGridLandscape_ = landscapeIndex;
+    if (formula != nullptr) {
+        lastFormulaLandscape_ = landscapeIndex;
     }
 }
 

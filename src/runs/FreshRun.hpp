@@ -61,7 +61,8 @@ using SeasonsGiven = std::array<bool, SeasonCount>;
 
 // Replaces the world with a newly made one in the same storage, except for what no result
 // depends on: the food, occupancy and tie-break grids keep their cells (every run writes them
-// whole before it reads them), and LastRunWasLong, which decides only whether the next run
+// whole before it reads them, or, where a FreshRunner knows what its last run left, the cells
+// that run changed), and LastRunWasLong, which decides only whether the next run
 // draws its tie-breaks all at once or on demand (the same values either way). Of the season
 // grids, the ones in `given` are zeroed and the others kept: they must be zero already, as in a
 // world that only fresh runs have used, each given what `given` says.
@@ -105,10 +106,10 @@ private:
         std::array<std::int32_t, MaxAgents> agentCells{};
         bool tieBreaksKnown = false;
         std::vector<std::int32_t> drawnTieBreaks;
-        // The fixed landscape whose grid the run drew (whole or restored), and where its agents
+        // The formula landscape whose grid the run drew (whole or restored), and where its agents
         // may have eaten: the cells within as many steps of each agent's last cell as it can
         // have moved.
-        std::optional<std::size_t> fixedLandscape;
+        std::optional<std::size_t> formulaLandscape;
         std::array<CellsEaten, MaxAgents> eaten{};
         std::int32_t eatenCount = 0;
     };
@@ -129,15 +130,9 @@ private:
     std::array<std::optional<FixedFood>, ResourceGeneratorCount> fixedFood_{};
     // The season grids the last run was given: the only ones of world_ not all zero.
     SeasonsGiven seasonsGiven_{};
-    // The fixed landscape the last run drew, and the iteration count its world began with.
-    std::optional<std::size_t> lastFixedLandscape_;
+    // The formula landscape the last run drew, and the iteration count its world began with.
+    std::optional<std::size_t> lastFormulaLandscape_;
     std::int32_t lastRunStart_ = 0;
-    // A fixed landscape's grid as drawn, kept from the second of two runs in a row on it: a run
-    // on it after another copies back only the cells the run before may have eaten from. Most
-    // runs of an experiment's high rations end within a few iterations, and copying the whole
-    // grid was most of their time.
-    std::unique_ptr<Grid> fixedGrid_;
-    std::optional<std::size_t> fixedGridLandscape_;
     NullWindow window_;
     SeriesRecorder recorder_;
 };

@@ -153,12 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {Season::Spring, Season::Summer}}),
     test::RowName());
 
-// Runs on one fixed landscape after each other: from the third on, the runner copies back only
+// Runs on one formula landscape after each other: from the second on, the runner copies back only
 // the cells the run before may have eaten from (a block about each agent's last cell, as far as
 // it can have moved). Each run must end as in a new runner, its grid included (the state hash),
 // whether the run before ended with agents dead or alive, moved far or not at all, had more or
 // fewer agents, or was stopped by its bound or by the question.
-TEST(FreshRunner, RunsOnOneFixedLandscapeEachEndAsInANewRunner)
+TEST(FreshRunner, RunsOnOneFormulaLandscapeEachEndAsInANewRunner)
 {
     struct Step {
         PlanPoint point;
