@@ -429,6 +429,26 @@ template <Step Rule, bool Draw>
 {
     StepAll<Rule, Search::Wide, Draw>(world, window, count);
 }
+
+// The iterations of a quiet run by the wide maximum-food step, as RunLoop makes them.
+template <bool Limited>
+[[gnu::noinline, gnu::target("avx2,bmi")]] void
+IterateMaximumFoodWide(World& world, WindowOps& window, const RunLimits& limits,
+                       bool& hitMaxIterations, std::int64_t& agentSteps)
+{
+    const std::int32_t count = std::min(world.Population, MaxAgents);
+    while (world.Living > 0) {
+        BeginIteration(world);
+        if constexpr (Limited) {
+            CheckLimits(world, limits, hitMaxIterations);
+        }
+        if (world.StopRequested != 0) {
+            return;
+        }
+        agentSteps += world.Living;
+        StepAll<Step::MaximumFood, Search::Wide, false>(world, window, count);
+    }
+}
 #endif
 
 template <Step Rule, bool Draw>
@@ -465,6 +485,37 @@ void CheckFoodForWideSearch(World& world)
     }
     world.FoodFitsWideSearch = shifted < 2U * static_cast<std::uint32_t>(WideKeyFoodLimit) &&
                                RationFitsWideSearch(world.Ration);
+}
+
+bool IterateQuietly(World& world, WindowOps& window, const RunLimits& limits,
+                    bool& hitMaxIterations, std::int64_t& agentSteps)
+{
+#ifdef MORVALE_WIDE_CODE
+    if (world.Policy.referenceForms || world.MoveChoice < 0 ||
+        world.MoveChoice >= static_cast<std::int32_t>(MoveRuleCount)) {
+        return false;
+    }
+    const MoveRuleEntry& entry = MoveRules[static_cast<std::size_t>(world.MoveChoice)];
+    if (entry.steps != Step::MaximumFood || entry.turns != TurnForm::None ||
+        !world.TieBreaksComplete || !world.Policy.WideCodeInUse() || !world.FoodFitsWideSearch ||
+        !RationFitsWideSearch(world.Ration) || world.Recorder != nullptr || world.DisplayOn != 0) {
+        return false;
+    }
+    const bool limited = limits.maxIterations.has_value() || limits.stopAsked != nullptr;
+    if (limited) {
+        IterateMaximumFoodWide<true>(world, window, limits, hitMaxIterations, agentSteps);
+    } else {
+        IterateMaximumFoodWide<false>(world, window, limits, hitMaxIterations, agentSteps);
+    }
+    return true;
+#else
+    (void)world;
+    (void)window;
+    (void)limits;
+    (void)hitMaxIterations;
+    (void)agentSteps;
+    return false;
+#endif
 }
 
 bool MoveRuleSearchesFood(std::int32_t moveChoice)

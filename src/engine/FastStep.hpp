@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/MoveRules.hpp"
+#include "engine/RunLoop.hpp"
 #include "world/WindowOps.hpp"
 #include "world/World.hpp"
 
@@ -35,6 +36,16 @@ void CheckFoodForWideSearch(World& world);
 // Steps agents 0 to count - 1 (the living ones) once, as the reference loop does; draws the
 // cells only when `draw` is set. Leaves CurrentAgent at count, as the reference loop does.
 void StepAgentsFast(World& world, WindowOps& window, std::int32_t count, bool draw);
+
+// The rest of a quiet run (KnownAtStart::quiet) in one call, as the run loop would make its
+// iterations with a window whose pump does nothing: each begun, the limits asked, a stop obeyed
+// there, then every living agent stepped, until no agent lives or the run stops. Only for the
+// maximum-food rule without turns and the wide search (tie-breaks complete, food within range),
+// no recorder and no display: returns false, having done nothing, otherwise. A run of ten
+// agents spent several percent of its time on the loop's per-iteration questions whose answers
+// cannot change in such a run. `agentSteps` grows by the living agents of each stepped iteration.
+bool IterateQuietly(World& world, WindowOps& window, const RunLimits& limits,
+                    bool& hitMaxIterations, std::int64_t& agentSteps);
 
 // True when the current move rule can search for the richest cell (and so compare tie-breaks);
 // also for a choice outside MoveRules, which the reference loop steps.

@@ -15,29 +15,12 @@
 
 namespace morvale {
 
-namespace {
-
-inline constexpr std::int32_t PhaseLength = 200;
-
-} // namespace
-
 void ShowSettingsInForce(World& world, WindowOps& window)
 {
     window.SetTrackBarPosition(TrackBarId::InitialPopulation, world.Population);
     window.SetEditText(EditId::InitialPopulation, IntToStr(world.Population));
     window.SetTrackBarPosition(TrackBarId::Ration, world.Ration);
     window.SetEditText(EditId::Ration, IntToStr(world.Ration));
-}
-
-void BeginIteration(World& world)
-{
-    ++world.Iterations;
-    world.DirectedTurn = world.DirectedTurn == 0 ? 1 : 0;
-    ++world.PhaseCounter;
-    if (world.PhaseCounter == PhaseLength) {
-        world.OutwardPhase = world.OutwardPhase == 0 ? 1 : 0;
-        world.PhaseCounter = 1;
-    }
 }
 
 void BeginIterations(World& world, std::int32_t count)
@@ -145,26 +128,45 @@ void StepAgentsByReference(World& world, WindowOps& window)
     }
 }
 
-// Applies the limits after a pump, as a window that stops the run from its pump would.
-void CheckLimits(World& world, const RunLimits& limits, bool& hitMaxIterations)
-{
-    if (limits.maxIterations && world.Iterations > *limits.maxIterations) {
-        world.StopRequested = 1;
-        hitMaxIterations = true;
-    }
-    if (limits.stopAsked != nullptr && (*limits.stopAsked)()) {
-        world.StopRequested = 1;
-    }
-}
-
 bool KnownMoveRule(std::int32_t moveChoice)
 {
     return moveChoice >= 0 && moveChoice < static_cast<std::int32_t>(MoveRuleCount);
 }
 
+// Notes whether the wide search may run, without a scan of the grid where the food's range is
+// known: a quiet run's steps keep food that started within the range within it (they only take
+// food away, and leave no cell below 0 that was not there at the start).
+void NoteFoodForWideSearch(World& world, const KnownAtStart& known)
+{
+    if (known.quiet && known.foodFitsWideSearch) {
+        world.FoodFitsWideSearch = RationFitsWideSearch(world.Ration);
+        return;
+    }
+    CheckFoodForWideSearch(world);
+}
+
+// The food left by a quiet run in which every agent died: what the grid began with, less one
+// ration for each meal and the food of each cell an agent starved on, modulo 2^32 as the grid's
+// sum. Every agent placed ate at each iteration from the run's first (`firstIteration`) until
+// the one it died in, and nothing else wrote food.
+std::int32_t FoodLeftByQuietRun(const World& world, std::int32_t firstIteration,
+                                std::int64_t emptiedBefore)
+{
+    std::uint64_t meals = 0;
+    for (std::int32_t i = 0; i < std::min(world.Population, MaxAgents); ++i) {
+        const Agent& agent = world.Agents[static_cast<std::size_t>(i)];
+        meals += static_cast<std::uint64_t>(agent.deathIteration - firstIteration);
+    }
+    const auto eaten = static_cast<std::uint32_t>(meals) * static_cast<std::uint32_t>(world.Ration);
+    const auto emptied =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(world.FoodEmptiedByStarvation) -
+                                   static_cast<std::uint64_t>(emptiedBefore));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(world.BeginFood) - eaten - emptied);
+}
+
 } // namespace
 
-RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits)
+RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits, const KnownAtStart& known)
 {
     // Taken once, like the recorder: one predictable branch per iteration when there are none.
     const bool limited = limits.maxIterations.has_value() || limits.stopAsked != nullptr;
@@ -179,7 +181,7 @@ RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits)
         RandomizeTieBreaks(world);
     } else if (world.LastRunWasLong && MoveRuleSearchesFood(world.MoveChoice)) {
         RandomizeTieBreaksAtOnce(world);
-        CheckFoodForWideSearch(world);
+        NoteFoodForWideSearch(world, known);
     } else {
         RandomizeTieBreaksOnDemand(world);
     }
@@ -192,7 +194,16 @@ RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits)
     world.SurvivalSquareSum = 0;
     DelayReader delayReader;
     std::int64_t stepsThisRun = 0;
+    // Whether to try the quiet loop at the next iteration: once it declines a run whose
+    // tie-breaks are complete, nothing in a quiet run changes its answer.
+    bool tryQuietLoop = known.quiet;
     while (world.Living > 0) {
+        if (tryQuietLoop && world.TieBreaksComplete) {
+            if (IterateQuietly(world, window, limits, hitMaxIterations, stepsThisRun)) {
+                break;
+            }
+            tryQuietLoop = false;
+        }
         BeginIteration(world);
         window.ProcessMessages();
         if (limited) {
@@ -220,7 +231,7 @@ RunEnd RunLoop(World& world, WindowOps& window, const RunLimits& limits)
         if (!world.TieBreaksComplete && stepsThisRun > policy.stepsBeforeFullTieBreaks &&
             MoveRuleSearchesFood(world.MoveChoice)) {
             CompleteTieBreaks(world);
-            CheckFoodForWideSearch(world);
+            NoteFoodForWideSearch(world, known);
         }
         stepsThisRun += world.Living;
         // The population is read afresh: a handler may have changed it in this iteration's pump.
@@ -256,8 +267,16 @@ RunEnd PlaceAndMeasureRun(World& world, WindowOps& window, const RunLimits& limi
         ComputeTotalFood(world);
     }
     world.BeginFood = world.TotalFood;
-    const RunEnd end = RunLoop(world, window, limits);
-    ComputeTotalFood(world);
+    const std::int32_t firstIteration = world.Iterations + 1;
+    const std::int64_t emptiedBefore = world.FoodEmptiedByStarvation;
+    const RunEnd end = RunLoop(world, window, limits, known);
+    // The end total is a whole scan of the grid otherwise; the reference forms scan, as a new
+    // program would.
+    if (known.quiet && !world.Policy.referenceForms && end == RunEnd::NoneLiving) {
+        world.TotalFood = FoodLeftByQuietRun(world, firstIteration, emptiedBefore);
+    } else {
+        ComputeTotalFood(world);
+    }
     world.PresentFood = world.TotalFood;
     world.Efficiency = EfficiencyOf(world.BeginFood, world.PresentFood, world.Efficiency);
     return end;

@@ -61,11 +61,16 @@ template <typename CellValue> std::unique_ptr<const Grid> ComputeOnce(CellValue 
     return grid;
 }
 
-// A formula landscape from its grid, computed at its first use in the process.
-template <auto Cell> LandscapeReport FillFromFormula(World& world)
+// A formula landscape's grid, computed at its first use in the process.
+template <auto Cell> const Grid& FormulaGrid()
 {
     static const auto cache = ComputeOnce(Cell);
-    FillFromCache(world, *cache, Cell);
+    return *cache;
+}
+
+template <auto Cell> LandscapeReport FillFromFormula(World& world)
+{
+    FillFromCache(world, FormulaGrid<Cell>(), Cell);
     return {};
 }
 
@@ -95,6 +100,31 @@ std::int32_t FunnelCell(std::int32_t x, std::int32_t y)
 }
 
 } // namespace
+
+const Grid* FormulaLandscapeGrid(std::int32_t landscape)
+{
+    if (landscape < 0 || landscape >= static_cast<std::int32_t>(ResourceGeneratorCount)) {
+        return nullptr;
+    }
+    const ResourceGenerator generate =
+        ResourceGenerators[static_cast<std::size_t>(landscape)].generate;
+    if (generate == &FillIncline) {
+        return &FormulaGrid<&InclineCell>();
+    }
+    if (generate == &FillSine) {
+        return &FormulaGrid<&SineCell>();
+    }
+    if (generate == &FillInvertedSine) {
+        return &FormulaGrid<&InvertedSineCell>();
+    }
+    if (generate == &FillCone) {
+        return &FormulaGrid<&ConeCell>();
+    }
+    if (generate == &FillFunnel) {
+        return &FormulaGrid<&FunnelCell>();
+    }
+    return nullptr;
+}
 
 LandscapeReport FillZero(World& world, const LandscapeSettings& /*settings*/)
 {

@@ -73,6 +73,11 @@ inline constexpr std::array<ResourceGeneratorEntry, ResourceGeneratorCount> Reso
     {"Summer", "summer", &FillSummer},
 }};
 
+// The grid a formula landscape (Incline, Sine, Inverted Sine, Cone, Funnel) always draws, made
+// once per process and shared as constant data; null for any other landscape. What a fresh run
+// copies back where the run before it ate.
+const Grid* FormulaLandscapeGrid(std::int32_t landscape);
+
 // The world's landscape (World::ResourceChoice) drawn from typed settings: the road of fresh
 // runs and of the command line. Returns what the generator reports.
 LandscapeReport GenerateLandscape(World& world, const LandscapeSettings& settings);

@@ -1,10 +1,12 @@
 #include "runs/FreshRun.hpp"
 
+#include "engine/FastStep.hpp"
 #include "engine/RunLoop.hpp"
 #include "engine/RunSetup.hpp"
 #include "landscapes/ResourceGenerators.hpp"
 #include "world/Errors.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -80,7 +82,67 @@ FreshRunner::LeftByLastRun FreshRunner::TakeWhatLastRunLeft()
     if (left.tieBreaksKnown) {
         left.drawnTieBreaks = std::move(world.TieBreaksDrawn);
     }
+    left.formulaLandscape = lastFormulaLandscape_;
+    if (left.formulaLandscape) {
+        // An agent eats only where it stands and moves at most one cell an iteration, so every
+        // cell it ate from lies within as many cells of its last one as it had iterations.
+        const std::int32_t placed = std::min(world.Population, MaxAgents);
+        for (std::int32_t i = 0; i < placed; ++i) {
+            const Agent& agent = world.Agents[static_cast<std::size_t>(i)];
+            const std::int32_t last = agent.alive != 0 ? world.Iterations : agent.deathIteration;
+            const std::int32_t reach = std::max(last - lastRunStart_, 0);
+            left.eaten[static_cast<std::size_t>(left.eatenCount++)] = {
+                std::max(agent.x - reach, 0), std::min(agent.x + reach, GridSize - 1),
+                std::max(agent.y - reach, 0), std::min(agent.y + reach, GridSize - 1)};
+        }
+    }
     return left;
+}
+
+// The run's landscape. On the formula landscape of the run before, the fast forms copy back only
+// the cells that run may have eaten from, from the landscape's shared grid: most runs of an
+// experiment's high rations end within a few iterations, and copying the whole grid was most of
+// their time. The reference forms draw every cell, as a new program would, and so does a run
+// with a hook before it, which may have written any cell.
+void FreshRunner::DrawLandscape(const FreshRunSettings& settings, const LeftByLastRun& left)
+{
+    World& world = *world_;
+    const bool fast = !settings.policy.referenceForms;
+    const auto landscapeIndex = static_cast<std::size_t>(settings.point.landscape);
+    const LandscapeFill fill = ResourceGenerators[landscapeIndex].fill;
+    lastFormulaLandscape_.reset();
+    const Grid* const formula = FormulaLandscapeGrid(settings.point.landscape);
+    if (fast && formula != nullptr && !settings.beforeRun &&
+        left.formulaLandscape == landscapeIndex) {
+        std::int64_t cells = 0;
+        for (std::int32_t i = 0; i < left.eatenCount; ++i) {
+            const CellsEaten& box = left.eaten[static_cast<std::size_t>(i)];
+            cells += std::int64_t{box.x1 - box.x0 + 1} * (box.y1 - box.y0 + 1);
+        }
+        if (cells >= std::int64_t{GridSize} * GridSize) {
+            world.ResourceGrid = *formula;
+        } else {
+            for (std::int32_t i = 0; i < left.eatenCount; ++i) {
+                const CellsEaten& box = left.eaten[static_cast<std::size_t>(i)];
+                const auto rows = static_cast<std::size_t>(box.y1 - box.y0 + 1);
+                for (std::int32_t x = box.x0; x <= box.x1; ++x) {
+                    const auto column = static_cast<std::size_t>(x);
+                    std::copy_n((*formula)[column].begin() + box.y0, rows,
+                                world.ResourceGrid[column].begin() + box.y0);
+                }
+            }
+        }
+        lastFormulaLandscape_ = landscapeIndex;
+        return;
+    }
+    const LandscapeSettings landscape{settings.point.patches, settings.point.width};
+    if (!fast || fill == LandscapeFill::Adds) {
+        FillZero(world, landscape);
+    }
+    GenerateLandscape(world, landscape);
+    if (formula != nullptr) {
+        lastFormulaLandscape_ = landscapeIndex;
+    }
 }
 
 // The steps of a single run, in the order the window's Start button takes them, without
@@ -94,11 +156,7 @@ RunEnd FreshRunner::MakeRun(const FreshRunSettings& settings, LeftByLastRun& lef
     const bool fast = !settings.policy.referenceForms;
     const LandscapeFill fill =
         ResourceGenerators[static_cast<std::size_t>(settings.point.landscape)].fill;
-    const LandscapeSettings landscape{settings.point.patches, settings.point.width};
-    if (!fast || fill == LandscapeFill::Adds) {
-        FillZero(world, landscape);
-    }
-    GenerateLandscape(world, landscape);
+    DrawLandscape(settings, left);
 
     KnownAtStart known;
     std::optional<FixedFood>& fixed =
@@ -113,7 +171,12 @@ RunEnd FreshRunner::MakeRun(const FreshRunSettings& settings, LeftByLastRun& lef
             world.MinGlobalFood = 0;
         }
         known.totalFood = fixed->total;
+        known.foodFitsWideSearch =
+            fixed->least >= -WideKeyFoodLimit && fixed->greatest < WideKeyFoodLimit;
     }
+    // Nothing acts on the world during the run but the loop: the runner's window shows nothing
+    // and has no handlers.
+    known.quiet = true;
     if (settings.measureFoodRange) {
         if (known.totalFood) {
             world.MaxGlobalFood = fixed->greatest;
@@ -136,6 +199,7 @@ RunEnd FreshRunner::MakeRun(const FreshRunSettings& settings, LeftByLastRun& lef
         world.TieBreaksDrawn = std::move(left.drawnTieBreaks);
     }
 
+    lastRunStart_ = world.Iterations;
     RunLimits limits;
     limits.maxIterations = settings.maxIterations;
     if (settings.stopAsked) {

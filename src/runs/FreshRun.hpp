@@ -61,7 +61,8 @@ using SeasonsGiven = std::array<bool, SeasonCount>;
 
 // Replaces the world with a newly made one in the same storage, except for what no result
 // depends on: the food, occupancy and tie-break grids keep their cells (every run writes them
-// whole before it reads them), and LastRunWasLong, which decides only whether the next run
+// whole before it reads them, or, where a FreshRunner knows what its last run left, the cells
+// that run changed), and LastRunWasLong, which decides only whether the next run
 // draws its tie-breaks all at once or on demand (the same values either way). Of the season
 // grids, the ones in `given` are zeroed and the others kept: they must be zero already, as in a
 // world that only fresh runs have used, each given what `given` says.
@@ -89,6 +90,14 @@ public:
     const World& LastWorld() const { return *world_; }
 
 private:
+    // A block of the grid, columns x0 to x1 and rows y0 to y1.
+    struct CellsEaten {
+        std::int32_t x0 = 0;
+        std::int32_t x1 = -1;
+        std::int32_t y0 = 0;
+        std::int32_t y1 = -1;
+    };
+
     // What a well-ended run leaves that the next run need not write again: the occupancy grid
     // is free but for the agents' last cells, and while tie-breaks were drawn on demand, their
     // grid is undrawn (-1) but for the cells listed.
@@ -97,6 +106,12 @@ private:
         std::array<std::int32_t, MaxAgents> agentCells{};
         bool tieBreaksKnown = false;
         std::vector<std::int32_t> drawnTieBreaks;
+        // The formula landscape whose grid the run drew (whole or restored), and where its agents
+        // may have eaten: the cells within as many steps of each agent's last cell as it can
+        // have moved.
+        std::optional<std::size_t> formulaLandscape;
+        std::array<CellsEaten, MaxAgents> eaten{};
+        std::int32_t eatenCount = 0;
     };
 
     // The total, greatest and least food of a landscape whose grid is the same every time.
@@ -108,12 +123,16 @@ private:
 
     LeftByLastRun TakeWhatLastRunLeft();
     RunEnd MakeRun(const FreshRunSettings& settings, LeftByLastRun& left);
+    void DrawLandscape(const FreshRunSettings& settings, const LeftByLastRun& left);
 
     std::unique_ptr<World> world_;
     bool lastRunEndedWell_ = false;
     std::array<std::optional<FixedFood>, ResourceGeneratorCount> fixedFood_{};
     // The season grids the last run was given: the only ones of world_ not all zero.
     SeasonsGiven seasonsGiven_{};
+    // The formula landscape the last run drew, and the iteration count its world began with.
+    std::optional<std::size_t> lastFormulaLandscape_;
+    std::int32_t lastRunStart_ = 0;
     NullWindow window_;
     SeriesRecorder recorder_;
 };

@@ -153,6 +153,56 @@ INSTANTIATE_TEST_SUITE_P(
                       {Season::Spring, Season::Summer}}),
     test::RowName());
 
+// Runs on one formula landscape after each other: from the second on, the runner copies back only
+// the cells the run before may have eaten from (a block about each agent's last cell, as far as
+// it can have moved). Each run must end as in a new runner, its grid included (the state hash),
+// whether the run before ended with agents dead or alive, moved far or not at all, had more or
+// fewer agents, or was stopped by its bound or by the question.
+TEST(FreshRunner, RunsOnOneFormulaLandscapeEachEndAsInANewRunner)
+{
+    struct Step {
+        PlanPoint point;
+        std::int32_t maxIterations; // 0: none
+        int stopAtAsking;           // 0: no stop question
+    };
+    constexpr std::int32_t RandomWalk = 2;
+    constexpr std::int32_t Converge = 3;
+    const std::vector<Step> steps{
+        {PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 40}, 0, 0},
+        {PlanPoint{Cone, MaximumFood, 50, 1, 15, {}, 20}, 0, 0},
+        {PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 2}, 3000, 0},
+        {PlanPoint{Cone, RandomWalk, 30, 1, 15, {}, 3}, 0, 400},
+        {PlanPoint{Cone, MaximumFood, 5, 1, 15, {}, 60}, 0, 0},
+        {PlanPoint{Cone, Converge, 20, 1, 15, {}, 1}, 250, 0},
+        {PlanPoint{Cone, StayPut, 12, 1, 15, {}, 4}, 0, 0},
+        // Every agent steps away from the centre at every iteration: its first meal lies as far
+        // from its last cell as it had iterations.
+        {PlanPoint{Cone, Diverge, 10, 1, 15, {}, 1}, 30, 0},
+        {PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 5}, 0, 0},
+        {PlanPoint{Cone, Diverge, 10, 1, 15, {}, 1}, 0, 40},
+        // Stopped before its first iteration: no agent ate.
+        {PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 1}, 0, 1},
+        {PlanPoint{Cone, MaximumFood, 10, 1, 15, {}, 5}, 0, 0},
+    };
+    FreshRunner reused;
+    std::int64_t seed = 20;
+    for (const Step& step : steps) {
+        FreshRunSettings settings = SettingsFor(step.point, ++seed, step.maxIterations, {});
+        int askings = 0;
+        if (step.stopAtAsking > 0) {
+            settings.stopAsked = [&askings, &step] { return ++askings == step.stopAtAsking; };
+        }
+        const RunFigures again = reused.Run(settings);
+        askings = 0;
+        FreshRunner fresh;
+        const RunFigures first = fresh.Run(settings);
+        EXPECT_EQ(again.iterations, first.iterations) << "seed " << seed;
+        EXPECT_EQ(again.presentFood, first.presentFood) << "seed " << seed;
+        EXPECT_EQ(StateHashText(reused.LastWorld()), StateHashText(fresh.LastWorld()))
+            << "seed " << seed;
+    }
+}
+
 // A run that failed leaves nothing known of its grids: the run after it must clear the marks
 // and tie-breaks of the run before the failure, which the failed run never placed.
 TEST(FreshRunner, RunAfterAFailedRunEndsAsInANewRunner)
