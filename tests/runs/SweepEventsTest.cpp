@@ -91,23 +91,33 @@ struct SweepSeen {
 // Every sweep is ended by its Stop button at this run, to keep the rows short.
 constexpr std::int32_t LastRun = 24;
 
+// The sweep every case makes: Cone, Maximum Food, population 10, increment 2, a fixed seed.
+struct ConeSweep {
+    explicit ConeSweep(int workers)
+    {
+        world->SeedClock = &session.SeedClock();
+        host.Attach(form);
+        form.SelectItem(ComboBoxId::Resource, session.Landscape());
+        form.SelectItem(ComboBoxId::Move, session.Move());
+        form.SetTrackBarPosition(TrackBarId::InitialPopulation, 10);
+        form.SetEditText(EditId::Increment, "2");
+        form.SetSweepWorkers(workers);
+    }
+    const drive::Session session{drive::CommonOptions{"cone", "maximum-food", 4242, {}, {}, {}},
+                                 {}};
+    const std::unique_ptr<World> world = MakeWorld();
+    HeadlessHost host;
+    TForm1 form{*world, host};
+};
+
 SweepSeen SweepWithEvents(const std::vector<ScriptedEvent>& scripted, int workers)
 {
     std::vector<ScriptedEvent> events = scripted;
     events.push_back({LastRun, 0, ClickOn(ButtonId::MultipleRunsStop)});
-    const drive::Session session(drive::CommonOptions{"cone", "maximum-food", 4242, {}, {}, {}},
-                                 {});
-    const std::unique_ptr<World> made = MakeWorld();
-    World& world = *made;
-    world.SeedClock = &session.SeedClock();
-    HeadlessHost host;
-    TForm1 form(world, host);
-    host.Attach(form);
-    form.SelectItem(ComboBoxId::Resource, session.Landscape());
-    form.SelectItem(ComboBoxId::Move, session.Move());
-    form.SetTrackBarPosition(TrackBarId::InitialPopulation, 10);
-    form.SetEditText(EditId::Increment, "2");
-    form.SetSweepWorkers(workers);
+    ConeSweep sweep(workers);
+    World& world = *sweep.world;
+    HeadlessHost& host = sweep.host;
+    TForm1& form = sweep.form;
 
     SweepSeen seen;
     seen.fired.assign(events.size(), 0);
@@ -234,18 +244,10 @@ struct WatchedSweep {
 
 WatchedSweep SweepWatchedEvery(int period, std::size_t stopAtLook, int workers)
 {
-    const drive::Session session(drive::CommonOptions{"cone", "maximum-food", 4242, {}, {}, {}},
-                                 {});
-    const std::unique_ptr<World> made = MakeWorld();
-    World& world = *made;
-    world.SeedClock = &session.SeedClock();
-    HeadlessHost host;
-    TForm1 form(world, host);
-    host.Attach(form);
-    form.SelectItem(ComboBoxId::Resource, session.Landscape());
-    form.SetTrackBarPosition(TrackBarId::InitialPopulation, 10);
-    form.SetEditText(EditId::Increment, "2");
-    form.SetSweepWorkers(workers);
+    ConeSweep sweep(workers);
+    World& world = *sweep.world;
+    HeadlessHost& host = sweep.host;
+    TForm1& form = sweep.form;
     WatchedSweep seen;
     form.SetSweepRunObserver([&seen](const RunRecord& record) {
         seen.rows.emplace_back(record.point, record.replicate, record.outcome.iterations,
