@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user would meet it: makes it from the release build, unpacks
-# it with dpkg-deb -x into a scratch folder, runs the unpacked morvale-cli (a plot too, through
-# its picture and plot module) and the unpacked window (under Xvfb, for a few seconds, with its
+# it with dpkg-deb -x into a scratch folder, runs the unpacked morvale-cli (a plot and a search
+# too, through its picture and plot module and its search module) and the unpacked window (under Xvfb, for a few seconds, with its
 # sounds reported), completes a command line with the installed bash completion, imports the
 # unpacked Python module, and runs desktop-file-validate and lintian (no errors).
 # Usage: scripts/check-package.sh [build-dir]
@@ -27,6 +27,22 @@ dpkg-deb -f "$deb" Package Version Depends | sed 's/^/  /'
     fail "the unpacked morvale-cli run printed no result"
 "$root/bin/morvale-cli" landscape --landscape cone --plot "$scratch/cone.png" >/dev/null &&
     [[ -s $scratch/cone.png ]] || fail "the unpacked morvale-cli could not plot with its module"
+cat >"$scratch/search.toml" <<'PLAN'
+[experiment]
+seed = 3
+[factors]
+landscape = "cone"
+ration = { from = 1, to = 20 }
+[search]
+maximise = "efficiency"
+evaluations = 8
+generation_size = 4
+replicates = 1
+recheck = 1
+recheck_replicates = 2
+PLAN
+"$root/bin/morvale-cli" experiment "$scratch/search.toml" --store "$scratch/search.db" --quiet |
+    grep -q '^best 1: ' || fail "the unpacked morvale-cli could not search with its module"
 
 # The Python module, from where Debian's python3 looks under /usr, gives the command line's run.
 if compgen -G "$root/lib/python3/dist-packages/morvale.*.so" >/dev/null; then
