@@ -1,10 +1,10 @@
 // How morvale-cli opens a module of its own that it loads on demand (the picture and plot
 // module, the movie module): looked for beside the program (the build tree), then in the
 // installed module folder relative to it; its table of functions found by name, and refused
-// unless it names this program's version. Thread-safe for callers that serialise the first
-// load of each module; a module stays loaded until the program ends.
+// unless it names this program's version. A module stays loaded until the program ends.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,14 +22,22 @@ OpenedModule OpenModule(const char* moduleName, const char* symbol, const std::s
 // Throws MorvaleError unless the module was built for this program's version.
 void CheckModuleVersion(const std::string& path, std::string_view moduleVersion);
 
+// The module's table (one module a Table type), loaded by the first caller; after a failure,
+// the next caller tries again. Thread-safe.
 template <typename Table>
 const Table& LoadModuleTable(const char* moduleName, const char* symbol, const std::string& purpose)
 {
-    const OpenedModule module = OpenModule(moduleName, symbol, purpose);
-    using TableFunction = const Table* (*)();
-    const Table* table = reinterpret_cast<TableFunction>(module.tableFunction)();
-    CheckModuleVersion(module.path, table->programVersion());
-    return *table;
+    static std::mutex mutex;
+    static const Table* loaded = nullptr;
+    const std::lock_guard lock(mutex);
+    if (loaded == nullptr) {
+        const OpenedModule module = OpenModule(moduleName, symbol, purpose);
+        using TableFunction = const Table* (*)();
+        const Table* table = reinterpret_cast<TableFunction>(module.tableFunction)();
+        CheckModuleVersion(module.path, table->programVersion());
+        loaded = table;
+    }
+    return *loaded;
 }
 
 } // namespace morvale::cli

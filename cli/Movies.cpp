@@ -3,8 +3,6 @@
 #include "ModuleLoading.hpp"
 #include "movies/MovieFunctions.hpp"
 
-#include <mutex>
-
 // Defined only where the movie code is linked in; elsewhere the address is null.
 extern "C" const morvale::cli::MovieFunctions* morvale_cli_movie_functions() __attribute__((weak));
 
@@ -17,15 +15,8 @@ const MovieFunctions& Functions()
     if (morvale_cli_movie_functions != nullptr) {
         return *morvale_cli_movie_functions();
     }
-    // Loaded by the first caller; after a failure, the next caller tries again.
-    static std::mutex mutex;
-    static const MovieFunctions* loaded = nullptr;
-    const std::lock_guard lock(mutex);
-    if (loaded == nullptr) {
-        loaded = &LoadModuleTable<MovieFunctions>("morvale-cli-movies.so", MovieFunctionsSymbol,
-                                                  "Movies and pictures of runs");
-    }
-    return *loaded;
+    return LoadModuleTable<MovieFunctions>("morvale-cli-movies.so", MovieFunctionsSymbol,
+                                           "Movies and pictures of runs");
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include "ModuleLoading.hpp"
 #include "files/FileFunctions.hpp"
 
-#include <mutex>
-
 // Defined only where the picture and plot code is linked in; elsewhere the address is null.
 extern "C" const morvale::cli::FileFunctions* morvale_cli_file_functions() __attribute__((weak));
 
@@ -19,15 +17,7 @@ const FileFunctions& Functions()
     if (morvale_cli_file_functions != nullptr) {
         return *morvale_cli_file_functions();
     }
-    // Loaded by the first caller; after a failure, the next caller tries again.
-    static std::mutex mutex;
-    static const FileFunctions* loaded = nullptr;
-    const std::lock_guard lock(mutex);
-    if (loaded == nullptr) {
-        loaded =
-            &LoadModuleTable<FileFunctions>(ModuleName, FileFunctionsSymbol, "Pictures and plots");
-    }
-    return *loaded;
+    return LoadModuleTable<FileFunctions>(ModuleName, FileFunctionsSymbol, "Pictures and plots");
 }
 
 } // namespace
