@@ -95,21 +95,17 @@ std::optional<AheadRun> SweepAhead::Take(const SweepGuess& guess,
 {
     std::unique_lock lock(mutex_);
     while (true) {
-        const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&guess](const auto& job) {
-            return !job->dropped && job->guess == guess;
-        });
-        if (found == jobs_.end()) {
+        Job* const job = GuessedLocked(guess);
+        if (job == nullptr) {
             return std::nullopt;
         }
-        Job* const job = found->get();
         const std::uint64_t finished = finished_;
         changed_.wait(lock, [this, job, finished] {
             return job->state == JobState::Done || finished_ != finished;
         });
         if (job->state == JobState::Done) {
             std::optional<AheadRun> ran = std::move(job->ran);
-            jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
-                                     [job](const auto& held) { return held.get() == job; }));
+            ForgetLocked(job);
             return ran;
         }
         if (meanwhile) {
@@ -123,10 +119,22 @@ std::optional<AheadRun> SweepAhead::Take(const SweepGuess& guess,
 std::optional<AheadRun> SweepAhead::Finished(const SweepGuess& guess)
 {
     std::lock_guard lock(mutex_);
+    const Job* const job = GuessedLocked(guess);
+    return job != nullptr && job->state == JobState::Done ? job->ran : std::nullopt;
+}
+
+SweepAhead::Job* SweepAhead::GuessedLocked(const SweepGuess& guess) const
+{
     const auto found = std::find_if(jobs_.begin(), jobs_.end(), [&guess](const auto& job) {
-        return !job->dropped && job->guess == guess && job->state == JobState::Done;
+        return !job->dropped && job->guess == guess;
     });
-    return found == jobs_.end() ? std::nullopt : (*found)->ran;
+    return found == jobs_.end() ? nullptr : found->get();
+}
+
+void SweepAhead::ForgetLocked(const Job* job)
+{
+    jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
+                             [job](const auto& held) { return held.get() == job; }));
 }
 
 FreshRunSettings SweepAhead::SettingsOf(const SweepGuess& guess) const
@@ -224,8 +232,7 @@ void SweepAhead::Work()
         ++finished_;
         job->state = JobState::Done;
         if (job->dropped) {
-            jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
-                                     [job](const auto& held) { return held.get() == job; }));
+            ForgetLocked(job);
         } else {
             job->ran = std::move(ran);
         }
@@ -253,8 +260,7 @@ void SweepAhead::PutGridsOf(const SweepGuess& guess, World& world)
     // A worker's runner is at hand and warm; a world made here for one run would cost more.
     changed_.wait(lock, [job] { return job->state == JobState::Done; });
     const bool made = job->ran.has_value();
-    jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
-                             [job](const auto& held) { return held.get() == job; }));
+    ForgetLocked(job);
     lock.unlock();
     if (!made) {
         FreshRunner runner;

@@ -102,6 +102,9 @@ private:
 
     void Work();
     FreshRunSettings SettingsOf(const SweepGuess& guess) const;
+    // The job of a guess not dropped, or null; and a job taken out of the list. Under the lock.
+    Job* GuessedLocked(const SweepGuess& guess) const;
+    void ForgetLocked(const Job* job);
 
     // What every run starts from besides its guess.
     PlanPoint point_;
