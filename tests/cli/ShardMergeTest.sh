@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A plan run as three shards, one of them killed part-way, merged, resumed from the command that
+# A plan run as three shards, one of them left part-way, merged, resumed from the command that
 # `merge --missing` prints, and merged again, holds exactly the rows of the plan run in one
 # process. Merge refuses stores of another plan, a run whose figures differ between stores, and
 # replacing a store whose runs it lacks; it takes identical duplicates. A shard's store resumes
@@ -48,35 +48,19 @@ total=$(($(wc -l <whole.csv) - 1))
 "$cli" experiment plan.toml --shard 3/3 --jobs 2 --quiet >/dev/null
 [[ -f plan-shard-1-of-3.sqlite && -f plan-shard-3-of-3.sqlite ]] || fail "no shard stores"
 
-# Shard 2 killed with SIGKILL once some of its runs are committed: the kill waits until the
-# write-ahead log passes a size; a try that lands before the first commit or after the last is
-# made again with the size doubled or halved.
+# Shard 2 left part-way, as a kill leaves it: only its first runs committed. Its store is made
+# whole and then cut back to its first 150 runs by point and replicate, so the state does
+# not hang on when a kill lands (the shard's 400 runs take well under a tenth of a second, and
+# the store commits them in one or two transactions); killing and resuming are tested in
+# ExperimentResumeTest.sh.
 count() { sqlite3 "$1" 'SELECT count(*) FROM runs' 2>/dev/null || echo 0; }
 shard2=$((total - $(count plan-shard-1-of-3.sqlite) - $(count plan-shard-3-of-3.sqlite)))
-threshold=12000
-for attempt in $(seq 1 16); do
-    rm -f plan-shard-2-of-3.sqlite*
-    "$cli" experiment plan.toml --shard 2/3 --jobs 2 --quiet >/dev/null &
-    pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
-        size=$(stat -c %s plan-shard-2-of-3.sqlite-wal 2>/dev/null || echo 0)
-        [[ $size -gt $threshold ]] && break
-        sleep 0.005
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    held=$(count plan-shard-2-of-3.sqlite)
-    echo "SIGKILL at try $attempt (log past $threshold bytes): $held of $shard2 runs of shard 2"
-    if [[ $held -gt 0 && $held -lt $shard2 ]]; then
-        break
-    fi
-    if [[ $held -eq 0 ]]; then
-        threshold=$((threshold * 2))
-    else
-        threshold=$((threshold / 2))
-    fi
-    [[ $attempt -eq 16 ]] && fail "no kill fell inside shard 2"
-done
+"$cli" experiment plan.toml --shard 2/3 --jobs 2 --quiet >/dev/null
+[[ $(count plan-shard-2-of-3.sqlite) -eq $shard2 ]] || fail "shard 2 did not make its runs"
+held=150
+sqlite3 plan-shard-2-of-3.sqlite "DELETE FROM runs WHERE (point, replicate) NOT IN
+    (SELECT point, replicate FROM runs ORDER BY point, replicate LIMIT $held)"
+[[ $(count plan-shard-2-of-3.sqlite) -eq $held ]] || fail "shard 2 was not cut back to $held runs"
 "$cli" merge part.sqlite plan-shard-1-of-3.sqlite plan-shard-2-of-3.sqlite \
     plan-shard-3-of-3.sqlite >part.txt
 grep -qx "merge: $((total - shard2 + held)) of $total runs from 3 stores in part.sqlite (0 identical duplicates); $((shard2 - held)) missing, in shard 2/3 ($((shard2 - held))); --missing prints the commands that run them" \
@@ -162,4 +146,4 @@ done
 cp plan-shard-1-of-3.sqlite changed.sqlite
 sqlite3 changed.sqlite 'UPDATE extras SET food = food + 1 WHERE step = 2'
 refused "the rows of the table 'extras'" merge bad.sqlite plan-shard-1-of-3.sqlite changed.sqlite
-echo "three shards, one killed and resumed, merge to the rows of the whole plan"
+echo "three shards, one left part-way and resumed, merge to the rows of the whole plan"
